@@ -1,0 +1,34 @@
+#include "CommandContext.h"
+
+#include <QCommandLineParser>
+
+#include <cstdio>
+
+namespace corvane::cli {
+
+CommandContext::CommandContext()
+    : program(QStringLiteral("corvane")), out(stdout), err(stderr) {}
+
+std::optional<int> CommandContext::parse(QCommandLineParser& parser, const QString& command,
+                                         const QStringList& args) {
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help."));
+    parser.addOption(help);
+    QStringList argv{program + u' ' + command};
+    argv += args;
+    if (!parser.parse(argv))
+        return fail(parser.errorText(), ExitUsage);
+    if (parser.isSet(help)) {
+        out << parser.helpText();
+        out.flush();
+        return ExitOk;
+    }
+    return std::nullopt;
+}
+
+int CommandContext::fail(const QString& message, int code) {
+    err << program << ": " << message << Qt::endl;
+    return code;
+}
+
+} // namespace corvane::cli

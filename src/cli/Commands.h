@@ -1,0 +1,11 @@
+#pragma once
+// Entry points of the subcommands of `corvane`. Each takes the arguments that
+// follow its name and returns the process exit code (see CommandContext.h).
+
+#include "CommandContext.h"
+
+namespace corvane::cli {
+
+int runDb(CommandContext& ctx, const QStringList& args);
+
+} // namespace corvane::cli

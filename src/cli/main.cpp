@@ -1,0 +1,66 @@
+// `corvane`: the command-line face of the core library. It only reads the
+// global options and hands the rest to one subcommand.
+
+#include "Commands.h"
+
+#include <QCoreApplication>
+
+#include <array>
+
+using namespace corvane::cli;
+
+namespace {
+
+struct Subcommand {
+    const char* name;
+    const char* summary;
+    int (*run)(CommandContext&, const QStringList&);
+};
+
+constexpr std::array subcommands{
+    Subcommand{"db", "create, compact or upgrade a test database", runDb},
+};
+
+void printUsage(QTextStream& s) {
+    s << "Usage: corvane [--database PATH] <command> [options]\n\nCommands:\n";
+    for (const auto& c : subcommands)
+        s << "  " << QString::fromLatin1(c.name).leftJustified(10) << c.summary << '\n';
+    s << "\nRun 'corvane <command> --help' for the options of a command.\n";
+    s.flush();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("corvane"));
+    CommandContext ctx;
+    QStringList args = app.arguments().mid(1);
+
+    while (!args.isEmpty() && args.front().startsWith(u'-')) {
+        const QString opt = args.takeFirst();
+        if (opt == u"--help" || opt == u"-h") {
+            printUsage(ctx.out);
+            return ExitOk;
+        }
+        if (opt == u"--database" && !args.isEmpty()) {
+            ctx.database = args.takeFirst();
+        } else if (opt.startsWith(u"--database=")) {
+            ctx.database = opt.mid(11);
+        } else {
+            printUsage(ctx.err);
+            return ctx.fail(QStringLiteral("unknown option %1").arg(opt), ExitUsage);
+        }
+    }
+    if (args.isEmpty()) {
+        printUsage(ctx.err);
+        return ExitUsage;
+    }
+    const QString name = args.takeFirst();
+    for (const auto& c : subcommands) {
+        if (name == QLatin1String(c.name))
+            return c.run(ctx, args);
+    }
+    printUsage(ctx.err);
+    return ctx.fail(QStringLiteral("unknown command '%1'").arg(name), ExitUsage);
+}

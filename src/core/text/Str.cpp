@@ -1,0 +1,65 @@
+#include "text/Str.h"
+
+namespace corvane {
+
+QString builtinText(Str id) {
+    switch (id) {
+    case Str::UnableToOpenTestsDatabase: return QStringLiteral("Unable to open tests database: ");
+    case Str::BeginningUpload: return QStringLiteral("Beginning Upload");
+    case Str::UnableToAddField: return QStringLiteral("Unable to add <%s> <%s>: ");
+    case Str::RecordSkipped: return QStringLiteral("Error(s) - record skipped");
+    case Str::SkippingRecord: return QStringLiteral("Skipping record ");
+    case Str::DataDeletedAfterTransfer: return QStringLiteral("Data will be deleted after transfer completed");
+    case Str::DataRetainedAfterTransfer: return QStringLiteral("Data will be retained after transfer completed");
+    case Str::LowerLimit: return QStringLiteral("Lower Limit");
+    case Str::UpperLimit: return QStringLiteral("Upper Limit");
+    case Str::IsoCodesOver24Invalid: return QStringLiteral("ISO codes over 24 INVALID.");
+    case Str::ClassesOver12Invalid: return QStringLiteral("Classes over 12 INVALID.");
+    case Str::TestRecordDetails: return QStringLiteral("Test Record Details");
+    case Str::RecordDetails: return QStringLiteral("Record Details");
+    case Str::OpeningComPort: return QStringLiteral("Opening COM%d");
+    case Str::SerialPortUnavailable: return QStringLiteral("ERROR: Unable to open serial port. In use already, or not present");
+    case Str::CouldNotReadPortState: return QStringLiteral("ERROR: Could not read Port State");
+    case Str::CouldNotReadCommTimeouts: return QStringLiteral("ERROR: Could not read comm timeouts");
+    case Str::WaitingForResponse: return QStringLiteral("Waiting for response from %s..");
+    case Str::TransferAborted: return QStringLiteral("Transfer Aborted");
+    case Str::ProtocolVersion: return QStringLiteral("Protocol Version %d");
+    case Str::ReceivingData: return QStringLiteral("Receiving data.....");
+    case Str::CouldNotCreateDataFile: return QStringLiteral("Could not create file: data.csv");
+    case Str::DataWrittenToDisk: return QStringLiteral("Data written to disk as file 'data.csv'");
+    case Str::LocateTestDatabase: return QStringLiteral("Unable to open test database. Please locate the desired database file in the following dialog.");
+    case Str::DataLogRetained: return QStringLiteral("%s data log retained");
+    case Str::DataStatusUnknown: return QStringLiteral("%s data status is currently unknown");
+    case Str::ErrorWritingDataFile: return QStringLiteral("Error writing temporary file 'data.csv'");
+    case Str::TransferCompleteAdding: return QStringLiteral("Transfer Complete. Adding test records to database.");
+    case Str::RemoteDataLogErased: return QStringLiteral("Remote data log erased OK");
+    case Str::ErrorErasingDataLog: return QStringLiteral("Error erasing %s data log");
+    case Str::ConfirmDeletion: return QStringLiteral("Confirm Deletion.\n\nWarning: You are about to permanently delete %d test record(s). Are you sure you want to do this ?");
+    case Str::CharactersReceived: return QStringLiteral("%d Characters Received");
+    case Str::NoDataReceived: return QStringLiteral("ERROR: No Data Received");
+    case Str::UnknownProtocol: return QStringLiteral("ERROR: Unknown Protocol or Corrupt Data");
+    case Str::ConfirmUpgrade: return QStringLiteral("Your existing database\n<%1>will now be imported\ninto your new database\n<%2>\n");
+    case Str::UpgradingDatabase: return QStringLiteral("Upgrading database...\n");
+    case Str::UpgradingTable: return QStringLiteral("Upgrading Table <%s>\n");
+    case Str::UpgradeFailed: return QStringLiteral("The database upgrade failed. The details are in the file %s.");
+    case Str::ProblemUpgradingDatabase: return QStringLiteral("Problem upgrading database:\n%s");
+    case Str::DataFileFilter: return QStringLiteral("Data Files (*.kv2)|*.kv2|Excel/Spreadsheet File (*.csv)|*.csv||");
+    case Str::InvalidTimestamp: return QStringLiteral("Warning: Record has invalid timestamp. Using current time instead.");
+    case Str::RhAndTemperature: return QStringLiteral("RH %g%% - Temperature %g 'C");
+    case Str::TestRecordsDownloaded: return QStringLiteral("%d Test Records were downloaded.");
+    case Str::ConfirmCompaction: return QStringLiteral("This command will compact the database used to store the data for the tests, recovering the disk space taken up by deleted records.\nTo do this you must have exclusive access to the database. Any other instances of this program must be shut down before continuing.\n\n\nDo you wish to continue ?");
+    case Str::CompactionComplete: return QStringLiteral("Compaction complete.");
+    case Str::UnableToCompact: return QStringLiteral("Unable to complete compaction of the database:\n");
+    case Str::UnableToReopen: return QStringLiteral("Unable to re-open tests database:\n");
+    case Str::ConfirmProceed: return QStringLiteral("Are you sure you want to proceed with this option?");
+    case Str::DatabaseFileFilter: return QStringLiteral("Database Files (*.sqlite *.db *.mdb)|*.sqlite;*.db;*.mdb|All Files (*)|*||");
+    case Str::TemperatureOnly: return QStringLiteral("Temperature %g 'C");
+    case Str::CompanyKey: return QStringLiteral("Haldrin");
+    case Str::SettingsPath: return QStringLiteral("Software\\Haldrin\\Corvane-View");
+    case Str::OlderInstrumentName: return QStringLiteral("Corvane II");
+    case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
+    }
+    return {};
+}
+
+} // namespace corvane
