@@ -3,7 +3,8 @@
 // desktop program, the standard ones, and the file name. Arguments are taken
 // in order; one starting with "/" or "-" is an option and loses that
 // character (a second "-", as in --demo, is dropped too). Names are
-// case-sensitive.
+// case-sensitive. An argument that begins with "/" but is an absolute path
+// (it has another "/", or names an existing file) is a plain argument.
 
 #include <QString>
 #include <QStringList>
