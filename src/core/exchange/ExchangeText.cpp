@@ -1,6 +1,14 @@
 #include "exchange/ExchangeText.h"
 
+#include "exchange/LegacyText.h"
+
 namespace corvane {
+
+QString ExchangeText::decode(const QByteArray& bytes, const QString& codePage) {
+    const qsizetype zero = bytes.indexOf('\0');
+    return LegacyText::decode(zero >= 0 ? bytes.left(zero) : bytes,
+                              codePage.isEmpty() ? LegacyText::defaultCodePage() : codePage);
+}
 
 ExchangeText::ExchangeText(QStringView text) : text_(text) {
     const qsizetype zero = text_.indexOf(QChar(u'\0'));

@@ -4,6 +4,7 @@
 // ends at a zero byte. A double quote switches quoted mode on and off (and is
 // dropped); a comma in quoted mode belongs to the field.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -12,6 +13,10 @@ namespace corvane {
 
 class ExchangeText {
 public:
+    // The text of an exchange file's bytes: cut at the first zero byte, then
+    // UTF-8 or, when the bytes are not UTF-8, the legacy code page.
+    static QString decode(const QByteArray& bytes, const QString& codePage = QString());
+
     // `text` must outlive the reader.
     explicit ExchangeText(QStringView text);
 

@@ -2,6 +2,7 @@
 
 #include "exchange/LegacyText.h"
 #include "lang/TextTable.h"
+#include "settings/AppPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,9 +51,8 @@ QString LanguageFile::choose(const QString& directory, const QString& tag) {
     return dir.filePath(QStringLiteral("Lang.xml"));
 }
 
-QString LanguageFile::dataDirectory() {
-    const QByteArray overridden = qgetenv("CORVANE_DATA_DIR");
-    return overridden.isEmpty() ? QStringLiteral(CORVANE_DATA_DIR) : QString::fromLocal8Bit(overridden);
+void LanguageFile::load(TextTable& table) {
+    load(table, AppPaths::programDataDir(), languageTagFromEnvironment());
 }
 
 void LanguageFile::load(TextTable& table, const QString& directory, const QString& tag,

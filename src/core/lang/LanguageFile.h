@@ -22,12 +22,12 @@ public:
     // The file to read for `tag` in `directory`.
     static QString choose(const QString& directory, const QString& tag);
 
-    // The folder the language files are installed in.
-    static QString dataDirectory();
+    // load_language_file: reads the file chosen in the program's data folder.
+    static void load(TextTable& table);
 
-    // load_language_file: reads the chosen file into `table`. A missing file
+    // Reads the file chosen for `tag` in `directory` into `table`. A missing file
     // leaves the table as it was.
-    static void load(TextTable& table, const QString& directory = dataDirectory(),
+    static void load(TextTable& table, const QString& directory,
                      const QString& tag = languageTagFromEnvironment(),
                      const QString& codePage = QString());
 };

@@ -1,5 +1,6 @@
 #include "lang/LanguageFile.h"
 #include "lang/TextTable.h"
+#include "testdb/LogSchema.h"
 
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
@@ -96,8 +97,8 @@ TEST(LanguageFile, LegacyCodePageFile) {
 TEST(LanguageFile, ShippedEnglishFileNamesEveryField) {
     TextTable t;
     LanguageFile::load(t, corvane::test::sourceDataFile(QString()), QString());
-    for (const char* name : {"ID", "Machine", "DateTime", "ISO_Code", "TotalCount68", "NAS_Class",
-                             "AS4059E1_TotalCount70", "RH", "Temperature"}) {
+    for (const corvane::LogColumn& column : corvane::LogSchema::columns()) {
+        const char* name = column.name;
         const QString field = QString::fromLatin1(name);
         EXPECT_NE(t.field_title(field), QStringLiteral("xx:??")) << name;
         EXPECT_FALSE(t.field_short_title(field).isEmpty()) << name;
