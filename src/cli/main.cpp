@@ -19,6 +19,8 @@ struct Subcommand {
 
 constexpr std::array subcommands{
     Subcommand{"db", "create, compact or upgrade a test database", runDb},
+    Subcommand{"identify", "identify the instrument on a port", runIdentify},
+    Subcommand{"simulate", "play an instrument on a TCP port or a pty", runSimulate},
 };
 
 void printUsage(QTextStream& s) {
