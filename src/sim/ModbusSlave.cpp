@@ -63,7 +63,9 @@ std::vector<std::uint8_t> ModbusSlave::read(std::uint8_t function,
     const bool pageRead = count > maxReadCount && model_->longReadCount(start) == count;
     if (count == 0 || (count > maxReadCount && !pageRead))
         return exception(function, IllegalValue);
-    if (start + count > 65536u)
+    // A page is a window onto the log, not registers: at 65431 it may
+    // reach past the last register address.
+    if (!pageRead && start + count > 65536u)
         return exception(function, IllegalAddress);
     const auto regs = model_->read(*bank_, start, count);
     std::vector<std::uint8_t> reply{function, static_cast<std::uint8_t>((2u * count) & 0xFFu)};

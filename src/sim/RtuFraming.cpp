@@ -32,7 +32,7 @@ void RtuFraming::feed(std::span<const std::uint8_t> bytes) {
 std::optional<ModbusRequest> RtuFraming::next() {
     for (;;) {
         const int length = requestLength(buffer_);
-        if (length == 0 || static_cast<std::size_t>(length) > buffer_.size())
+        if (length == 0 || (length > 0 && static_cast<std::size_t>(length) > buffer_.size()))
             return std::nullopt;
         const auto n = static_cast<std::size_t>(length);
         if (length > 0 && modbusCrcMatches(std::span(buffer_.data(), n))) {
