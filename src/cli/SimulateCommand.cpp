@@ -36,7 +36,9 @@ std::optional<int> count(CommandContext& ctx, const QCommandLineParser& parser,
 
 int runSimulate(CommandContext& ctx, const QStringList& args) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Play an instrument for tests and demonstrations."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Play an instrument for tests and demonstrations. It answers at unit address 204 "
+        "(a --legacy KVT2/FOJ2 at 4) until register 6 of a KVT3 or WQN unit is changed."));
     const QCommandLineOption family(QStringLiteral("family"),
         QStringLiteral("Instrument: kvt3, wqn, hwu, yfe, kvt2 or foj2."), QStringLiteral("FAMILY"));
     const QCommandLineOption tcp(QStringLiteral("tcp"),
