@@ -124,6 +124,8 @@ TEST_P(CrmbOnEachTransport, ElevenFailuresInARowTakeTheLinkDownUntilItAnswersAga
     EXPECT_TRUE(master().isConnected());
 
     slave().inject(Fault::Exception, 1'000'000);
+    // A single write caught by the loss gives up and is withdrawn.
+    EXPECT_THROW(master().writeNow(41, 5, false), Crmb::e_disconn);
     ASSERT_TRUE(eventually([&] { return !master().isConnected(); }));
     EXPECT_GT(master().consecutiveErrors(), Crmb::toleratedFailures);
     EXPECT_TRUE(eventually([&] { return master().lastOutcome() == ModbusOutcome::ExceptionReply; }));
@@ -133,9 +135,16 @@ TEST_P(CrmbOnEachTransport, ElevenFailuresInARowTakeTheLinkDownUntilItAnswersAga
     EXPECT_THROW(master().writeNow(40, 1, false), Crmb::e_disconn);
     EXPECT_THROW(master().readBlock(40, 1), Crmb::e_disconn);
 
+    // Two more refused attempts: the worker is past any look at the write.
+    const int left = slave().faultsLeft();
+    ASSERT_TRUE(eventually([&] { return slave().faultsLeft() <= left - 2; }));
+    const int singleWritesRefused = countOf(6);
     slave().clearFaults(); // the worker kept trying all along
     waitForLink();
     EXPECT_EQ(master().readRegister(40), 42);
+    master().flush(); // a single write still waiting would have gone out first
+    EXPECT_EQ(slave().reg(41), 0);
+    EXPECT_EQ(countOf(6), singleWritesRefused) << "the withdrawn write was tried again";
 }
 
 TEST_P(CrmbOnEachTransport, IdentifiesEachFamilyByItsPath) {
