@@ -64,6 +64,15 @@ TEST_P(CrmbOnEachTransport, ReadAboveTheRangeWidensIt) {
         covered = covered || (r.start <= 260 && r.start + r.count > 260);
     }
     EXPECT_TRUE(covered);
+
+    // forget shrinks the polled range back to register 0.
+    master().forget();
+    slave().clearRequests();
+    // (a pass that began before the range shrank may still finish)
+    ASSERT_TRUE(eventually([&] { return countOf(4) >= 6; }));
+    const auto requests = slave().requests();
+    for (auto r = requests.end() - 2; r != requests.end(); ++r)
+        EXPECT_EQ(r->start + r->count, 1);
 }
 
 TEST_P(CrmbOnEachTransport, WriteNowGoesOutAfterTheWritesQueuedBeforeIt) {
