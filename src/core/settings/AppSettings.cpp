@@ -1,0 +1,87 @@
+#include "settings/AppSettings.h"
+
+#include <optional>
+
+namespace corvane {
+namespace {
+
+std::optional<QList<int>> defaultListFields(int format) {
+    switch (format) {
+    case 0:
+    case 7:
+        return QList<int>{0, 1, 2, 4, 5, 6, 9, 10};
+    case 2:
+    case 5:
+    case 8:
+        return QList<int>{0, 1, 2, 4, 5, 8, 9, 10};
+    case 9:
+        return QList<int>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10};
+    case 1:
+    case 3:
+    case 4:
+    case 6:
+        return QList<int>{0, 1, 2, 4, 5, 7, 9, 10};
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+QList<int> AppSettings::initialListViewFields() { return {0, 4, 1, 2, 5, 6, 7, 8, 9, 10}; }
+
+bool AppSettings::check(bool written, const CRegistry& store) {
+    if (!written)
+        errors_ << store.lastError();
+    return written;
+}
+
+QList<int> AppSettings::initialiseUserSettings() {
+    if (!user_.has_text(SettingName::ListViewFields))
+        check(user_.write_text(SettingName::ListViewFields,
+                               QStringLiteral("0, 4, 1, 2, 5, 6, 7, 8, 9, 10")),
+              user_);
+    if (!user_.has_number(SettingName::UseDocumentTabs))
+        check(user_.write_number(SettingName::UseDocumentTabs, 1), user_);
+    const QList<int> fields = user_.read_number_list(SettingName::ListViewFields);
+    return fields.isEmpty() ? initialListViewFields() : fields;
+}
+
+int AppSettings::readViewFormat() {
+    if (user_.has_number(SettingName::ViewFormat))
+        return user_.read_number(SettingName::ViewFormat);
+    if (machine_.has_number(SettingName::MachineViewFormat)) {
+        const int format = machine_.read_number(SettingName::MachineViewFormat);
+        check(user_.write_number(SettingName::ViewFormat, format), user_);
+        return format;
+    }
+    return 0;
+}
+
+bool AppSettings::writeViewFormat(int format) {
+    return check(user_.write_number(SettingName::ViewFormat, format), user_);
+}
+
+bool AppSettings::resetListViewFields(int format, QList<int>& fields) {
+    if (const auto defaults = defaultListFields(format))
+        fields = *defaults;
+    return check(user_.write_number_list(SettingName::ListViewFields, fields), user_);
+}
+
+bool AppSettings::useDocumentTabs() const {
+    return user_.read_number(SettingName::UseDocumentTabs) != 0;
+}
+
+bool AppSettings::setUseDocumentTabs(bool on) {
+    return check(user_.write_number(SettingName::UseDocumentTabs, on ? 1 : 0), user_);
+}
+
+bool AppSettings::calibrationEnabled() const {
+    return user_.read_number(SettingName::CalibrationEnabled) == 1;
+}
+
+bool AppSettings::resetCalibrationAccess() {
+    return check(user_.write_number(SettingName::CalibrationEnabled, 0), user_);
+}
+
+} // namespace corvane

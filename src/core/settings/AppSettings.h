@@ -1,0 +1,70 @@
+#pragma once
+// The program-wide settings with their names, defaults and write rules: what
+// the start-up reads and writes, the view reporting format and the list of
+// fields the test list shows.
+
+#include "settings/CRegistry.h"
+
+#include <QList>
+#include <QString>
+
+namespace corvane {
+
+namespace SettingName {
+inline const QString ListViewFields = QStringLiteral("list_view_fields");
+inline const QString UseDocumentTabs = QStringLiteral("Use Document Tabs");
+inline const QString ViewFormat = QStringLiteral("ViewFormat");
+inline const QString MachineViewFormat = QStringLiteral("view_format");
+inline const QString CalibrationEnabled = QStringLiteral("CalibrationEnabled");
+inline const QString RemoteControlComPort = QStringLiteral("RemoteControlComPort");
+inline const QString RemoteControlComPortType = QStringLiteral("RemoteControlComPortType");
+inline const QString RigIdentifier = QStringLiteral("Rig Identifier");
+inline const QString RigVolumeConstant = QStringLiteral("Rig Volume Constant");
+inline const QString RigVolumeMult = QStringLiteral("Rig Volume Mult");
+inline const QString Database = QStringLiteral("Database");
+inline const QString DatabaseDirectory = QStringLiteral("DatabaseDirectory");
+inline const QString DeleteLogAfterTransfer = QStringLiteral("DeleteLogAfterTransfer");
+inline const QString ComPort = QStringLiteral("ComPort");
+inline const QString LegacyCodePage = QStringLiteral("LegacyCodePage");
+inline const QString ExtraSerialPorts = QStringLiteral("ExtraSerialPorts");
+} // namespace SettingName
+
+class AppSettings {
+public:
+    // The list a new installation shows, also written on a first start.
+    static QList<int> initialListViewFields();
+
+    // Start-up rules: writes `list_view_fields` and `Use Document Tabs` when
+    // absent and returns the list of fields to show. Failed writes are
+    // collected in `errors()`.
+    QList<int> initialiseUserSettings();
+
+    // U ViewFormat; when absent, M view_format copied to U ViewFormat; else 0.
+    int readViewFormat();
+    bool writeViewFormat(int format);
+
+    // Replaces `fields` by the default list of `format` (0-9; other formats
+    // keep the list) and writes it in every case.
+    bool resetListViewFields(int format, QList<int>& fields);
+
+    bool useDocumentTabs() const;
+    bool setUseDocumentTabs(bool on);
+    bool calibrationEnabled() const;
+    // Run at every exit: calibration access ends with the program.
+    bool resetCalibrationAccess();
+
+    // Texts of the writes that failed since the object was made.
+    const QStringList& errors() const { return errors_; }
+
+    CRegistry& user() { return user_; }
+    CRegistry& machine() { return machine_; }
+
+private:
+    bool check(bool written, const CRegistry& store);
+
+    CRegistry user_{CRegistry::Root::CurrentUser};
+    CRegistry machine_{CRegistry::Root::LocalMachine};
+    QStringList errors_;
+};
+
+} // namespace corvane

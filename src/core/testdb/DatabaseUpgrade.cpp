@@ -1,0 +1,194 @@
+#include "testdb/DatabaseUpgrade.h"
+
+#include "settings/AppPaths.h"
+#include "testdb/DatabaseUi.h"
+#include "testdb/LogSchema.h"
+#include "testdb/TestDatabase.h"
+#include "text/PrintfFormat.h"
+#include "text/Str.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <ctime>
+
+namespace corvane {
+namespace {
+
+// Tables whose content the new database provides as a whole.
+const QStringList skippedTables{QStringLiteral("FieldTranslations"), QStringLiteral("Version"),
+                                QStringLiteral("CountingFailureReasons"),
+                                QStringLiteral("SampleMethods")};
+
+// The C library's asctime() form: "Tue Dec 15 11:55:08 2026\n".
+QString asctimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%a %b %e %H:%M:%S %Y\n", &local);
+    return QString::fromLatin1(buffer);
+}
+
+class UpgradeLog {
+public:
+    explicit UpgradeLog(const QString& path) : file_(path) {}
+    bool open() { return file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text); }
+    void write(const QString& text) {
+        file_.write(text.toUtf8());
+        file_.flush();
+    }
+
+private:
+    QFile file_;
+};
+
+struct MappedColumn {
+    int oldIndex;
+    QString name;
+};
+
+class TableMerge {
+public:
+    TableMerge(const TestDatabase& oldDb, const TestDatabase& newDb, const QString& table,
+               UpgradeLog& log)
+        : old_(oldDb), new_(newDb), table_(table), log_(log) {}
+
+    void run() {
+        const QString key = new_.keyColumn(table_);
+        const QString select = QStringLiteral("SELECT * FROM %1 ORDER BY %2")
+                                   .arg(quoteIdentifier(table_), quoteIdentifier(key));
+        QSqlQuery oldRows = old_.exec(select);
+        mapColumns(oldRows.record());
+        bool oldLeft = oldRows.next();
+        if (!oldLeft)
+            return; // an empty old table leaves the new one as it is
+        // The new rows are read up front: the merge deletes and adds rows of
+        // the same table while it walks them.
+        std::vector<qint64> newKeys;
+        QSqlQuery newRows = new_.exec(select);
+        while (newRows.next())
+            newKeys.push_back(newRows.value(0).toLongLong());
+        auto newKey = newKeys.begin();
+
+        while (oldLeft || newKey != newKeys.end()) {
+            const qint64 oldKey = oldLeft ? qint64(oldRows.value(0).toInt()) : 0;
+            if (oldLeft && newKey != newKeys.end() && oldKey == *newKey) {
+                if (table_ == u"Reference") {
+                    line("\tRecord %d exists in old and new database. Keeping new version\n", oldKey);
+                } else {
+                    line("\tRecord %d exists in old and new database. Updating new version with old version\n",
+                         oldKey);
+                    new_.update(table_, oldKey, mappedValues(oldRows));
+                }
+                oldLeft = oldRows.next();
+                ++newKey;
+            } else if (oldLeft && newKey != newKeys.end() && oldKey < *newKey) {
+                line("\tRecord %d exists in old, but not the new database. RECORD DISCARDED\n", oldKey);
+                oldLeft = oldRows.next();
+            } else if (newKey != newKeys.end()) {
+                line("\tRecord %d exists in new, but not the old database. Unwanted Record - Removing from new database\n",
+                     *newKey);
+                new_.remove(table_, *newKey);
+                ++newKey;
+            } else {
+                line("\tRecord %d exists in old, but not the new database. Appending to table in new database.\n",
+                     oldKey);
+                ColumnValues values = mappedValues(oldRows);
+                values.insert(values.begin(), {new_.keyColumn(table_), oldKey});
+                new_.insert(table_, values);
+                oldLeft = oldRows.next();
+            }
+        }
+    }
+
+private:
+    void mapColumns(const QSqlRecord& oldRecord) {
+        const QStringList newColumns = new_.columnsOf(table_);
+        for (int i = 1; i < oldRecord.count(); ++i) {
+            const QString name = oldRecord.fieldName(i);
+            if (newColumns.indexOf(name) > 0)
+                mapped_.push_back({i, name});
+            else
+                log_.write(printfFormat(QStringLiteral("\tDiscarding all data in field <%s>; new database has no matching field\n"),
+                                        {name}));
+        }
+    }
+
+    ColumnValues mappedValues(const QSqlQuery& oldRow) const {
+        ColumnValues values;
+        for (const MappedColumn& c : mapped_)
+            values.emplace_back(c.name, oldRow.value(c.oldIndex));
+        return values;
+    }
+
+    void line(const char* format, qint64 key) {
+        log_.write(printfFormat(QString::fromLatin1(format), {key}));
+    }
+
+    const TestDatabase& old_;
+    const TestDatabase& new_;
+    QString table_;
+    UpgradeLog& log_;
+    std::vector<MappedColumn> mapped_;
+};
+
+} // namespace
+
+QString upgradeLogPath() { return AppPaths::userDataFile(QStringLiteral("database-upgrade-log.txt")); }
+
+bool upgrade_database(const QString& oldPath, const QString& newPath, DatabaseUi& ui) {
+    UpgradeLog log(upgradeLogPath());
+    if (!log.open())
+        return false;
+    log.write(QStringLiteral("\n\n---------------------------------\nDATABASE UPGRADE LOG on %1\n\n")
+                  .arg(asctimeNow()));
+    log.write(builtinText(Str::UpgradingDatabase));
+    log.write(printfFormat(QStringLiteral("Converting from old database <%s> (opening read only)\n"), {oldPath}));
+    log.write(printfFormat(QStringLiteral("To new database <%s>\n"), {newPath}));
+
+    if (!ui.confirm(builtinText(Str::ConfirmUpgrade).arg(oldPath, newPath)))
+        return false;
+
+    const QString backup = newPath + QStringLiteral(".before-upgrade");
+    QFile::remove(backup);
+    if (!QFile::copy(newPath, backup)) {
+        const QString text = printfFormat(builtinText(Str::ProblemUpgradingDatabase),
+                                          {QStringLiteral("Cannot copy %1 aside before the upgrade.").arg(newPath)});
+        ui.showError(text);
+        log.write(text + QStringLiteral("\n\n"));
+        return false;
+    }
+    try {
+        TestDatabase oldDb;
+        oldDb.open(oldPath, TestDatabase::Access::ReadOnly);
+        TestDatabase newDb;
+        newDb.open(newPath);
+        const QStringList oldTables = oldDb.tables();
+        TestDatabase::Transaction transaction(newDb);
+        for (const QString& table : newDb.tables()) {
+            if (table == u"sqlite_sequence")
+                continue;
+            log.write(printfFormat(builtinText(Str::UpgradingTable), {table}));
+            if (skippedTables.contains(table) || !oldTables.contains(table))
+                continue;
+            TableMerge(oldDb, newDb, table, log).run();
+        }
+        transaction.commit();
+        log.write(QStringLiteral("\nCONVERSION COMPLETE %1\n---------------------------------\n\n")
+                      .arg(asctimeNow()));
+    } catch (const DatabaseError& e) {
+        const QString text = printfFormat(builtinText(Str::ProblemUpgradingDatabase), {e.text()});
+        ui.showError(text);
+        log.write(text + QStringLiteral("\n\n"));
+        QFile::remove(newPath);
+        QFile::rename(backup, newPath);
+        return false;
+    }
+    QFile::remove(backup);
+    return true;
+}
+
+} // namespace corvane

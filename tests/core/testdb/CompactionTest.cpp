@@ -1,0 +1,64 @@
+#include "QtPrinters.h"
+#include "ScriptedUi.h"
+#include "TestEnvironment.h"
+#include "testdb/DatabaseCompaction.h"
+#include "testdb/DatabaseTemplate.h"
+#include "testdb/TestDatabase.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+using namespace corvane;
+
+class CompactionTest : public ::testing::Test {
+protected:
+    test::TestEnvironment env;
+    test::ScriptedUi ui;
+    QString path = env.path(QStringLiteral("db5.sqlite"));
+    TestDatabase db;
+    void SetUp() override {
+        createTestDatabase(path);
+        db.open(path);
+        TestDatabase::Transaction t(db);
+        for (int i = 0; i < 2000; ++i)
+            db.insert(QStringLiteral("Log"), {{QStringLiteral("CountingNotes"), QString(200, u'n')}});
+        t.commit();
+        db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+};
+
+TEST_F(CompactionTest, RecoversTheSpaceOfDeletedTests) {
+    db.exec(QStringLiteral("DELETE FROM Log WHERE ID > 10"));
+    db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const qint64 before = QFileInfo(path).size();
+    ASSERT_TRUE(compact_database(db, ui));
+    EXPECT_LT(QFileInfo(path).size(), before / 4);
+    EXPECT_EQ(ui.information, QStringList{QStringLiteral("Compaction complete.")});
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt(), 10);
+}
+
+TEST_F(CompactionTest, RefusedWhileAnotherProgramWrites) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO Log (Machine) VALUES ('other');",
+                           nullptr, nullptr, nullptr), SQLITE_OK);
+    db.setBusyTimeout(100);
+    EXPECT_FALSE(compact_database(db, ui));
+    ASSERT_EQ(ui.errors.size(), 1);
+    EXPECT_TRUE(ui.errors.front().startsWith(QStringLiteral("Unable to complete compaction of the database:\n")));
+    EXPECT_GT(ui.errors.front().size(), 50); // the engine's text follows
+    // The other program's write still lands.
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt(), 2001);
+}
+
+TEST_F(CompactionTest, DeclinedQuestionChangesNothing) {
+    ui.answer = false;
+    EXPECT_FALSE(compact_database(db, ui));
+    EXPECT_TRUE(ui.information.isEmpty());
+    EXPECT_TRUE(ui.errors.isEmpty());
+}
