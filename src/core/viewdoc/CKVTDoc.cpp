@@ -279,6 +279,15 @@ void CKVTDoc::setDetailsWindow(std::function<void(const QString&)> showTest) {
     detailsWindow_ = std::move(showTest);
 }
 
+void CKVTDoc::toggleGraphFlag(GraphFlag flag) {
+    bool& value = flag == GraphFlag::Bar      ? graph_.bar
+                  : flag == GraphFlag::ThreeD ? graph_.three_d
+                  : flag == GraphFlag::Area   ? graph_.area
+                                              : graph_.log;
+    value = !value;
+    update_all_views(Hint::GraphSettingsChanged);
+}
+
 qint64 CKVTDoc::createEmpty() {
     const qint64 id = db_.insert(logTable, {});
     registry().broadcast(Hint::TestsChanged);

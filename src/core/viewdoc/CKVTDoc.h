@@ -97,6 +97,10 @@ public:
 
     CKVTGraph& graph() { return graph_; }
     const CKVTGraph& graph() const { return graph_; }
+    // The chart commands (Bar Chart, 3D Effect, Area Chart, Log): toggle one
+    // flag and send hint 5.
+    enum class GraphFlag { Bar, ThreeD, Area, Log };
+    void toggleGraphFlag(GraphFlag flag);
 
     // Create Empty: a test whose only value is its ID; every document re-queries.
     qint64 createEmpty();

@@ -199,12 +199,26 @@ TEST_F(CKVTDocTest, SortingByAColumnTogglesItsDirection) {
     EXPECT_EQ(doc->query().sortField, QStringLiteral("TestNumber"));
 }
 
+TEST_F(CKVTDocTest, ChartCommandsToggleTheirFlag) {
+    const auto doc = newDoc();
+    hints.clear();
+    doc->toggleGraphFlag(CKVTDoc::GraphFlag::Log);
+    doc->toggleGraphFlag(CKVTDoc::GraphFlag::ThreeD);
+    doc->toggleGraphFlag(CKVTDoc::GraphFlag::ThreeD);
+    doc->toggleGraphFlag(CKVTDoc::GraphFlag::Area);
+    EXPECT_TRUE(doc->graph().log);
+    EXPECT_FALSE(doc->graph().three_d);
+    EXPECT_TRUE(doc->graph().area);
+    EXPECT_FALSE(doc->graph().bar);
+    EXPECT_EQ(hints, std::vector<Hint>(4, Hint::GraphSettingsChanged));
+}
+
 TEST_F(CKVTDocTest, SettingsFileRoundTrip) {
     const auto doc = newDoc();
     doc->setFilterText(CKVTDoc::FilterRow::Equals, 1, QStringLiteral("Pump"));
     doc->setFilterText(CKVTDoc::FilterRow::From, 4, QStringLiteral("2021-03-01 00:00:00"));
     doc->sort_by_field(QStringLiteral("TestNumber"));
-    doc->graph().bar = true;
+    doc->toggleGraphFlag(CKVTDoc::GraphFlag::Bar);
     const QString path = env.path(QStringLiteral("Pumps.kvt"));
     doc->OnSaveDocument(path);
 
