@@ -99,6 +99,63 @@ TEST_F(CKVTDocTest, FieldTextsOfTheCurrentTest) {
     EXPECT_EQ(number("TestRef"), QStringLiteral("0"));
 }
 
+TEST_F(CKVTDocTest, CellTextsAndFilterListsMatchTheFilters) {
+    RecordImporter(t.db).import_records(
+        QStringLiteral("Machine,DateTime,TankVolume,AnalysisRequestedWater\n"
+                       "Big,2021-04-01 00:00:00,123456789,-1\n"
+                       "Small,2021-04-02 00:00:00,0.000012345,0\n"
+                       "Same,2021-04-03 00:00:00,12.5000001,\n"),
+        nullptr, 0);
+    const auto doc = newDoc();
+    const int volume = doc->fieldPosition("TankVolume");
+    QStringList shown;
+    for (int row = 0; row < doc->recordCount(); ++row)
+        shown << doc->cell_text(row, volume);
+    EXPECT_EQ(shown, (QStringList{"12.5", "1.2345e-05", "1.23457e+08", "1e+06", "0.1", "12.5"}));
+    EXPECT_EQ(doc->cell_text(0, doc->fieldPosition("DateTime")), QStringLiteral("2021-04-03 00:00:00"));
+    EXPECT_EQ(doc->cell_text(0, doc->fieldPosition("ISO4")), QString());
+    EXPECT_EQ(doc->cell_text(2, doc->fieldPosition("AnalysisRequestedWater")), QStringLiteral("1"));
+    EXPECT_EQ(doc->cell_text(1, doc->fieldPosition("AnalysisRequestedWater")), QStringLiteral("0"));
+    EXPECT_EQ(doc->cell_text(99, volume), QString());
+
+    const QStringList entries = doc->filter_list_values(volume);
+    EXPECT_EQ(entries, (QStringList{"", "1.2345e-05", "0.1", "12.5", "1e+06", "1.23457e+08"}));
+    // Every entry of the box selects exactly the rows that show it.
+    for (const QString& entry : entries.mid(1)) {
+        doc->setFilterText(CKVTDoc::FilterRow::Equals, volume, entry);
+        EXPECT_EQ(doc->recordCount(), shown.count(entry)) << entry.toStdString();
+        for (int row = 0; row < doc->recordCount(); ++row)
+            EXPECT_EQ(doc->cell_text(row, volume), entry);
+    }
+    doc->setFilterText(CKVTDoc::FilterRow::Equals, volume, QString());
+    EXPECT_EQ(doc->filter_list_values(doc->fieldPosition("Machine")),
+              (QStringList{"", "Big", "Pump", "Same", "Small", "Tank"}));
+    EXPECT_EQ(doc->filter_list_values(doc->fieldPosition("NAS_Class")), QStringList{""});
+    EXPECT_EQ(doc->filter_list_values(doc->fieldPosition("TestNumber")),
+              (QStringList{"", "9", "10", "100"}));
+}
+
+TEST_F(CKVTDocTest, CellTextsAcrossPages) {
+    QString text = QStringLiteral("Machine,TestNumber,DateTime\n");
+    for (int i = 0; i < 250; ++i)
+        text += QStringLiteral("M%1,%2,2022-01-01 00:%3:%4\n")
+                    .arg(i)
+                    .arg(1000 + i)
+                    .arg(i / 60, 2, 10, QChar(u'0'))
+                    .arg(i % 60, 2, 10, QChar(u'0'));
+    RecordImporter(t.db).import_records(text, nullptr, 0);
+    const auto doc = newDoc();
+    doc->sort_by_field(QStringLiteral("TestNumber"));
+    const int number = doc->fieldPosition("TestNumber");
+    // The three tests of every case come first (9, 10, 100), then 1000 on.
+    EXPECT_EQ(doc->cell_text(0, number), QStringLiteral("9"));
+    EXPECT_EQ(doc->cell_text(252, number), QStringLiteral("1249"));
+    EXPECT_EQ(doc->cell_text(150, number), QStringLiteral("1147"));
+    EXPECT_EQ(doc->cell_text(99, doc->fieldPosition("Machine")), QStringLiteral("M96"));
+    EXPECT_EQ(doc->cell_text(2, number), QStringLiteral("100"));
+    EXPECT_EQ(doc->cell_text(253, number), QString());
+}
+
 TEST_F(CKVTDocTest, CurrentTestIsKeptByItsIdAcrossRequeries) {
     const auto doc = newDoc();
     hints.clear();
