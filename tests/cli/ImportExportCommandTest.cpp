@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <clocale>
+#include <string>
+
 namespace {
 
 struct CommandRun {
@@ -105,4 +108,23 @@ TEST_F(ImportExportCommand, UsageErrors) {
     const CommandRun r = run({"import", env.path(QStringLiteral("missing.kv2"))});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("missing.kv2")));
+}
+
+TEST_F(ImportExportCommand, GermanDesktopKeepsNumbersInTheCLocale) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    const bool installed = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    std::setlocale(LC_ALL, saved.c_str());
+    if (!installed)
+        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+    env.setEnv("LC_ALL", "de_DE.UTF-8");
+    env.setEnv("LANG", "de_DE.UTF-8");
+    const QString file = env.writeFile(QStringLiteral("de.kv2"),
+                                       "Machine,DateTime,TankVolume,RH\n"
+                                       "Pumpe,2021-03-04 05:06:07,\"45,5\",12.25\n");
+    CommandRun r = run({"import", file});
+    EXPECT_EQ(r.out, QStringLiteral("added 1, duplicates 0, rejected 0\n")) << r.err.toStdString();
+    r = run({"export", "--where", "TankVolume>=45.4"});
+    EXPECT_TRUE(r.out.contains(QStringLiteral(",45.500000,"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral(",12.250000"))) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("45,5")));
 }
