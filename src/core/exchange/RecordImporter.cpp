@@ -5,13 +5,12 @@
 #include "exchange/ExchangeValue.h"
 #include "exchange/ImportReporter.h"
 #include "testdb/LogSchema.h"
+#include "testdb/SqliteStatement.h"
 #include "testdb/TestDatabase.h"
 #include "text/PrintfFormat.h"
 #include "text/Str.h"
 #include "viewdoc/DocumentRegistry.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <optional>
 #include <vector>
@@ -71,19 +70,6 @@ Converted convert(const ColumnFeed& column, const QString& text, const QDateTime
     return {{}, {}};
 }
 
-QString engineText(const QSqlQuery& q) {
-    const QSqlError e = q.lastError();
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
-
-QSqlQuery prepared(TestDatabase& db, const QString& sql) {
-    QSqlQuery q(db.connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw DatabaseError(engineText(q));
-    return q;
-}
-
 class Reporter {
 public:
     explicit Reporter(ImportReporter* r) : r_(r) {}
@@ -135,12 +121,12 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
         names << quoteIdentifier(feed.name);
         marks << QStringLiteral("?");
     }
-    QSqlQuery insert = prepared(
+    SqliteStatement insert(
         db_, feeds.empty() ? QStringLiteral("INSERT INTO \"Log\" DEFAULT VALUES")
                            : QStringLiteral("INSERT INTO \"Log\" (") + names.join(u',') +
                                  QStringLiteral(") VALUES (") + marks.join(u',') + u')');
-    QSqlQuery duplicate =
-        prepared(db_, QStringLiteral("SELECT 1 FROM \"Log\" WHERE \"DateTime\" = ? LIMIT 1"));
+    SqliteStatement duplicate(db_,
+                              QStringLiteral("SELECT 1 FROM \"Log\" WHERE \"DateTime\" = ? LIMIT 1"));
 
     std::optional<TestDatabase::Transaction> transaction;
     int inTransaction = 0;
@@ -188,11 +174,9 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
                 transaction.emplace(db_);
             ++inTransaction;
 
-            duplicate.bindValue(0, ExchangeTimestamp::storedText(timestamp));
-            if (!duplicate.exec())
-                throw DatabaseError(engineText(duplicate));
-            const bool exists = duplicate.next();
-            duplicate.finish();
+            duplicate.bindText(0, ExchangeTimestamp::storedText(timestamp));
+            const bool exists = duplicate.step();
+            duplicate.reset();
             if (exists) {
                 ++result.duplicates;
             } else {
@@ -215,14 +199,13 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
                         }
                         value = c.value;
                     }
-                    insert.bindValue(static_cast<int>(i), value.isValid() ? value : QVariant());
+                    insert.bind(static_cast<int>(i), value);
                 }
                 if (refused) {
                     ++result.rejected;
                 } else {
-                    if (!insert.exec())
-                        throw DatabaseError(engineText(insert));
-                    insert.finish();
+                    insert.step();
+                    insert.reset();
                     ++addedInTransaction;
                 }
             }
