@@ -135,7 +135,10 @@ def schema_sql():
            (21, 19, 16), (22, 20, 17)]
     upper = [1, 2, 4, 8, 16, 32, 64, 130, 250, 500, 1000, 2000, 4000, 8000, 16000, 32000, 64000,
              130000, 250000, 500000, 1000000, 2000000, 4000000, 8000000, 16000000]
-    for i, (a, b, c) in enumerate(iso, start=1):
+    # System 1 is "no reference": a test that refers to it is drawn without limits.
+    out.append("INSERT INTO \"Reference\" VALUES (1, 'None', 'No reference system', "
+               + ", ".join(["NULL"] * 16) + ");")
+    for i, (a, b, c) in enumerate(iso, start=2):
         up = [upper[a], upper[b], upper[c]]
         low = [upper[a - 1], upper[b - 1], upper[c - 1]]
         vals = low + ["NULL"] * 5 + up + ["NULL"] * 5

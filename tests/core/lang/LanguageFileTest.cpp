@@ -1,6 +1,10 @@
 #include "lang/LanguageFile.h"
 #include "lang/TextTable.h"
+#include "testdb/DatabaseTemplate.h"
 #include "testdb/LogSchema.h"
+#include "testdb/TestDatabase.h"
+
+#include <QSqlQuery>
 
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
@@ -103,9 +107,41 @@ TEST(LanguageFile, ShippedEnglishFileNamesEveryField) {
         EXPECT_NE(t.field_title(field), QStringLiteral("xx:??")) << name;
         EXPECT_FALSE(t.field_short_title(field).isEmpty()) << name;
     }
-    EXPECT_EQ(t.text_translation(1004), QStringLiteral("ISO 4406 18/16/13"));
-    EXPECT_NE(t.text_translation(1108), QStringLiteral("xx:??"));
-    EXPECT_EQ(t.text_translation(1009), QStringLiteral("xx:??"));
-    EXPECT_NE(t.text_translation(2001), QStringLiteral("xx:??"));
-    EXPECT_NE(t.text_translation(3001), QStringLiteral("xx:??"));
+}
+
+// The names and explanations of the reference systems, sample methods and
+// counting failure reasons belong to the rows the database template ships.
+TEST(LanguageFile, ShippedEnglishFileMatchesTheTemplateRows) {
+    TextTable t;
+    LanguageFile::load(t, corvane::test::sourceDataFile(QString()), QString());
+    TestEnvironment env;
+    const QString path = env.path(QStringLiteral("db5.sqlite"));
+    corvane::createTestDatabase(path);
+    corvane::TestDatabase db;
+    db.open(path);
+    const struct {
+        const char* sql;
+        int firstKey; // text number of row ID 1
+    } lists[] = {
+        {"SELECT ID, Description_en FROM Reference", 1000},
+        {"SELECT ID, Explanation_en FROM Reference", 1100},
+        {"SELECT ID, Reason_en FROM CountingFailureReasons", 2000},
+        {"SELECT ID, Method_en FROM SampleMethods", 3000},
+    };
+    for (const auto& list : lists) {
+        QSqlQuery q = db.exec(QString::fromLatin1(list.sql));
+        int rows = 0;
+        int lastId = 0;
+        while (q.next()) {
+            ++rows;
+            lastId = q.value(0).toInt();
+            const QString text = t.text_translation(list.firstKey + lastId);
+            EXPECT_NE(text, QStringLiteral("xx:??")) << list.sql << " ID " << lastId;
+            if (list.firstKey == 1000) {
+                EXPECT_EQ(text, q.value(1).toString());
+            }
+        }
+        EXPECT_GT(rows, 0) << list.sql;
+        EXPECT_EQ(t.text_translation(list.firstKey + lastId + 1), QStringLiteral("xx:??")) << list.sql;
+    }
 }

@@ -88,16 +88,17 @@ TEST_F(UpgradeTest, ReferenceKeepsNewRowsAndDropsUnwantedOnes) {
     QStringList rows;
     for (int i = 1; i <= 7; ++i)
         rows << QStringLiteral("INSERT INTO Reference VALUES (%1, 'old %1')").arg(i);
-    makeOldDatabase(oldPath, rows); // the template has Reference keys 1 to 8
+    makeOldDatabase(oldPath, rows); // the template has Reference keys 1 to 9
     ASSERT_TRUE(upgrade_database(oldPath, newPath, ui));
     TestDatabase db;
     db.open(newPath);
     EXPECT_EQ(keys(db, QStringLiteral("Reference")), (QList<qint64>{1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT Description_en FROM Reference WHERE ID = 1"))
+    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT Description_en FROM Reference WHERE ID = 2"))
                     .toString().startsWith(QStringLiteral("ISO 4406")));
     const QString log = readLog();
     EXPECT_EQ(log.count(QStringLiteral("Keeping new version\n")), 7);
     EXPECT_TRUE(log.contains(QStringLiteral("\tRecord 8 exists in new, but not the old database. Unwanted Record - Removing from new database\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("\tRecord 9 exists in new, but not the old database. Unwanted Record")));
     // An empty old table leaves the new one alone and logs no row.
     EXPECT_FALSE(log.contains(QStringLiteral("Record 1 exists in old and new database. Updating")));
 }
@@ -134,5 +135,5 @@ TEST_F(UpgradeTest, CancelAndEngineErrorsLeaveTheTargetUnchanged) {
     TestDatabase db;
     db.open(newPath);
     EXPECT_TRUE(keys(db, QStringLiteral("Log")).isEmpty());
-    EXPECT_EQ(keys(db, QStringLiteral("Reference")).size(), 8);
+    EXPECT_EQ(keys(db, QStringLiteral("Reference")).size(), 9);
 }
