@@ -158,30 +158,15 @@ QString CKVTDoc::field_short_title(int position) const {
     return texts_.field_short_title(fields_[static_cast<std::size_t>(position)].name);
 }
 
-QString CKVTDoc::field_text(int position) const {
-    if (!current_ || current_->atEnd() || position < 0 || position >= fieldCount())
-        return {};
-    const QVariant value = current_->value(position);
-    if (value.isNull())
-        return {};
-    switch (fields_[static_cast<std::size_t>(position)].type) {
-    case ColumnType::Long:
-        return QString::number(value.toLongLong());
-    case ColumnType::Boolean:
-        return value.toLongLong() != 0 ? QStringLiteral("-1") : QStringLiteral("0");
-    case ColumnType::Double:
-        return ExchangeValue::exportDouble(value.toDouble());
-    case ColumnType::Date: {
-        const auto time = ExchangeTimestamp::fromStoredText(value.toString());
-        return time ? QLocale::c().toString(*time, QStringLiteral("yyyy/MMM/dd HH:mm")) : QString();
-    }
-    case ColumnType::Text:
-        return value.toString();
-    }
-    return {};
-}
+QString CKVTDoc::field_text(int position) const { return currentText(position, TextUse::Display); }
 
 QString CKVTDoc::field_number_text(int position) const {
+    return currentText(position, TextUse::Graph);
+}
+
+// The forms differ in dates (a display text, or the day count for graphs)
+// and texts (as stored, or their leading number for graphs).
+QString CKVTDoc::currentText(int position, TextUse use) const {
     if (!current_ || current_->atEnd() || position < 0 || position >= fieldCount())
         return {};
     const QVariant value = current_->value(position);
@@ -196,10 +181,15 @@ QString CKVTDoc::field_number_text(int position) const {
         return ExchangeValue::exportDouble(value.toDouble());
     case ColumnType::Date: {
         const auto time = ExchangeTimestamp::fromStoredText(value.toString());
-        return time ? ExchangeValue::exportDouble(dayCount(*time)) : QString();
+        if (!time)
+            return {};
+        return use == TextUse::Display
+                   ? QLocale::c().toString(*time, QStringLiteral("yyyy/MMM/dd HH:mm"))
+                   : ExchangeValue::exportDouble(dayCount(*time));
     }
     case ColumnType::Text:
-        return QString::number(leadingInteger(value.toString()));
+        return use == TextUse::Display ? value.toString()
+                                       : QString::number(leadingInteger(value.toString()));
     }
     return {};
 }

@@ -124,6 +124,8 @@ Q_SIGNALS:
     void viewsUpdated(corvane::Hint hint);
 
 private:
+    enum class TextUse { Display, Graph };
+    QString currentText(int position, TextUse use) const;
     void fitToFields();
     void moveToTest(qint64 id);
     void loadCurrent();
