@@ -1,0 +1,51 @@
+#include "exchange/ExchangeText.h"
+
+#include "exchange/LegacyText.h"
+
+namespace corvane {
+
+QString ExchangeText::decode(const QByteArray& bytes, const QString& codePage) {
+    const qsizetype zero = bytes.indexOf('\0');
+    return LegacyText::decode(zero >= 0 ? bytes.left(zero) : bytes,
+                              codePage.isEmpty() ? LegacyText::defaultCodePage() : codePage);
+}
+
+ExchangeText::ExchangeText(QStringView text) : text_(text) {
+    const qsizetype zero = text_.indexOf(QChar(u'\0'));
+    if (zero >= 0)
+        text_ = text_.left(zero);
+}
+
+QStringView ExchangeText::nextLine() {
+    const qsizetype start = pos_;
+    while (pos_ < text_.size() && text_[pos_] != u'\n' && text_[pos_] != u'\r')
+        ++pos_;
+    const QStringView line = text_.mid(start, pos_ - start);
+    if (pos_ < text_.size()) {
+        const QChar end = text_[pos_++];
+        const QChar pair = end == u'\n' ? u'\r' : u'\n';
+        if (pos_ < text_.size() && text_[pos_] == pair)
+            ++pos_;
+    }
+    return line;
+}
+
+QStringList ExchangeText::splitFields(QStringView line) {
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (c == u',' && !quoted) {
+            fields.append(field);
+            field.clear();
+        } else {
+            field.append(c);
+        }
+    }
+    fields.append(field);
+    return fields;
+}
+
+} // namespace corvane

@@ -1,0 +1,22 @@
+#pragma once
+// Text files that come from the Windows program (exchange files, view
+// settings strings, language files) are 8-bit text in a Windows code page.
+// Files written by this program are UTF-8. A file is read as UTF-8 when its
+// bytes are valid UTF-8 (a byte-order mark is dropped), otherwise in the
+// legacy code page that the setting `LegacyCodePage` names.
+
+#include <QByteArray>
+#include <QString>
+
+namespace corvane {
+
+class LegacyText {
+public:
+    // The code page used when the setting names none or one that is unknown.
+    static QString defaultCodePage() { return QStringLiteral("windows-1252"); }
+
+    // Decodes `bytes`; `codePage` is the setting `LegacyCodePage`.
+    static QString decode(const QByteArray& bytes, const QString& codePage = defaultCodePage());
+};
+
+} // namespace corvane

@@ -1,0 +1,314 @@
+#include "viewdoc/CKVTDoc.h"
+
+#include "exchange/ExchangeTimestamp.h"
+#include "exchange/ExchangeValue.h"
+#include "exchange/RecordExporter.h"
+#include "lang/LanguageFile.h"
+#include "lang/TextTable.h"
+#include "testdb/RowSet.h"
+#include "testdb/TestDatabase.h"
+#include "viewdoc/DocumentRegistry.h"
+#include "viewdoc/FilterQueryBuilder.h"
+#include "viewdoc/KvtFile.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QSaveFile>
+#include <QSqlQuery>
+
+#include <stdexcept>
+
+namespace corvane {
+
+namespace {
+
+const QString logTable = QStringLiteral("Log");
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("ios_base::failbit set");
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error("ios_base::badbit set");
+}
+
+// The leading whole number of a text, as C's atol reads it; 0 without one.
+qlonglong leadingInteger(const QString& text) {
+    const QString t = text.trimmed();
+    qsizetype end = 0;
+    if (end < t.size() && (t[end] == u'-' || t[end] == u'+'))
+        ++end;
+    while (end < t.size() && end < 19 && t[end] >= u'0' && t[end] <= u'9')
+        ++end;
+    return t.left(end).toLongLong();
+}
+
+// A date as the day count of the Windows program's date type: days since
+// 30 December 1899, the fraction the time of day (before that day the
+// fraction is counted away from zero, as that type does).
+double dayCount(const QDateTime& time) {
+    const qint64 days = QDate(1899, 12, 30).daysTo(time.date());
+    const double fraction = time.time().msecsSinceStartOfDay() / 86400000.0;
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
+} // namespace
+
+CKVTDoc::CKVTDoc(TestDatabase& db, TextTable& texts, DocumentRegistry& registry, QObject* parent)
+    : QObject(parent), RegisteredDocument(registry), db_(db), texts_(texts) {}
+
+CKVTDoc::~CKVTDoc() = default;
+
+void CKVTDoc::OnNewDocument(const QStringList& codeFields) {
+    load_fields();
+    set_default_graph_series(codeFields);
+    query_.sortDirection = CKVTQuery::descending();
+    query_.sortField = QStringLiteral("DateTime");
+    const QStringList empty(fieldCount(), QString());
+    query_.equalsTexts = empty;
+    query_.fromTexts = empty;
+    query_.toTexts = empty;
+    requery();
+}
+
+void CKVTDoc::load_fields() {
+    LanguageFile::load(texts_);
+    fields_ = FieldDescription::ofQueryLog(db_);
+    fieldPositions_.clear();
+    for (int i = 0; i < fieldCount(); ++i)
+        fieldPositions_[fields_[static_cast<std::size_t>(i)].name] = i;
+}
+
+void CKVTDoc::set_default_graph_series(const QStringList& codeFields) {
+    graph_.series.clear();
+    for (const QString& name : codeFields) {
+        const int position = fieldPosition(name);
+        if (position >= 0)
+            graph_.series.push_back(position);
+    }
+    graph_.seriesCount = static_cast<std::int32_t>(graph_.series.size());
+}
+
+QByteArray CKVTDoc::saveSettings() const { return KvtFile::write({graph_, query_}); }
+
+void CKVTDoc::loadSettings(const QByteArray& bytes, const QString& codePage) {
+    const KvtFile::Content content = KvtFile::read(bytes, codePage);
+    graph_ = content.graph;
+    query_ = content.query;
+    load_fields();
+    fitToFields();
+    requery();
+}
+
+void CKVTDoc::fitToFields() {
+    for (QStringList* list : {&query_.equalsTexts, &query_.fromTexts, &query_.toTexts}) {
+        while (list->size() < fieldCount())
+            list->append(QString());
+    }
+    std::erase_if(graph_.series, [this](std::int32_t p) { return p < 0 || p >= fieldCount(); });
+    graph_.seriesCount = static_cast<std::int32_t>(graph_.series.size());
+    const auto [field, direction] = FilterQueryBuilder(fields_).checkedSort(query_);
+    query_.sortField = field;
+    query_.sortDirection = direction;
+}
+
+void CKVTDoc::OnSaveDocument(const QString& path) const {
+    writeFile(path, saveData_ ? export_records().toUtf8() : saveSettings());
+}
+
+bool CKVTDoc::OnOpenDocument(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    try {
+        loadSettings(file.readAll());
+    } catch (const KvtFileError& e) {
+        if (error)
+            *error = QString::fromStdString(e.what());
+        return false;
+    }
+    return true;
+}
+
+QString CKVTDoc::dataAttachmentTitle(const QString& title) {
+    const qsizetype cut = title.indexOf(QLatin1StringView(".kvt"));
+    return (cut >= 0 ? title.left(cut) : title) + QStringLiteral(".kv2");
+}
+
+int CKVTDoc::fieldPosition(const QString& name) const {
+    const auto it = fieldPositions_.find(name);
+    return it == fieldPositions_.end() ? -1 : it->second;
+}
+
+QString CKVTDoc::field_title(int position) const {
+    if (position < 0 || position >= fieldCount())
+        return TextTable::missingText();
+    return texts_.field_title(fields_[static_cast<std::size_t>(position)].name);
+}
+
+QString CKVTDoc::field_short_title(int position) const {
+    if (position < 0 || position >= fieldCount())
+        return TextTable::missingText();
+    return texts_.field_short_title(fields_[static_cast<std::size_t>(position)].name);
+}
+
+QString CKVTDoc::field_text(int position) const {
+    if (!current_ || current_->atEnd() || position < 0 || position >= fieldCount())
+        return {};
+    const QVariant value = current_->value(position);
+    if (value.isNull())
+        return {};
+    switch (fields_[static_cast<std::size_t>(position)].type) {
+    case ColumnType::Long:
+        return QString::number(value.toLongLong());
+    case ColumnType::Boolean:
+        return value.toLongLong() != 0 ? QStringLiteral("-1") : QStringLiteral("0");
+    case ColumnType::Double:
+        return ExchangeValue::exportDouble(value.toDouble());
+    case ColumnType::Date: {
+        const auto time = ExchangeTimestamp::fromStoredText(value.toString());
+        return time ? QLocale::c().toString(*time, QStringLiteral("yyyy/MMM/dd HH:mm")) : QString();
+    }
+    case ColumnType::Text:
+        return value.toString();
+    }
+    return {};
+}
+
+QString CKVTDoc::field_number_text(int position) const {
+    if (!current_ || current_->atEnd() || position < 0 || position >= fieldCount())
+        return {};
+    const QVariant value = current_->value(position);
+    if (value.isNull())
+        return {};
+    switch (fields_[static_cast<std::size_t>(position)].type) {
+    case ColumnType::Long:
+        return QString::number(value.toLongLong());
+    case ColumnType::Boolean:
+        return value.toLongLong() != 0 ? QStringLiteral("-1") : QStringLiteral("0");
+    case ColumnType::Double:
+        return ExchangeValue::exportDouble(value.toDouble());
+    case ColumnType::Date: {
+        const auto time = ExchangeTimestamp::fromStoredText(value.toString());
+        return time ? ExchangeValue::exportDouble(dayCount(*time)) : QString();
+    }
+    case ColumnType::Text:
+        return QString::number(leadingInteger(value.toString()));
+    }
+    return {};
+}
+
+FilterQuery CKVTDoc::filterQuery() const { return FilterQueryBuilder(fields_).build(query_); }
+
+void CKVTDoc::setFilterText(FilterRow row, int position, const QString& text) {
+    if (position < 0 || position >= fieldCount())
+        return;
+    QStringList& list = row == FilterRow::Equals ? query_.equalsTexts
+                        : row == FilterRow::From ? query_.fromTexts
+                                                 : query_.toTexts;
+    while (list.size() <= position)
+        list.append(QString());
+    const QString previous = list[position];
+    list[position] = text;
+    try {
+        requery();
+    } catch (const DatabaseError&) {
+        list[position] = previous;
+        requery();
+        throw;
+    }
+    Q_EMIT viewsUpdated(Hint::FilterChanged);
+}
+
+void CKVTDoc::sort_by_field(const QString& name) {
+    if (fieldPosition(name) < 0)
+        return;
+    const bool ascendingByIt = query_.sortField == name && query_.sortDirection.isEmpty();
+    query_.sortField = name;
+    query_.sortDirection = ascendingByIt ? CKVTQuery::descending() : QString();
+    requery();
+    Q_EMIT viewsUpdated(Hint::Repaint);
+}
+
+void CKVTDoc::requery() {
+    const FilterQuery filter = filterQuery();
+    QSqlQuery q = db_.exec(filter.select(QStringLiteral("\"ID\""), true), filter.values);
+    std::vector<qint64> ids;
+    while (q.next())
+        ids.push_back(q.value(0).toLongLong());
+    ids_ = std::move(ids);
+    const qint64 current = current_ && !current_->atEnd()
+                               ? current_->value(QStringLiteral("ID")).toLongLong()
+                               : currentTestId_.toLongLong();
+    moveToTest(current);
+}
+
+void CKVTDoc::moveToTest(qint64 id) {
+    const auto it = std::find(ids_.begin(), ids_.end(), id);
+    currentRow_ = ids_.empty() ? -1 : it == ids_.end() ? 0 : static_cast<int>(it - ids_.begin());
+    loadCurrent();
+}
+
+void CKVTDoc::loadCurrent() {
+    if (currentRow_ < 0) {
+        current_.reset();
+        return;
+    }
+    current_ = std::make_unique<RowSet>(
+        db_, QStringLiteral("SELECT * FROM \"qryLog\" WHERE \"ID\" = ?"),
+        QVariantList{ids_[static_cast<std::size_t>(currentRow_)]}, logTable);
+}
+
+void CKVTDoc::set_current_test(const QString& idText) {
+    if (idText.isEmpty())
+        return;
+    update_all_views(Hint::CurrentTestChanging);
+    currentTestId_ = idText;
+    if (detailsWindow_)
+        detailsWindow_(idText);
+    bool ok = false;
+    const qint64 id = idText.trimmed().toLongLong(&ok);
+    moveToTest(ok ? id : -1);
+    update_all_views(Hint::CurrentTestChanged);
+}
+
+void CKVTDoc::setDetailsWindow(std::function<void(const QString&)> showTest) {
+    detailsWindow_ = std::move(showTest);
+}
+
+qint64 CKVTDoc::createEmpty() {
+    const qint64 id = db_.insert(logTable, {});
+    registry().broadcast(Hint::TestsChanged);
+    return id;
+}
+
+void CKVTDoc::deleteTests(const std::vector<qint64>& keys) {
+    if (keys.empty())
+        return;
+    TestDatabase::Transaction transaction(db_);
+    for (const qint64 key : keys)
+        db_.remove(logTable, key);
+    transaction.commit();
+    update_all_views(Hint::TestsDeleted);
+}
+
+QString CKVTDoc::export_records() const { return RecordExporter::export_records(db_, filterQuery()); }
+
+void CKVTDoc::update_all_views(Hint hint) {
+    switch (hint) {
+    case Hint::Update:
+    case Hint::TestsChanged:
+    case Hint::TestsDeleted:
+    case Hint::FilterChanged:
+        requery();
+        break;
+    default:
+        break;
+    }
+    Q_EMIT viewsUpdated(hint);
+}
+
+} // namespace corvane

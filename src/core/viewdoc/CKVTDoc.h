@@ -1,0 +1,132 @@
+#pragma once
+// A view document: one window onto the test database. It holds the filter
+// texts and sort that select and order the tests, the graph settings, and
+// the current test, which it keeps by its ID so that the same test stays
+// current across every re-query. Its views (test list, graphs, report
+// sheets) follow it through the hints it sends. Its file (".kvt") holds the
+// view settings only, never test data.
+
+#include "viewdoc/CKVTGraph.h"
+#include "viewdoc/CKVTQuery.h"
+#include "viewdoc/FieldDescription.h"
+#include "viewdoc/FilterQuery.h"
+#include "viewdoc/RegisteredDocument.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace corvane {
+
+class RowSet;
+class TestDatabase;
+class TextTable;
+
+class CKVTDoc : public QObject, public RegisteredDocument {
+    Q_OBJECT
+public:
+    // The three rows of filter boxes of the test list.
+    enum class FilterRow { Equals, From, To };
+
+    CKVTDoc(TestDatabase& db, TextTable& texts, DocumentRegistry& registry,
+            QObject* parent = nullptr);
+    ~CKVTDoc() override;
+
+    // A new, unnamed view: every test, newest first; the graph shows
+    // `codeFields` (ID first, then the code fields of the view format).
+    void OnNewDocument(const QStringList& codeFields);
+
+    // Reads the language file into the text table and the columns of qryLog.
+    void load_fields();
+    void set_default_graph_series(const QStringList& codeFields);
+
+    // The view settings file. Loading refuses a damaged file (KvtFileError)
+    // and fits what it read to the fields of this database: filter lists
+    // are padded to the field count, graph series outside the fields are
+    // dropped and an unknown sort becomes DateTime, newest first.
+    QByteArray saveSettings() const;
+    void loadSettings(const QByteArray& bytes, const QString& codePage = QString());
+
+    // Saves the view settings, or with saveData set the export text of the
+    // listed tests. Throws std::runtime_error ("ios_base::failbit set") when
+    // the file cannot be written.
+    void OnSaveDocument(const QString& path) const;
+    bool OnOpenDocument(const QString& path, QString* error = nullptr);
+    void setSaveData(bool on) { saveData_ = on; }
+    bool saveData() const { return saveData_; }
+    // The name a "Send Data" attachment gets: "Pumps.kvt" gives "Pumps.kv2".
+    static QString dataAttachmentTitle(const QString& title);
+
+    // Fields (columns of qryLog) by position.
+    int fieldCount() const { return static_cast<int>(fields_.size()); }
+    const std::vector<FieldDescription>& fields() const { return fields_; }
+    int fieldPosition(const QString& name) const;
+    QString field_title(int position) const;
+    QString field_short_title(int position) const;
+    // Values of the current test: for showing, and as numbers for graphs.
+    QString field_text(int position) const;
+    QString field_number_text(int position) const;
+
+    // Filter and sort. A change re-runs the query; when the database refuses
+    // it, the previous filter is restored and the error (DatabaseError) is
+    // thrown for the view to show.
+    const CKVTQuery& query() const { return query_; }
+    void setFilterText(FilterRow row, int position, const QString& text);
+    // Sorting by a column: ascending, or descending when already ascending
+    // by that column.
+    void sort_by_field(const QString& name);
+    FilterQuery filterQuery() const;
+
+    // The tests the query selects, in its order.
+    void requery();
+    int recordCount() const { return static_cast<int>(ids_.size()); }
+    qint64 idAt(int row) const { return ids_.at(static_cast<std::size_t>(row)); }
+    int currentRow() const { return currentRow_; }
+    // The current test's row for the forms that edit it; none without tests.
+    RowSet* currentRecord() const { return current_.get(); }
+
+    void set_current_test(const QString& idText);
+    QString currentTestId() const { return currentTestId_; }
+    // The open record details window (its show_test), or none.
+    void setDetailsWindow(std::function<void(const QString&)> showTest);
+
+    CKVTGraph& graph() { return graph_; }
+    const CKVTGraph& graph() const { return graph_; }
+
+    // Create Empty: a test whose only value is its ID; every document re-queries.
+    qint64 createEmpty();
+    // Deletes the tests with these keys; sends hint 3.
+    void deleteTests(const std::vector<qint64>& keys);
+    // The export text of the tests the filters select.
+    QString export_records() const;
+
+    void update_all_views(Hint hint) override;
+
+Q_SIGNALS:
+    void viewsUpdated(corvane::Hint hint);
+
+private:
+    void fitToFields();
+    void moveToTest(qint64 id);
+    void loadCurrent();
+
+    TestDatabase& db_;
+    TextTable& texts_;
+    std::vector<FieldDescription> fields_;
+    std::map<QString, int> fieldPositions_;
+    CKVTGraph graph_;
+    CKVTQuery query_;
+    QString currentTestId_;
+    std::vector<qint64> ids_;
+    int currentRow_ = -1;
+    std::unique_ptr<RowSet> current_;
+    std::function<void(const QString&)> detailsWindow_;
+    bool saveData_ = false;
+};
+
+} // namespace corvane
