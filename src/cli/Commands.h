@@ -7,5 +7,6 @@
 namespace corvane::cli {
 
 int runDb(CommandContext& ctx, const QStringList& args);
+int runClassify(CommandContext& ctx, const QStringList& args);
 
 } // namespace corvane::cli

@@ -19,6 +19,7 @@ struct Subcommand {
 
 constexpr std::array subcommands{
     Subcommand{"db", "create, compact or upgrade a test database", runDb},
+    Subcommand{"classify", "ISO 4406 code and AS4059 classes of eight counts", runClassify},
 };
 
 void printUsage(QTextStream& s) {
