@@ -18,6 +18,7 @@ enum class Str : int {
     UpperLimit = 154,
     IsoCodesOver24Invalid = 156,
     ClassesOver12Invalid = 157,
+    UnableToCreateRecordDetails = 152,
     TestRecordDetails = 158,
     RecordDetails = 159,
     OpeningComPort = 160,
@@ -37,6 +38,7 @@ enum class Str : int {
     TransferCompleteAdding = 176,
     RemoteDataLogErased = 177,
     ErrorErasingDataLog = 178,
+    Software = 179,
     ConfirmDeletion = 180,
     CharactersReceived = 181,
     NoDataReceived = 182,
@@ -60,6 +62,8 @@ enum class Str : int {
     CompanyKey = 3001,
     SettingsPath = 3002,
     OlderInstrumentName = 3004,
+    CompanyWebsite = 3005,
+    ProgramHomePage = 3006,
     ApplicationTitle = 57344,
 };
 

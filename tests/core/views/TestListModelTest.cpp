@@ -1,0 +1,187 @@
+#include "QtPrinters.h"
+#include "TestEnvironment.h"
+#include "lang/TextTable.h"
+#include "testdb/DatabaseTemplate.h"
+#include "testdb/SampleTests.h"
+#include "testdb/TestDatabase.h"
+#include "viewdoc/CKVTDoc.h"
+#include "viewdoc/DocumentRegistry.h"
+#include "views/FilterValues.h"
+#include "views/TestListModel.h"
+#include "views/TestRecordEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+using namespace corvane;
+
+namespace {
+
+class TestListModelTest : public ::testing::Test {
+protected:
+    test::TestEnvironment env;
+    TestDatabase db;
+    TextTable texts;
+    DocumentRegistry registry;
+    std::unique_ptr<CKVTDoc> doc;
+
+    void SetUp() override {
+        const QString path = env.path(QStringLiteral("db5.sqlite"));
+        createTestDatabase(path);
+        db.open(path);
+    }
+    void openDoc() {
+        doc = std::make_unique<CKVTDoc>(db, texts, registry);
+        doc->OnNewDocument({QStringLiteral("ID")});
+    }
+    qint64 addTest(const QString& machine, const QString& time, const QVariant& temperature = {}) {
+        return db.insert(QStringLiteral("Log"), {{QStringLiteral("Machine"), machine},
+                                                 {QStringLiteral("DateTime"), time},
+                                                 {QStringLiteral("Temperature"), temperature}});
+    }
+};
+
+} // namespace
+
+TEST_F(TestListModelTest, KeyColumnIsPutInFrontWhenNotChosen) {
+    const qint64 id = addTest(QStringLiteral("M1"), QStringLiteral("2026-01-01 10:00:00"));
+    openDoc();
+    TestListModel model(*doc, db);
+    model.setChosenFields({4, 1});
+    EXPECT_TRUE(model.hasHiddenKey());
+    EXPECT_EQ(model.columnPositions(), (QList<int>{0, 4, 1}));
+    EXPECT_EQ(model.cellText(0, 0), QString::number(id));
+    EXPECT_EQ(model.cellText(0, 1), QStringLiteral("2026-01-01 10:00:00"));
+    EXPECT_EQ(model.cellText(0, 2), QStringLiteral("M1"));
+
+    model.setChosenFields({0, 1, 999, -3});
+    EXPECT_FALSE(model.hasHiddenKey());
+    EXPECT_EQ(model.columnPositions(), (QList<int>{0, 1}));
+}
+
+TEST_F(TestListModelTest, ReadsOnlyThePagesShownInTheQueryOrder) {
+    SampleTests::add(db, 1000, 7);
+    openDoc();
+    TestListModel model(*doc, db);
+    model.setChosenFields({0, 4, 1});
+    ASSERT_EQ(model.rowCount(), 1000);
+    EXPECT_EQ(model.pagesRead(), 0);
+    // Newest first: the row in the middle has the time the database sorts there.
+    const QString middle = model.cellText(500, 1);
+    EXPECT_EQ(model.pagesRead(), 1);
+    const QString expected =
+        db.scalar(QStringLiteral("SELECT DateTime FROM Log ORDER BY DateTime DESC LIMIT 1 OFFSET 500"))
+            .toString();
+    EXPECT_EQ(middle, expected);
+    model.cellText(501, 2);
+    EXPECT_EQ(model.pagesRead(), 1);
+    model.cellText(0, 0);
+    EXPECT_EQ(model.pagesRead(), 2);
+}
+
+TEST_F(TestListModelTest, FollowsTheDocumentsFilterSortAndDeletes) {
+    addTest(QStringLiteral("B"), QStringLiteral("2026-01-02 10:00:00"));
+    addTest(QStringLiteral("A"), QStringLiteral("2026-01-01 10:00:00"));
+    addTest(QStringLiteral("C"), QStringLiteral("2026-01-03 10:00:00"));
+    openDoc();
+    TestListModel model(*doc, db);
+    model.setChosenFields({0, 1});
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+    doc->sort_by_field(QStringLiteral("Machine"));
+    EXPECT_EQ(model.cellText(0, 1), QStringLiteral("A"));
+    doc->sort_by_field(QStringLiteral("Machine"));
+    EXPECT_EQ(model.cellText(0, 1), QStringLiteral("C"));
+
+    doc->setFilterText(CKVTDoc::FilterRow::From, 4, QStringLiteral("2026-01-02 00:00:00"));
+    EXPECT_EQ(model.rowCount(), 2);
+    doc->setFilterText(CKVTDoc::FilterRow::From, 4, QString());
+    EXPECT_EQ(model.rowCount(), 3);
+
+    doc->deleteTests({model.keyAt(0)});
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.cellText(0, 1), QStringLiteral("B"));
+    EXPECT_EQ(resets.count(), 5);
+}
+
+TEST_F(TestListModelTest, RowDeletedBehindTheListShowsUnreadable) {
+    addTest(QStringLiteral("A"), QStringLiteral("2026-01-01 10:00:00"));
+    openDoc();
+    TestListModel model(*doc, db);
+    model.setChosenFields({0, 1});
+    db.remove(QStringLiteral("Log"), model.keyAt(0));
+    EXPECT_EQ(model.cellText(0, 1), QStringLiteral("---"));
+}
+
+TEST_F(TestListModelTest, FilterValuesAreDistinctCellTextsInOrder) {
+    addTest(QStringLiteral("B"), QStringLiteral("2026-01-02 10:00:00"), 21.5);
+    addTest(QStringLiteral("A"), QStringLiteral("2026-01-01 10:00:00"), 20.0);
+    addTest(QStringLiteral("B"), QStringLiteral("2026-01-03 10:00:00"), QVariant());
+    openDoc();
+    const auto field = [&](const char* name) {
+        return doc->fields()[static_cast<std::size_t>(doc->fieldPosition(QLatin1String(name)))];
+    };
+    EXPECT_EQ(FilterValues::distinct(db, field("Machine")),
+              (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(FilterValues::distinct(db, field("Temperature")),
+              (QStringList{QStringLiteral("20"), QStringLiteral("21.5")}));
+    EXPECT_EQ(FilterValues::distinct(db, field("NAS_Class")), QStringList());
+
+    // A chosen value goes back into the query and selects its tests.
+    doc->setFilterText(CKVTDoc::FilterRow::Equals, doc->fieldPosition(QStringLiteral("Temperature")),
+                       QStringLiteral("21.5"));
+    EXPECT_EQ(doc->recordCount(), 1);
+}
+
+TEST(SampleTestsTest, CountsFallWithSizeAndCodesMatchThem) {
+    test::TestEnvironment env;
+    const QString path = env.path(QStringLiteral("db5.sqlite"));
+    createTestDatabase(path);
+    TestDatabase db;
+    db.open(path);
+    SampleTests::add(db, 200, 3);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt(), 200);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(DISTINCT DateTime) FROM Log")).toInt(), 200);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Log WHERE TotalCount4 < TotalCount6 "
+                                       "OR TotalCount6 < TotalCount14 OR TotalCount21 < TotalCount68"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Log WHERE ISO_Code <> ISO4 || '/' || "
+                                       "ISO6 || '/' || ISO14"))
+                  .toInt(),
+              0);
+}
+
+TEST_F(TestListModelTest, RecordEditorSavesIntoItsOwnTestByKey) {
+    const qint64 first = addTest(QStringLiteral("A"), QStringLiteral("2026-01-01 10:00:00"));
+    const qint64 second = addTest(QStringLiteral("B"), QStringLiteral("2026-01-02 10:00:00"));
+    TestRecordEditor editor(db);
+    ASSERT_TRUE(editor.load(first));
+    EXPECT_FALSE(editor.modified());
+    EXPECT_EQ(editor.save(), std::nullopt);
+    editor.setReference(QStringLiteral("Pump 7"));
+    editor.setDateText(QStringLiteral("2026-01-05 09:30:00"));
+    EXPECT_EQ(editor.save(), std::nullopt);
+    EXPECT_FALSE(editor.modified());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT TestRef FROM Log WHERE ID = ?"), {first}).toString(),
+              QStringLiteral("Pump 7"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT DateTime FROM Log WHERE ID = ?"), {first}).toString(),
+              QStringLiteral("2026-01-05 09:30:00"));
+    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT TestRef FROM Log WHERE ID = ?"), {second}).isNull());
+}
+
+TEST_F(TestListModelTest, RecordEditorKeepsEditsItCannotSave) {
+    const qint64 id = addTest(QStringLiteral("A"), QStringLiteral("2026-01-01 10:00:00"));
+    TestRecordEditor editor(db);
+    ASSERT_TRUE(editor.load(id));
+    editor.setDateText(QStringLiteral("31.02.2026"));
+    EXPECT_FALSE(editor.dateReadable());
+    EXPECT_TRUE(editor.save().has_value());
+    EXPECT_TRUE(editor.modified());
+    editor.setDateText(QStringLiteral("2026-01-01 10:00:00"));
+    editor.setReference(QString(300, u'x'));
+    EXPECT_TRUE(editor.save().has_value());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT TestRef FROM Log WHERE ID = ?"), {id}).isNull(), true);
+    EXPECT_FALSE(editor.load(id + 100));
+}
