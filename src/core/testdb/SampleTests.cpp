@@ -4,6 +4,7 @@
 #include "codes/CodeStrings.h"
 #include "codes/Iso4406.h"
 #include "exchange/ExchangeTimestamp.h"
+#include "testdb/LogSchema.h"
 #include "testdb/TestDatabase.h"
 
 #include <QSqlError>

@@ -1,5 +1,6 @@
 #include "upload/UploadFolderWatch.h"
 
+#include "exchange/ExchangeText.h"
 #include "exchange/RecordImporter.h"
 #include "testdb/TestDatabase.h"
 #include "upload/FolderNotifier.h"
@@ -96,7 +97,7 @@ bool UploadFolderWatch::handleMarker(const QString& marker, const QStringList& n
     if (!dataName.isEmpty()) {
         QFile data(dir.filePath(dataName));
         if (data.open(QIODevice::ReadOnly)) {
-            const QString text = QString::fromUtf8(data.readAll());
+            const QString text = ExchangeText::decode(data.readAll());
             data.close();
             if (!import_(text)) {
                 problems_ << QStringLiteral("%1: not imported, kept for the next scan").arg(dataName);
