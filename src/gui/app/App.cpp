@@ -11,6 +11,7 @@
 #include "viewdoc/Hint.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLocale>

@@ -16,6 +16,8 @@
 #include <QPrinter>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace corvane::gui {
 
 namespace {

@@ -31,6 +31,8 @@
 #include <QShortcut>
 #include <QTableView>
 
+#include <utility>
+
 namespace corvane::gui {
 
 namespace {
@@ -99,7 +101,8 @@ CKVTView::CKVTView(App& app, CKVTDoc& doc, const QString& importFile, QWidget* p
             Q_EMIT detailsRequested();
     });
     connect(table_, &QTableView::customContextMenuRequested, this, &CKVTView::onContextMenu);
-    auto* del = new QShortcut(QKeySequence::Delete, table_, nullptr, nullptr, Qt::WidgetShortcut);
+    auto* del = new QShortcut(QKeySequence(QKeySequence::Delete), table_);
+    del->setContext(Qt::WidgetShortcut);
     connect(del, &QShortcut::activated, this, &CKVTView::OnDelete);
     // A row that becomes current makes its test the document's current test.
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

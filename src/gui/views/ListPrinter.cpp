@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <algorithm>
+#include <climits>
+
 namespace corvane::gui {
 
 namespace {

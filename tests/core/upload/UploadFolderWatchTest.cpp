@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <ctime>
+#include <utility>
+
 using namespace corvane;
 
 namespace {

@@ -293,7 +293,7 @@ void CorvaneViewTest::printsTheListWithHeaderAndDecoration() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QVERIFY(bytes.startsWith("%PDF"));
-    QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r"), 1);
+    QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r"), qsizetype(1));
 
     // The same page painted at 100 dpi: header text at the top of the page
     // area, the grey decoration along the right edge, none in the preview.
@@ -337,7 +337,7 @@ void CorvaneViewTest::viewFileSavesAndReopens() {
     QVERIFY(frame()->saveTo(path));
     const CKVTQuery saved = doc.query();
     QVERIFY(app->mainFrame()->openDocument(path));
-    QCOMPARE(app->mainFrame()->frames().size(), 2);
+    QCOMPARE(app->mainFrame()->frames().size(), qsizetype(2));
     QCOMPARE(frame()->title(), QStringLiteral("pumps.kvt"));
     QCOMPARE(frame()->doc().query(), saved);
     QCOMPARE(model().rowCount(), rows);
