@@ -48,8 +48,8 @@ void SampleTests::add(TestDatabase& db, int count, std::uint32_t seed) {
     for (int i = 0; i < count; ++i) {
         const int instrument = static_cast<int>(random() % testNumbers.size());
         // Counts per 100 ml: a cleanliness level and a slope, falling by size.
-        const double level = 200.0 * std::pow(10.0, 3.0 * unit(random));
-        const double slope = 0.8 + 0.6 * unit(random);
+        const double level = 20.0 * std::pow(10.0, 2.2 * unit(random));
+        const double slope = 1.0 + 0.5 * unit(random);
         codes::ChannelCounts counts{};
         const double sizes[] = {4, 6, 14, 21, 25, 38, 50, 70};
         for (std::size_t c = 0; c < counts.size(); ++c)

@@ -71,10 +71,12 @@ CMainFrame::CMainFrame(App& app) : app_(app), mdi_(new QMdiArea(this)), timer_(n
 CMainFrame::~CMainFrame() = default;
 
 QAction* CMainFrame::makeAction(const QString& name, const QString& text, const QString& icon,
-                                const QKeySequence& shortcut) {
+                                const QKeySequence& shortcut, const QString& badge) {
     auto* a = new QAction(text, this);
     a->setObjectName(name);
-    if (!icon.isEmpty())
+    if (!badge.isEmpty())
+        a->setIcon(themeIcon(icon, badge));
+    else if (!icon.isEmpty())
         a->setIcon(themeIcon(icon));
     if (!shortcut.isEmpty())
         a->setShortcut(shortcut);
@@ -153,11 +155,14 @@ void CMainFrame::createActions() {
     // Graphs and report sheets come with their own windows; the commands are
     // shown in their places but not offered yet.
     for (int sheet = 1; sheet <= 4; ++sheet)
-        makeAction(QStringLiteral("report%1").arg(sheet), tr("Report Sheet %1").arg(sheet),
-                   QStringLiteral("x-office-document"), QKeySequence(tr("Alt+%1").arg(sheet)))->setEnabled(false);
-    makeAction(QStringLiteral("sizeDistribution"), tr("Size Distribution"), QStringLiteral("view-statistics"), QKeySequence(tr("Alt+5")))->setEnabled(false);
-    makeAction(QStringLiteral("trendGraph"), tr("Trend Graph"), QStringLiteral("office-chart-line"), QKeySequence(tr("Alt+6")))->setEnabled(false);
-    makeAction(QStringLiteral("graphProperties"), tr("Properties"), QStringLiteral("preferences-other"), QKeySequence(tr("Ctrl+G")))->setEnabled(false);
+        makeAction(QStringLiteral("report%1").arg(sheet), tr("Report Sheet %1").arg(sheet), QString(),
+                   QKeySequence(tr("Alt+%1").arg(sheet)), QString::number(sheet))->setEnabled(false);
+    makeAction(QStringLiteral("sizeDistribution"), tr("Size Distribution"), QStringLiteral("view-statistics"),
+               QKeySequence(tr("Alt+5")), QStringLiteral("SD"))->setEnabled(false);
+    makeAction(QStringLiteral("trendGraph"), tr("Trend Graph"), QStringLiteral("office-chart-line"),
+               QKeySequence(tr("Alt+6")), QStringLiteral("TG"))->setEnabled(false);
+    makeAction(QStringLiteral("graphProperties"), tr("Properties"), QStringLiteral("preferences-other"),
+               QKeySequence(tr("Ctrl+G")), QStringLiteral("GP"))->setEnabled(false);
     connect(makeAction(QStringLiteral("about"), tr("&About this Program..."), QStringLiteral("help-about")),
             &QAction::triggered, &app_, &App::OnAppAbout);
     connect(makeAction(QStringLiteral("companyWebsite"), tr("Company Website"), QStringLiteral("internet-web-browser")),
@@ -223,6 +228,7 @@ void CMainFrame::createMenus() {
 void CMainFrame::createToolBar() {
     QToolBar* bar = addToolBar(tr("Standard"));
     bar->setObjectName(QStringLiteral("toolbar128"));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     const QList<QList<const char*>> groups{{"new", "open", "save", "export", "import"},
                                            {"upload", "remote"},
                                            {"copy"},

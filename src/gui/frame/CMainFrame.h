@@ -59,7 +59,7 @@ private:
     void onTimer();
     void openWithDialog();
     QAction* makeAction(const QString& name, const QString& text, const QString& icon,
-                        const QKeySequence& shortcut = {});
+                        const QKeySequence& shortcut = {}, const QString& badge = QString());
     CMDISplitterFrame* addFrame(std::unique_ptr<CMDISplitterFrame> frame);
 
     App& app_;

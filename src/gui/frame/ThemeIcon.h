@@ -9,4 +9,8 @@ namespace corvane::gui {
 
 QIcon themeIcon(const QString& name, QStyle::StandardPixmap fallback = QStyle::SP_CustomBase);
 
+// An icon of the theme, or a drawn badge with a short `label` (crisp at
+// every scale: it is drawn at the size asked for).
+QIcon themeIcon(const QString& name, const QString& label);
+
 } // namespace corvane::gui

@@ -85,7 +85,10 @@ int ListPrinter::paint(QPainter& painter, const Page& page, bool preview,
         ++pages;
         int left = area.left();
         for (std::size_t c = 0; c < columns.size(); ++c) {
-            const QRect cell(left, area.top(), std::max(1, rightEdges[c] - dpi / 5 - left), header);
+            // A fifth of an inch between headers, but never more than the
+            // column's own spare room, so that no header word is cut.
+            const int gap = std::min(dpi / 5, h);
+            const QRect cell(left, area.top(), std::max(1, rightEdges[c] - gap - left), header);
             painter.drawText(cell, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignBottom,
                              headers[static_cast<qsizetype>(c)]);
             left = rightEdges[c];

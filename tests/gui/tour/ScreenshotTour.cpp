@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     ok = shoot(out, "details-form") && ok;
     frame->details()->close();
 
-    QPrintPreviewDialog preview(&app.printer(), main);
+    QPrintPreviewDialog preview(&app.printer());
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, view,
                      [view](QPrinter* printer) { view->print(*printer, true); });
     preview.resize(1100, 900);
