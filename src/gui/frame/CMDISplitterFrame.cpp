@@ -156,8 +156,9 @@ void CMDISplitterFrame::OnDetails() {
     }
     details_ = new CKVTRecordDlg(app_, *doc_, this);
     details_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(details_, &QObject::destroyed, this, &CMDISplitterFrame::detailsChanged, Qt::QueuedConnection);
     details_->show();
-    doc_->update_all_views(Hint::Repaint);
+    Q_EMIT detailsChanged();
 }
 
 void CMDISplitterFrame::OnCreateEmpty() { doc_->createEmpty(); }

@@ -47,6 +47,10 @@ public:
     void OnDetails();
     void OnCreateEmpty();
 
+Q_SIGNALS:
+    // The details form opened or went away (its command is disabled while open).
+    void detailsChanged();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

@@ -35,6 +35,7 @@ namespace {
 constexpr int recentFileCount = 4;
 const QString recentKey = QStringLiteral("Recent File List");
 const QString viewFilter = QStringLiteral("Corvane-View (*.kvt)");
+const QString windowPlacementKey = QStringLiteral("Window Placement");
 
 CRegistry recentStore() {
     CRegistry store(CRegistry::Root::CurrentUser);
@@ -49,6 +50,10 @@ CMainFrame::CMainFrame(App& app) : app_(app), mdi_(new QMdiArea(this)), timer_(n
     setWindowIcon(themeIcon(QStringLiteral("applications-science"), QStyle::SP_ComputerIcon));
     setCentralWidget(mdi_);
     resize(1280, 960);
+    // The window's place and size of the last run, when there was one.
+    const QString placement = app_.settings.user().read_text(windowPlacementKey);
+    if (!placement.isEmpty())
+        restoreGeometry(QByteArray::fromBase64(placement.toLatin1()));
     createActions();
     createMenus();
     createToolBar();
@@ -314,6 +319,7 @@ CMDISplitterFrame* CMainFrame::addFrame(std::unique_ptr<CMDISplitterFrame> frame
         sub->show();
     mdi_->setActiveSubWindow(sub);
     connect(&f->doc(), &CKVTDoc::viewsUpdated, this, &CMainFrame::updateActions);
+    connect(f, &CMDISplitterFrame::detailsChanged, this, &CMainFrame::updateActions);
     updateActions();
     return f;
 }
@@ -400,6 +406,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     timer_->stop();
+    app_.settings.user().write_text(windowPlacementKey, QString::fromLatin1(saveGeometry().toBase64()));
     event->accept();
 }
 

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QSignalSpy>
 
 using namespace corvane;
 
@@ -87,7 +86,8 @@ TEST_F(TestListModelTest, FollowsTheDocumentsFilterSortAndDeletes) {
     openDoc();
     TestListModel model(*doc, db);
     model.setChosenFields({0, 1});
-    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
 
     doc->sort_by_field(QStringLiteral("Machine"));
     EXPECT_EQ(model.cellText(0, 1), QStringLiteral("A"));
@@ -102,7 +102,7 @@ TEST_F(TestListModelTest, FollowsTheDocumentsFilterSortAndDeletes) {
     doc->deleteTests({model.keyAt(0)});
     EXPECT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.cellText(0, 1), QStringLiteral("B"));
-    EXPECT_EQ(resets.count(), 5);
+    EXPECT_EQ(resets, 5);
 }
 
 TEST_F(TestListModelTest, RowDeletedBehindTheListShowsUnreadable) {

@@ -227,6 +227,7 @@ void CorvaneViewTest::detailsFormSavesIntoItsTestOnMove() {
     QCOMPARE(details->referenceEdit()->text(), QStringLiteral("Tank"));
     QVERIFY(details->close());
     QTRY_VERIFY(!frame()->detailsOpen());
+    QTRY_VERIFY(app->mainFrame()->action(QStringLiteral("details"))->isEnabled());
 }
 
 void CorvaneViewTest::reportingFormatChangesFieldsAndSetting() {
