@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <ostream>
+
 using namespace corvane;
 
 struct CellCase {
@@ -12,6 +14,8 @@ struct CellCase {
     QVariant value;
     const char* text;
 };
+
+void PrintTo(const CellCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class CellTextTest : public ::testing::TestWithParam<CellCase> {};
 

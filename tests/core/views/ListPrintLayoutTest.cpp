@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace corvane;
 
 TEST(ListPrintLayoutTest, RowsPerPageByOrientationAndGraph) {
@@ -14,6 +16,11 @@ TEST(ListPrintLayoutTest, RowsPerPageByOrientationAndGraph) {
 struct FontCase {
     int width, height, columns, rows, dpi, expected;
 };
+
+void PrintTo(const FontCase& c, std::ostream* os) {
+    *os << c.width << 'x' << c.height << " columns " << c.columns << " rows " << c.rows << " at "
+        << c.dpi << " dpi";
+}
 
 class ListPrintFontTest : public ::testing::TestWithParam<FontCase> {};
 
