@@ -110,7 +110,7 @@ void BM_OpenView(benchmark::State& state) {
         t.start();
         CKVTDoc doc(f.db, f.texts, f.registry);
         doc.OnNewDocument({QStringLiteral("ID")});
-        TestListModel model(doc, f.db);
+        TestListModel model(doc);
         model.setChosenFields({0, 4, 1, 2, 5, 6, 7, 8, 9, 10});
         readScreen(model);
         total += t.nsecsElapsed() / 1e6;
@@ -122,7 +122,7 @@ void BM_SortTwoColumns(benchmark::State& state) {
     Fixture f;
     CKVTDoc doc(f.db, f.texts, f.registry);
     doc.OnNewDocument({QStringLiteral("ID")});
-    TestListModel model(doc, f.db);
+    TestListModel model(doc);
     model.setChosenFields({0, 4, 1, 2, 5, 6, 7, 8, 9, 10});
     const double reference =
         sqliteShellMs(QStringLiteral("SELECT ID FROM qryLog ORDER BY Machine;") +
@@ -146,7 +146,7 @@ void BM_ScrollScreen(benchmark::State& state) {
     Fixture f;
     CKVTDoc doc(f.db, f.texts, f.registry);
     doc.OnNewDocument({QStringLiteral("ID")});
-    TestListModel model(doc, f.db);
+    TestListModel model(doc);
     model.setChosenFields({0, 4, 1, 2, 5, 6, 7, 8, 9, 10});
     const double reference = sqliteShellMs(middleScreenSql(QStringLiteral("DateTime DESC")));
     double total = 0;
@@ -157,7 +157,7 @@ void BM_ScrollScreen(benchmark::State& state) {
         // A screen further on each time, so every read is a new page.
         for (int r = 0; r < screenRows; ++r)
             benchmark::DoNotOptimize(model.cellText((testCount / 2 + offset + r) % model.rowCount(), 1));
-        offset += TestListModel::pageSize * 2;
+        offset += 1000;
         total += t.nsecsElapsed() / 1e6;
     }
     report(state, total, reference);

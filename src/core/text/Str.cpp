@@ -62,6 +62,9 @@ QString builtinText(Str id) {
     // Configuration: a machine setting of the same name may replace them.
     case Str::CompanyWebsite: return QStringLiteral("https://www.haldrin.example/");
     case Str::ProgramHomePage: return QStringLiteral("https://www.haldrin.example/corvane-view/");
+    case Str::SerialPortNoAccess: return QStringLiteral("%s belongs to the group %s, and this account may not use it. Add the account to that group with \"sudo usermod -aG %s $USER\", then log out and in again.");
+    case Str::SerialPortBusy: return QStringLiteral("%s is in use by another program.");
+    case Str::SerialPortAbsent: return QStringLiteral("%s is not present.");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

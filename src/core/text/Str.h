@@ -64,6 +64,9 @@ enum class Str : int {
     OlderInstrumentName = 3004,
     CompanyWebsite = 3005,
     ProgramHomePage = 3006,
+    SerialPortNoAccess = 3101,
+    SerialPortBusy = 3102,
+    SerialPortAbsent = 3103,
     ApplicationTitle = 57344,
 };
 

@@ -1,15 +1,11 @@
 #include "views/TestListModel.h"
 
-#include "testdb/TestDatabase.h"
 #include "viewdoc/CKVTDoc.h"
-#include "views/CellText.h"
-
-#include <QHash>
 
 namespace corvane {
 
-TestListModel::TestListModel(CKVTDoc& doc, TestDatabase& db, QObject* parent)
-    : QAbstractTableModel(parent), doc_(doc), db_(db) {
+TestListModel::TestListModel(CKVTDoc& doc, QObject* parent)
+    : QAbstractTableModel(parent), doc_(doc) {
     connect(&doc_, &CKVTDoc::viewsUpdated, this, &TestListModel::onHint);
 }
 
@@ -25,7 +21,6 @@ void TestListModel::setChosenFields(const QList<int>& positions) {
         columns_.removeAll(0);
         columns_.prepend(0);
     }
-    pages_.clear();
     endResetModel();
 }
 
@@ -46,7 +41,6 @@ void TestListModel::onHint(Hint hint) {
 
 void TestListModel::refresh() {
     beginResetModel();
-    pages_.clear();
     endResetModel();
 }
 
@@ -88,62 +82,9 @@ QVariant TestListModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 QString TestListModel::cellText(int row, int column) const {
-    if (row < 0 || row >= doc_.recordCount() || column < 0 || column >= columns_.size())
+    if (column < 0 || column >= columns_.size())
         return {};
-    const Page& p = page(row / pageSize);
-    const auto offset = static_cast<std::size_t>(row % pageSize);
-    if (offset >= p.rows.size() || p.rows[offset].isEmpty())
-        return CellText::unreadable();
-    return p.rows[offset][column];
-}
-
-const TestListModel::Page& TestListModel::page(int index) const {
-    for (auto it = pages_.begin(); it != pages_.end(); ++it) {
-        if (it->index == index) {
-            pages_.splice(pages_.begin(), pages_, it);
-            return pages_.front();
-        }
-    }
-    Page fresh;
-    fresh.index = index;
-    const int first = index * pageSize;
-    const int last = std::min(doc_.recordCount(), first + pageSize);
-    fresh.rows.resize(static_cast<std::size_t>(std::max(0, last - first)));
-    try {
-        QStringList columns{QStringLiteral("\"ID\"")};
-        for (const int p : columns_)
-            columns << quoteIdentifier(doc_.fields()[static_cast<std::size_t>(p)].name);
-        QStringList marks;
-        QVariantList keys;
-        QHash<qint64, int> rowOfKey;
-        for (int row = first; row < last; ++row) {
-            marks << QStringLiteral("?");
-            keys << doc_.idAt(row);
-            rowOfKey.insert(doc_.idAt(row), row - first);
-        }
-        QSqlQuery q = db_.exec(QStringLiteral("SELECT ") + columns.join(u',') +
-                                   QStringLiteral(" FROM \"qryLog\" WHERE \"ID\" IN (") +
-                                   marks.join(u',') + u')',
-                               keys);
-        while (q.next()) {
-            const auto it = rowOfKey.constFind(q.value(0).toLongLong());
-            if (it == rowOfKey.constEnd())
-                continue;
-            QStringList texts;
-            for (int c = 0; c < columns_.size(); ++c) {
-                const auto& field = doc_.fields()[static_cast<std::size_t>(columns_[c])];
-                texts << CellText::format(field.type, q.value(c + 1));
-            }
-            fresh.rows[static_cast<std::size_t>(*it)] = texts;
-        }
-    } catch (const DatabaseError&) {
-        // Rows left empty show as unreadable.
-    }
-    ++pagesRead_;
-    pages_.push_front(std::move(fresh));
-    if (pages_.size() > keptPages)
-        pages_.pop_back();
-    return pages_.front();
+    return doc_.cell_text(row, columns_[column]);
 }
 
 } // namespace corvane

@@ -2,7 +2,7 @@
 
 #include "exchange/ExchangeTimestamp.h"
 #include "testdb/TestDatabase.h"
-#include "views/CellText.h"
+#include "viewdoc/CellText.h"
 
 namespace corvane {
 
@@ -29,7 +29,7 @@ QString TestRecordEditor::text(const QString& column) const {
         return {};
     const auto position = LogSchema::positionOf(column);
     const ColumnType type = position ? LogSchema::column(*position).type : ColumnType::Text;
-    return CellText::format(type, record_.value(index));
+    return CellText::of(type, record_.value(index));
 }
 
 void TestRecordEditor::setDateText(const QString& text) { dateText_ = text; }

@@ -10,7 +10,6 @@
 #include "viewdoc/CKVTDoc.h"
 #include "viewdoc/Hint.h"
 #include "views/FilterComboBox.h"
-#include "views/FilterValues.h"
 #include "views/ListPrinter.h"
 #include "views/TestListModel.h"
 
@@ -67,7 +66,7 @@ QString chosenText(const CKVTQuery& query, CKVTView::FilterRow row, int position
 } // namespace
 
 CKVTView::CKVTView(App& app, CKVTDoc& doc, const QString& importFile, QWidget* parent)
-    : QWidget(parent), app_(app), doc_(doc), model_(new TestListModel(doc, app.database, this)),
+    : QWidget(parent), app_(app), doc_(doc), model_(new TestListModel(doc, this)),
       table_(new QTableView(this)), importFile_(importFile) {
     for (int r = 0; r < 3; ++r) {
         labels_[r] = new QLabel(QString::fromLatin1(rowLabels[r]), this);
@@ -197,7 +196,7 @@ void CKVTView::fillFilterList(FilterComboBox* box, int column) {
         const int position = model_->columnPositions()[column];
         try {
             WaitCursor wait;
-            values = FilterValues::distinct(app_.database, doc_.fields()[static_cast<std::size_t>(position)]);
+            values = doc_.filter_list_values(position);
         } catch (const DatabaseError& e) {
             QMessageBox::warning(this, builtinText(Str::ApplicationTitle), e.text());
             values = QStringList();
@@ -206,8 +205,9 @@ void CKVTView::fillFilterList(FilterComboBox* box, int column) {
     const QString previous = box->currentText();
     const QSignalBlocker block(box);
     box->clear();
-    box->addItem(QString());
-    box->addItems(*values);
+    box->addItems(*values); // the empty entry first, then the values
+    if (box->count() == 0)
+        box->addItem(QString());
     const int index = box->findText(previous);
     if (index < 0 && !previous.isEmpty()) {
         box->addItem(previous);

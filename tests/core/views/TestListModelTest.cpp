@@ -6,7 +6,6 @@
 #include "testdb/TestDatabase.h"
 #include "viewdoc/CKVTDoc.h"
 #include "viewdoc/DocumentRegistry.h"
-#include "views/FilterValues.h"
 #include "views/TestListModel.h"
 #include "views/TestRecordEditor.h"
 
@@ -46,7 +45,7 @@ protected:
 TEST_F(TestListModelTest, KeyColumnIsPutInFrontWhenNotChosen) {
     const qint64 id = addTest(QStringLiteral("M1"), QStringLiteral("2026-01-01 10:00:00"));
     openDoc();
-    TestListModel model(*doc, db);
+    TestListModel model(*doc);
     model.setChosenFields({4, 1});
     EXPECT_TRUE(model.hasHiddenKey());
     EXPECT_EQ(model.columnPositions(), (QList<int>{0, 4, 1}));
@@ -59,24 +58,21 @@ TEST_F(TestListModelTest, KeyColumnIsPutInFrontWhenNotChosen) {
     EXPECT_EQ(model.columnPositions(), (QList<int>{0, 1}));
 }
 
-TEST_F(TestListModelTest, ReadsOnlyThePagesShownInTheQueryOrder) {
+TEST_F(TestListModelTest, RowsFollowTheQueryOrderFarFromTheTop) {
     SampleTests::add(db, 1000, 7);
     openDoc();
-    TestListModel model(*doc, db);
+    TestListModel model(*doc);
     model.setChosenFields({0, 4, 1});
     ASSERT_EQ(model.rowCount(), 1000);
-    EXPECT_EQ(model.pagesRead(), 0);
-    // Newest first: the row in the middle has the time the database sorts there.
-    const QString middle = model.cellText(500, 1);
-    EXPECT_EQ(model.pagesRead(), 1);
-    const QString expected =
-        db.scalar(QStringLiteral("SELECT DateTime FROM Log ORDER BY DateTime DESC LIMIT 1 OFFSET 500"))
-            .toString();
-    EXPECT_EQ(middle, expected);
-    model.cellText(501, 2);
-    EXPECT_EQ(model.pagesRead(), 1);
-    model.cellText(0, 0);
-    EXPECT_EQ(model.pagesRead(), 2);
+    // Newest first: the rows in the middle have the times the database sorts there.
+    for (const int row : {500, 501, 999, 0}) {
+        const QString expected =
+            db.scalar(QStringLiteral("SELECT DateTime FROM Log ORDER BY DateTime DESC LIMIT 1 OFFSET ?"), {row})
+                .toString();
+        EXPECT_EQ(model.cellText(row, 1), expected) << row;
+        EXPECT_EQ(model.data(model.index(row, 2), TestListModel::KeyRole).toLongLong(), model.keyAt(row));
+    }
+    EXPECT_EQ(model.rowOfKey(model.keyAt(777)), 777);
 }
 
 TEST_F(TestListModelTest, FollowsTheDocumentsFilterSortAndDeletes) {
@@ -84,7 +80,7 @@ TEST_F(TestListModelTest, FollowsTheDocumentsFilterSortAndDeletes) {
     addTest(QStringLiteral("A"), QStringLiteral("2026-01-01 10:00:00"));
     addTest(QStringLiteral("C"), QStringLiteral("2026-01-03 10:00:00"));
     openDoc();
-    TestListModel model(*doc, db);
+    TestListModel model(*doc);
     model.setChosenFields({0, 1});
     int resets = 0;
     QObject::connect(&model, &QAbstractItemModel::modelReset, [&resets] { ++resets; });
@@ -108,30 +104,22 @@ TEST_F(TestListModelTest, FollowsTheDocumentsFilterSortAndDeletes) {
 TEST_F(TestListModelTest, RowDeletedBehindTheListShowsUnreadable) {
     addTest(QStringLiteral("A"), QStringLiteral("2026-01-01 10:00:00"));
     openDoc();
-    TestListModel model(*doc, db);
+    TestListModel model(*doc);
     model.setChosenFields({0, 1});
     db.remove(QStringLiteral("Log"), model.keyAt(0));
     EXPECT_EQ(model.cellText(0, 1), QStringLiteral("---"));
 }
 
-TEST_F(TestListModelTest, FilterValuesAreDistinctCellTextsInOrder) {
-    addTest(QStringLiteral("B"), QStringLiteral("2026-01-02 10:00:00"), 21.5);
-    addTest(QStringLiteral("A"), QStringLiteral("2026-01-01 10:00:00"), 20.0);
-    addTest(QStringLiteral("B"), QStringLiteral("2026-01-03 10:00:00"), QVariant());
+TEST_F(TestListModelTest, HeadersAreTheFieldTitlesAndOutOfRangeCellsEmpty) {
+    addTest(QStringLiteral("A"), QStringLiteral("2026-01-01 10:00:00"), 21.5);
     openDoc();
-    const auto field = [&](const char* name) {
-        return doc->fields()[static_cast<std::size_t>(doc->fieldPosition(QLatin1String(name)))];
-    };
-    EXPECT_EQ(FilterValues::distinct(db, field("Machine")),
-              (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
-    EXPECT_EQ(FilterValues::distinct(db, field("Temperature")),
-              (QStringList{QStringLiteral("20"), QStringLiteral("21.5")}));
-    EXPECT_EQ(FilterValues::distinct(db, field("NAS_Class")), QStringList());
-
-    // A chosen value goes back into the query and selects its tests.
-    doc->setFilterText(CKVTDoc::FilterRow::Equals, doc->fieldPosition(QStringLiteral("Temperature")),
-                       QStringLiteral("21.5"));
-    EXPECT_EQ(doc->recordCount(), 1);
+    TestListModel model(*doc);
+    model.setChosenFields({0, 9});
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), doc->field_title(9));
+    EXPECT_EQ(model.cellText(0, 1), QStringLiteral("21.5"));
+    EXPECT_EQ(model.cellText(0, 2), QString());
+    EXPECT_EQ(model.cellText(5, 1), QString());
+    EXPECT_EQ(model.keyAt(5), -1);
 }
 
 TEST(SampleTestsTest, CountsFallWithSizeAndCodesMatchThem) {

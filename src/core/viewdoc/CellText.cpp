@@ -1,10 +1,10 @@
-#include "views/CellText.h"
+#include "viewdoc/CellText.h"
 
 #include "exchange/ExchangeTimestamp.h"
 
-namespace corvane::CellText {
+namespace corvane {
 
-QString format(ColumnType type, const QVariant& value) {
+QString CellText::of(ColumnType type, const QVariant& value) {
     if (value.isNull())
         return {};
     switch (type) {
@@ -12,10 +12,10 @@ QString format(ColumnType type, const QVariant& value) {
     case ColumnType::Boolean:
         return QString::number(value.toLongLong());
     case ColumnType::Double:
-        return QString::asprintf("%g", value.toDouble());
+        return QString::number(value.toDouble(), 'g', 6);
     case ColumnType::Date: {
         const auto time = ExchangeTimestamp::fromStoredText(value.toString());
-        return time ? ExchangeTimestamp::storedText(*time) : value.toString();
+        return time ? ExchangeTimestamp::storedText(*time) : QString();
     }
     case ColumnType::Text:
         return value.toString();
@@ -23,4 +23,4 @@ QString format(ColumnType type, const QVariant& value) {
     return {};
 }
 
-} // namespace corvane::CellText
+} // namespace corvane
