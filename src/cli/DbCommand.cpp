@@ -4,6 +4,7 @@
 #include "testdb/DatabaseCompaction.h"
 #include "testdb/DatabaseTemplate.h"
 #include "testdb/DatabaseUpgrade.h"
+#include "testdb/SampleTests.h"
 #include "testdb/TestDatabase.h"
 
 #include <QCommandLineParser>
@@ -16,17 +17,33 @@ int init(CommandContext& ctx, const QStringList& args) {
     parser.setApplicationDescription(
         QStringLiteral("Make a new, empty test database. An existing file is never overwritten."));
     parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("The database file to make."));
+    const QCommandLineOption sample(QStringLiteral("sample"),
+                                    QStringLiteral("Fill it with N plausible tests."),
+                                    QStringLiteral("N"));
+    parser.addOption(sample);
     if (const auto exit = ctx.parse(parser, QStringLiteral("db init"), args))
         return *exit;
     if (parser.positionalArguments().size() != 1)
         return ctx.fail(QStringLiteral("db init takes one PATH"), ExitUsage);
+    bool countOk = true;
+    const int count = parser.isSet(sample) ? parser.value(sample).toInt(&countOk) : 0;
+    if (!countOk || count < 0)
+        return ctx.fail(QStringLiteral("--sample takes a number of tests"), ExitUsage);
     const QString path = parser.positionalArguments().front();
     try {
         createTestDatabase(path);
+        if (count > 0) {
+            TestDatabase db;
+            db.open(path);
+            SampleTests::add(db, count);
+        }
     } catch (const DatabaseError& e) {
         return ctx.fail(e.text());
     }
-    ctx.out << "created " << path << Qt::endl;
+    ctx.out << "created " << path;
+    if (count > 0)
+        ctx.out << " with " << count << " tests";
+    ctx.out << Qt::endl;
     return ExitOk;
 }
 
@@ -69,7 +86,7 @@ int upgrade(CommandContext& ctx, const QStringList& args) {
 
 int runDb(CommandContext& ctx, const QStringList& args) {
     const QString usage = QStringLiteral(
-        "Usage: corvane db init PATH | compact [--yes] | upgrade OLD NEW [--yes]\n");
+        "Usage: corvane db init PATH [--sample N] | compact [--yes] | upgrade OLD NEW [--yes]\n");
     if (args.isEmpty() || args.front() == u"--help" || args.front() == u"-h") {
         (args.isEmpty() ? ctx.err : ctx.out) << usage << Qt::flush;
         return args.isEmpty() ? ExitUsage : ExitOk;

@@ -156,7 +156,7 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
 
         QDateTime timestamp;
         if (const auto parsed = ExchangeTimestamp::parse(dateTimeText)) {
-            timestamp = ExchangeTimestamp::shifted(*parsed, offsetMinutes);
+            timestamp = convert_ ? convert_(*parsed) : ExchangeTimestamp::shifted(*parsed, offsetMinutes);
         } else {
             const QDateTime now = now_();
             timestamp = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(),

@@ -36,6 +36,13 @@ public:
     // The clock used for tests with an invalid timestamp (local time).
     void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
 
+    // How a valid timestamp of the text becomes the stored local time (for
+    // UTC texts: with the zone rules of its own date). Without one, a
+    // timestamp is moved back by the offset given to import_records.
+    void setTimeConversion(std::function<QDateTime(const QDateTime&)> convert) {
+        convert_ = std::move(convert);
+    }
+
     // Throws DatabaseError when the test table cannot be read or a
     // transaction cannot be committed (the rows committed before stay).
     ImportResult import_records(const QString& text, ImportReporter* reporter, int offsetMinutes);
@@ -45,6 +52,7 @@ private:
     DocumentRegistry* registry_;
     int batchSize_ = 20000;
     std::function<QDateTime()> now_;
+    std::function<QDateTime(const QDateTime&)> convert_;
 };
 
 } // namespace corvane

@@ -15,6 +15,7 @@ QString builtinText(Str id) {
     case Str::UpperLimit: return QStringLiteral("Upper Limit");
     case Str::IsoCodesOver24Invalid: return QStringLiteral("ISO codes over 24 INVALID.");
     case Str::ClassesOver12Invalid: return QStringLiteral("Classes over 12 INVALID.");
+    case Str::UnableToCreateRecordDetails: return QStringLiteral("Unable to Create Record Details Dialog Box");
     case Str::TestRecordDetails: return QStringLiteral("Test Record Details");
     case Str::RecordDetails: return QStringLiteral("Record Details");
     case Str::OpeningComPort: return QStringLiteral("Opening COM%d");
@@ -34,6 +35,7 @@ QString builtinText(Str id) {
     case Str::TransferCompleteAdding: return QStringLiteral("Transfer Complete. Adding test records to database.");
     case Str::RemoteDataLogErased: return QStringLiteral("Remote data log erased OK");
     case Str::ErrorErasingDataLog: return QStringLiteral("Error erasing %s data log");
+    case Str::Software: return QStringLiteral(" SOFTWARE");
     case Str::ConfirmDeletion: return QStringLiteral("Confirm Deletion.\n\nWarning: You are about to permanently delete %d test record(s). Are you sure you want to do this ?");
     case Str::CharactersReceived: return QStringLiteral("%d Characters Received");
     case Str::NoDataReceived: return QStringLiteral("ERROR: No Data Received");
@@ -57,6 +59,9 @@ QString builtinText(Str id) {
     case Str::CompanyKey: return QStringLiteral("Haldrin");
     case Str::SettingsPath: return QStringLiteral("Software\\Haldrin\\Corvane-View");
     case Str::OlderInstrumentName: return QStringLiteral("Corvane II");
+    // Configuration: a machine setting of the same name may replace them.
+    case Str::CompanyWebsite: return QStringLiteral("https://www.haldrin.example/");
+    case Str::ProgramHomePage: return QStringLiteral("https://www.haldrin.example/corvane-view/");
     case Str::SerialPortNoAccess: return QStringLiteral("%s belongs to the group %s, and this account may not use it. Add the account to that group with \"sudo usermod -aG %s $USER\", then log out and in again.");
     case Str::SerialPortBusy: return QStringLiteral("%s is in use by another program.");
     case Str::SerialPortAbsent: return QStringLiteral("%s is not present.");

@@ -1,0 +1,183 @@
+// The test list over a large database: opening a view (the ordered keys of
+// every test), sorting it by two columns in turn and reading one screen of
+// rows from the middle, each against the sqlite3 shell running the same
+// query on the same file in the same run.
+//
+//   bench_test_list [--tests=N] [benchmark options]
+//
+// The database (N tests, default 1,000,000) is made once in the temporary
+// folder and kept for later runs.
+
+#include "lang/TextTable.h"
+#include "testdb/DatabaseTemplate.h"
+#include "testdb/SampleTests.h"
+#include "testdb/TestDatabase.h"
+#include "viewdoc/CKVTDoc.h"
+#include "viewdoc/DocumentRegistry.h"
+#include "views/TestListModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <cstring>
+
+using namespace corvane;
+
+namespace {
+
+int testCount = 1'000'000;
+constexpr int screenRows = 40;
+
+QString databasePath() {
+    return QDir::temp().filePath(QStringLiteral("corvane-bench-%1.sqlite").arg(testCount));
+}
+
+void ensureDatabase() {
+    const QString path = databasePath();
+    if (QFile::exists(path))
+        return;
+    std::fprintf(stderr, "making %s with %d tests...\n", qPrintable(path), testCount);
+    createTestDatabase(path);
+    TestDatabase db;
+    db.open(path);
+    SampleTests::add(db, testCount);
+}
+
+// Milliseconds the sqlite3 shell takes for `sql` (best of three runs, the
+// process start included: that is what a person at the shell waits for).
+double sqliteShellMs(const QString& sql) {
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty())
+        return 0;
+    double best = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        QProcess p;
+        QElapsedTimer t;
+        t.start();
+        p.start(shell, {QStringLiteral("-readonly"), databasePath(), sql});
+        p.waitForFinished(-1);
+        p.readAllStandardOutput();
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+void report(benchmark::State& state, double totalMs, double referenceMs) {
+    const double perIteration = totalMs / static_cast<double>(state.iterations());
+    state.counters["ms"] = perIteration;
+    state.counters["sqlite3_ms"] = referenceMs;
+    state.counters["ratio"] = referenceMs > 0 ? perIteration / referenceMs : 0;
+}
+
+struct Fixture {
+    TestDatabase db;
+    TextTable texts;
+    DocumentRegistry registry;
+    Fixture() { db.open(databasePath()); }
+};
+
+// The middle screen's rows of the query, as the shell would read them.
+QString middleScreenSql(const QString& orderBy) {
+    return QStringLiteral("SELECT * FROM qryLog WHERE ID IN (SELECT ID FROM qryLog ORDER BY %1 "
+                          "LIMIT %2 OFFSET %3);")
+        .arg(orderBy)
+        .arg(screenRows)
+        .arg(testCount / 2);
+}
+
+void readScreen(const TestListModel& model) {
+    const int middle = model.rowCount() / 2;
+    for (int r = middle; r < middle + screenRows && r < model.rowCount(); ++r) {
+        for (int c = 0; c < model.columnCount(); ++c)
+            benchmark::DoNotOptimize(model.cellText(r, c));
+    }
+}
+
+void BM_OpenView(benchmark::State& state) {
+    Fixture f;
+    const double reference = sqliteShellMs(QStringLiteral("SELECT ID FROM qryLog ORDER BY DateTime DESC;") +
+                                           middleScreenSql(QStringLiteral("DateTime DESC")));
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        CKVTDoc doc(f.db, f.texts, f.registry);
+        doc.OnNewDocument({QStringLiteral("ID")});
+        TestListModel model(doc);
+        model.setChosenFields({0, 4, 1, 2, 5, 6, 7, 8, 9, 10});
+        readScreen(model);
+        total += t.nsecsElapsed() / 1e6;
+    }
+    report(state, total, reference);
+}
+
+void BM_SortTwoColumns(benchmark::State& state) {
+    Fixture f;
+    CKVTDoc doc(f.db, f.texts, f.registry);
+    doc.OnNewDocument({QStringLiteral("ID")});
+    TestListModel model(doc);
+    model.setChosenFields({0, 4, 1, 2, 5, 6, 7, 8, 9, 10});
+    const double reference =
+        sqliteShellMs(QStringLiteral("SELECT ID FROM qryLog ORDER BY Machine;") +
+                      middleScreenSql(QStringLiteral("Machine")) +
+                      QStringLiteral("SELECT ID FROM qryLog ORDER BY TestNumber;") +
+                      middleScreenSql(QStringLiteral("TestNumber")));
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        doc.sort_by_field(QStringLiteral("Machine"));
+        readScreen(model);
+        doc.sort_by_field(QStringLiteral("TestNumber"));
+        readScreen(model);
+        total += t.nsecsElapsed() / 1e6;
+    }
+    report(state, total, reference);
+}
+
+void BM_ScrollScreen(benchmark::State& state) {
+    Fixture f;
+    CKVTDoc doc(f.db, f.texts, f.registry);
+    doc.OnNewDocument({QStringLiteral("ID")});
+    TestListModel model(doc);
+    model.setChosenFields({0, 4, 1, 2, 5, 6, 7, 8, 9, 10});
+    const double reference = sqliteShellMs(middleScreenSql(QStringLiteral("DateTime DESC")));
+    double total = 0;
+    int offset = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        // A screen further on each time, so every read is a new page.
+        for (int r = 0; r < screenRows; ++r)
+            benchmark::DoNotOptimize(model.cellText((testCount / 2 + offset + r) % model.rowCount(), 1));
+        offset += 1000;
+        total += t.nsecsElapsed() / 1e6;
+    }
+    report(state, total, reference);
+}
+
+BENCHMARK(BM_OpenView)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SortTwoColumns)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScrollScreen)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--tests=", 8) == 0)
+            testCount = std::atoi(argv[i] + 8);
+    }
+    ensureDatabase();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,90 @@
+#include "testdb/SampleTests.h"
+
+#include "codes/As4059.h"
+#include "codes/CodeStrings.h"
+#include "codes/Iso4406.h"
+#include "exchange/ExchangeTimestamp.h"
+#include "testdb/LogSchema.h"
+#include "testdb/TestDatabase.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cmath>
+#include <random>
+
+namespace corvane {
+
+namespace {
+
+const char* const columns[] = {
+    "Machine", "TestNumber", "Type", "DateTime", "TestRef", "ISO_Code", "NAS_Class", "AS4059",
+    "Temperature", "RH", "ISO4", "ISO6", "ISO14", "Volume", "TotalCount4", "TotalCount6",
+    "TotalCount14", "TotalCount21", "TotalCount25", "TotalCount38", "TotalCount50",
+    "TotalCount68"};
+
+const char* const references[] = {"Hydraulic unit A", "Gearbox oil", "Test rig 3",
+                                  "Press line 2", "Filter cart outlet", "Tank sample"};
+
+} // namespace
+
+void SampleTests::add(TestDatabase& db, int count, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    QStringList names;
+    QStringList marks;
+    for (const char* c : columns) {
+        names << quoteIdentifier(QLatin1String(c));
+        marks << QStringLiteral("?");
+    }
+    QSqlQuery insert(db.connection());
+    if (!insert.prepare(QStringLiteral("INSERT INTO \"Log\" (") + names.join(u',') +
+                        QStringLiteral(") VALUES (") + marks.join(u',') + u')'))
+        throw DatabaseError(insert.lastError().text());
+
+    TestDatabase::Transaction transaction(db);
+    QDateTime time(QDate(2026, 6, 30), QTime(12, 0));
+    std::vector<int> testNumbers(5, 0);
+    for (int i = 0; i < count; ++i) {
+        const int instrument = static_cast<int>(random() % testNumbers.size());
+        // Counts per 100 ml: a cleanliness level and a slope, falling by size.
+        const double level = 20.0 * std::pow(10.0, 2.2 * unit(random));
+        const double slope = 1.0 + 0.5 * unit(random);
+        codes::ChannelCounts counts{};
+        const double sizes[] = {4, 6, 14, 21, 25, 38, 50, 70};
+        for (std::size_t c = 0; c < counts.size(); ++c)
+            counts[c] = static_cast<std::uint32_t>(level * 100.0 * std::pow(4.0 / sizes[c], 2.0 * slope));
+        const int iso4 = codes::iso_code(counts[0]);
+        const int iso6 = codes::iso_code(counts[1]);
+        const int iso14 = codes::iso_code(counts[2]);
+        const codes::As4059ClassSet classes = codes::as4059_classify(counts);
+        // NAS 1638 classes follow the AS4059 classes of B to F (their limits
+        // are the running sums of the NAS rows).
+        int nas = codes::Class000;
+        for (std::size_t s = 1; s < classes.size(); ++s)
+            nas = std::max<int>(nas, classes[s]);
+
+        QVariantList values{
+            QStringLiteral("KV3-%1").arg(1001 + instrument),
+            ++testNumbers[static_cast<std::size_t>(instrument)],
+            1,
+            ExchangeTimestamp::storedText(time),
+            QString::fromLatin1(references[random() % std::size(references)]),
+            QStringLiteral("%1/%2/%3").arg(iso4).arg(iso6).arg(iso14),
+            nas,
+            codes::result_class_text(codes::as4059_max_class(classes)) + QStringLiteral("B"),
+            std::round((20.0 + 40.0 * unit(random)) * 10.0) / 10.0,
+            std::round((10.0 + 60.0 * unit(random)) * 10.0) / 10.0,
+            iso4, iso6, iso14, 100};
+        for (const std::uint32_t n : counts)
+            values << static_cast<qlonglong>(n);
+        for (int v = 0; v < values.size(); ++v)
+            insert.bindValue(v, values[v]);
+        if (!insert.exec())
+            throw DatabaseError(insert.lastError().text());
+        time = time.addSecs(-60 * (7 + static_cast<int>(random() % 14)));
+    }
+    transaction.commit();
+}
+
+} // namespace corvane

@@ -1,0 +1,55 @@
+#pragma once
+// The test a details form shows, held by its ID, and the form's two editable
+// values (date and reference). Saving writes into that test by its ID, never
+// into whichever row another view stands on. A failed save keeps the edits
+// and gives the reason, so that the form can show it and stay on its test.
+
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace corvane {
+
+class TestDatabase;
+
+class TestRecordEditor {
+public:
+    // Longest text a text field of the test table takes.
+    static constexpr int maxTextLength = 255;
+
+    explicit TestRecordEditor(TestDatabase& db) : db_(db) {}
+
+    // Reads the test with this ID (drops unsaved edits: save first). False,
+    // and no test shown, when there is none.
+    bool load(qint64 id);
+    bool loaded() const { return id_ >= 0; }
+    qint64 id() const { return id_; }
+
+    // A value of the shown test as the form shows it; empty for an unknown column.
+    QString text(const QString& column) const;
+
+    void setDateText(const QString& text);
+    void setReference(const QString& text);
+    QString dateText() const { return dateText_; }
+    QString reference() const { return reference_; }
+    bool modified() const;
+    bool dateReadable() const;
+
+    // Saves the edits into the shown test. Returns the reason when it could
+    // not be saved (a date that cannot be read, a text that is too long, the
+    // engine's text); nothing when it was saved or there was nothing to save.
+    std::optional<QString> save();
+
+private:
+    TestDatabase& db_;
+    qint64 id_ = -1;
+    QSqlRecord record_;
+    QString storedDate_;
+    QString storedReference_;
+    QString dateText_;
+    QString reference_;
+};
+
+} // namespace corvane

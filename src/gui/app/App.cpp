@@ -1,0 +1,158 @@
+#include "app/App.h"
+
+#include "app/GuiDatabaseUi.h"
+#include "app/SplashWnd.h"
+#include "codes/ViewFormat.h"
+#include "frame/CMainFrame.h"
+#include "settings/AppPaths.h"
+#include "testdb/DatabaseCompaction.h"
+#include "testdb/TestDatabaseLocator.h"
+#include "text/Str.h"
+#include "viewdoc/Hint.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QUrl>
+
+#include <ctime>
+
+namespace corvane::gui {
+
+App::App() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    const bool letter = QLocale::system().measurementSystem() == QLocale::ImperialUSSystem;
+    printer_->setPageSize(QPageSize(letter ? QPageSize::Letter : QPageSize::A4));
+}
+
+App::~App() = default;
+
+bool App::InitInstance(const QStringList& arguments) {
+    programDirectory = QCoreApplication::applicationDirPath();
+    commandLine.parse(arguments);
+    if (commandLine.uploadFolder.isEmpty()) {
+        const QString standard = AppPaths::userDataFile(QStringLiteral("upload"));
+        if (QDir(standard).exists())
+            commandLine.uploadFolder = standard;
+    }
+    std::unique_ptr<SplashWnd> splash;
+    if (commandLine.showSplash)
+        splash = std::make_unique<SplashWnd>();
+
+    viewFormat = settings.readViewFormat();
+    listViewFields = settings.initialiseUserSettings();
+
+    GuiDatabaseUi ui;
+    TestDatabaseLocator locator(settings, ui);
+    if (!locator.open_test_database(database))
+        return false;
+
+    mainFrame_ = std::make_unique<CMainFrame>(*this);
+    mainFrame_->show();
+    if (splash)
+        SplashWnd::hideAfterDelay(std::move(splash), mainFrame_.get());
+
+    if (commandLine.shellCommand() == CKVTCommandLineInfo::ShellCommand::FileOpen) {
+        if (!OnFileOpen(commandLine.fileName))
+            return false;
+    } else if (commandLine.shellCommand() == CKVTCommandLineInfo::ShellCommand::FileNew) {
+        mainFrame_->newDocument(commandLine.importRequested ? commandLine.fileName : QString());
+    }
+
+    tzset();
+    utcBiasMinutes = currentUtcBiasMinutes();
+    return true;
+}
+
+int App::currentUtcBiasMinutes() {
+    // UTC = local + bias, so the bias is the negative offset from UTC.
+    return -QDateTime::currentDateTime().offsetFromUtc() / 60;
+}
+
+void App::ExitInstance() {
+    settings.resetCalibrationAccess();
+    mainFrame_.reset();
+    database.close();
+}
+
+QList<int> App::choosableFields() {
+    QList<int> fields;
+    for (int p = 0; p <= 22; ++p)
+        fields << p;
+    for (int p = 99; p <= 124; ++p)
+        fields << p;
+    fields << 143;
+    return fields;
+}
+
+void App::set_view_format(int format) {
+    viewFormat = format;
+    settings.writeViewFormat(format);
+    reset_list_view_fields(format);
+    if (mainFrame_)
+        mainFrame_->updateAllDocuments(Hint::ViewFormatChanged);
+}
+
+void App::reset_list_view_fields(int format) { settings.resetListViewFields(format, listViewFields); }
+
+void App::toggleChosenField(int position, bool chosen) {
+    listViewFields.removeAll(position);
+    if (chosen)
+        listViewFields << position;
+    if (mainFrame_)
+        mainFrame_->updateAllDocuments(Hint::ChosenFieldsChanged);
+}
+
+void App::OnFileNew() {
+    if (mainFrame_)
+        mainFrame_->newDocument();
+}
+
+bool App::OnFileOpen(const QString& path) { return mainFrame_ && mainFrame_->openDocument(path); }
+
+void App::OnFilePrintSetup() {
+    QPageSetupDialog dialog(printer_.get(), mainFrame_.get());
+    dialog.exec();
+}
+
+void App::OnAppAbout() {
+    const QString title = builtinText(Str::ApplicationTitle);
+    QMessageBox::about(
+        mainFrame_.get(), tr("About %1").arg(title),
+        QStringLiteral("<h3>%1</h3><p>%2 %3</p><p>Version %4</p><p>%5</p>")
+            .arg(title, builtinText(Str::CompanyKey), title, QCoreApplication::applicationVersion(),
+                 database.isOpen() ? tr("Test database: %1").arg(database.path().toHtmlEscaped())
+                                   : tr("No test database is open.")));
+}
+
+void App::OnCompactDatabase() {
+    if (!database.isOpen())
+        return;
+    GuiDatabaseUi ui(mainFrame_.get());
+    if (compact_database(database, ui))
+        registry.broadcast(Hint::TestsChanged);
+}
+
+void App::openWebPage(const QString& settingName, const QString& fallback) {
+    const QString configured = settings.machine().read_text(settingName);
+    QDesktopServices::openUrl(QUrl(configured.isEmpty() ? fallback : configured));
+}
+
+void App::OnCompanyWebsite() {
+    openWebPage(QStringLiteral("CompanyWebsite"), builtinText(Str::CompanyWebsite));
+}
+
+void App::OnProgramHomePage() {
+    openWebPage(QStringLiteral("ProgramHomePage"), builtinText(Str::ProgramHomePage));
+}
+
+void App::OnRemoteControl() {
+    QMessageBox::information(mainFrame_.get(), builtinText(Str::ApplicationTitle),
+                             tr("Remote Control is not available in this version yet."));
+}
+
+} // namespace corvane::gui

@@ -1,0 +1,76 @@
+#pragma once
+// The process-wide root of the desktop program: settings, command line, the
+// one connection to the test database, the view format and the fields the
+// test lists show. It starts the program in a fixed order (InitInstance),
+// ends it (ExitInstance) and carries out the application commands.
+
+#include "lang/TextTable.h"
+#include "settings/AppSettings.h"
+#include "settings/CKVTCommandLineInfo.h"
+#include "testdb/TestDatabase.h"
+#include "viewdoc/DocumentRegistry.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+
+class QPrinter;
+
+namespace corvane::gui {
+
+class CMainFrame;
+
+class App : public QObject {
+    Q_OBJECT
+public:
+    App();
+    ~App() override;
+
+    // Start-up; false ends the process. `arguments` without the program name.
+    bool InitInstance(const QStringList& arguments);
+    void ExitInstance();
+
+    CKVTCommandLineInfo commandLine;
+    AppSettings settings;
+    TestDatabase database;
+    TextTable texts;
+    DocumentRegistry registry;
+    QString programDirectory;
+    int viewFormat = 0;
+    QList<int> listViewFields;
+    int utcBiasMinutes = 0;
+
+    CMainFrame* mainFrame() const { return mainFrame_.get(); }
+    // The printer every print job and the print set-up share; its paper
+    // follows the locale (Letter in the US system, A4 elsewhere).
+    QPrinter& printer() { return *printer_; }
+
+    // The choosable field positions of the field chooser: 0-22, 99-124, 143.
+    static QList<int> choosableFields();
+
+    void set_view_format(int format);
+    void reset_list_view_fields(int format);
+    // Field chooser: ticks or unticks a field; every view rebuilds its columns.
+    void toggleChosenField(int position, bool chosen);
+
+    // Application commands.
+    void OnFileNew();
+    bool OnFileOpen(const QString& path);
+    void OnFilePrintSetup();
+    void OnAppAbout();
+    void OnCompactDatabase();
+    void OnCompanyWebsite();
+    void OnProgramHomePage();
+    void OnRemoteControl();
+
+private:
+    void openWebPage(const QString& settingName, const QString& fallback);
+    static int currentUtcBiasMinutes();
+
+    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<CMainFrame> mainFrame_;
+};
+
+} // namespace corvane::gui

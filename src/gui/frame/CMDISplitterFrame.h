@@ -1,0 +1,71 @@
+#pragma once
+// The child window of a view document: an upper pane for one auxiliary view
+// (empty until graphs and report sheets are shown there) above the test
+// list. It owns the document and carries out the document's commands.
+
+#include "viewdoc/CKVTDoc.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QSplitter;
+
+namespace corvane::gui {
+
+class App;
+class CKVTRecordDlg;
+class CKVTView;
+
+class CMDISplitterFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit CMDISplitterFrame(App& app);
+    ~CMDISplitterFrame() override;
+
+    CKVTDoc& doc() { return *doc_; }
+    const CKVTDoc& doc() const { return *doc_; }
+    CKVTView* view() const { return view_; }
+    CKVTRecordDlg* details() const;
+    bool detailsOpen() const;
+    // The kind of view in the upper pane; 0 while it is empty.
+    int paneKind() const { return 0; }
+
+    // New, unnamed view ("Corvane-View1", ...); `importFile` is imported when
+    // the list is first shown.
+    void OnNewDocument(const QString& importFile);
+    bool OnOpenDocument(const QString& path, QString* error);
+    QString path() const { return path_; }
+    QString title() const { return title_; }
+
+    bool saveTo(const QString& path);
+    void save();
+    void saveAs();
+    void OnSendView();
+    void OnSendData();
+    void OnDetails();
+    void OnCreateEmpty();
+
+Q_SIGNALS:
+    // The details form opened or went away (its command is disabled while open).
+    void detailsChanged();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void setTitle(const QString& title);
+    void sendByMail(const QString& fileName);
+
+    App& app_;
+    std::unique_ptr<CKVTDoc> doc_;
+    QSplitter* splitter_;
+    QWidget* upperPane_;
+    CKVTView* view_;
+    QPointer<CKVTRecordDlg> details_;
+    QString path_;
+    QString title_;
+};
+
+} // namespace corvane::gui

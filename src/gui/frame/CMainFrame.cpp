@@ -1,0 +1,413 @@
+#include "frame/CMainFrame.h"
+
+#include "app/App.h"
+#include "codes/ReportingFormat.h"
+#include "frame/CMDISplitterFrame.h"
+#include "frame/ThemeIcon.h"
+#include "settings/CRegistry.h"
+#include "text/Str.h"
+#include "upload/InotifyFolderNotifier.h"
+#include "upload/UploadFolderWatch.h"
+#include "viewdoc/Hint.h"
+#include "views/CKVTView.h"
+#include "views/FieldChooserDlg.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+
+namespace corvane::gui {
+
+namespace {
+
+constexpr int recentFileCount = 4;
+const QString recentKey = QStringLiteral("Recent File List");
+const QString viewFilter = QStringLiteral("Corvane-View (*.kvt)");
+const QString windowPlacementKey = QStringLiteral("Window Placement");
+
+CRegistry recentStore() {
+    CRegistry store(CRegistry::Root::CurrentUser);
+    store.set_sub_key(recentKey);
+    return store;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(App& app) : app_(app), mdi_(new QMdiArea(this)), timer_(new QTimer(this)) {
+    setWindowTitle(builtinText(Str::ApplicationTitle));
+    setWindowIcon(themeIcon(QStringLiteral("applications-science"), QStyle::SP_ComputerIcon));
+    setCentralWidget(mdi_);
+    resize(1280, 960);
+    // The window's place and size of the last run, when there was one.
+    const QString placement = app_.settings.user().read_text(windowPlacementKey);
+    if (!placement.isEmpty())
+        restoreGeometry(QByteArray::fromBase64(placement.toLatin1()));
+    createActions();
+    createMenus();
+    createToolBar();
+    statusBar()->showMessage(tr("Ready"));
+    if (!app_.database.isOpen())
+        statusBar()->showMessage(tr("No test database is open."));
+
+    useDocumentTabs_ = app_.settings.useDocumentTabs();
+    applyDocumentMode();
+    connect(mdi_, &QMdiArea::subWindowActivated, this, &CMainFrame::updateActions);
+
+    watch_ = std::make_unique<UploadFolderWatch>(
+        app_.commandLine.uploadFolder, std::make_unique<InotifyFolderNotifier>(),
+        UploadFolderWatch::databaseImport(app_.database, nullptr));
+    connect(timer_, &QTimer::timeout, this, &CMainFrame::onTimer);
+    timer_->start(100);
+    updateActions();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+QAction* CMainFrame::makeAction(const QString& name, const QString& text, const QString& icon,
+                                const QKeySequence& shortcut, const QString& badge) {
+    auto* a = new QAction(text, this);
+    a->setObjectName(name);
+    if (!badge.isEmpty())
+        a->setIcon(themeIcon(icon, badge));
+    else if (!icon.isEmpty())
+        a->setIcon(themeIcon(icon));
+    if (!shortcut.isEmpty())
+        a->setShortcut(shortcut);
+    return a;
+}
+
+QAction* CMainFrame::action(const QString& name) const { return findChild<QAction*>(name); }
+
+void CMainFrame::createActions() {
+    const auto onFrame = [this](auto method) {
+        return [this, method] {
+            if (CMDISplitterFrame* f = activeFrame())
+                (f->*method)();
+        };
+    };
+    const auto onView = [this](auto method) {
+        return [this, method] {
+            if (CMDISplitterFrame* f = activeFrame())
+                (f->view()->*method)();
+        };
+    };
+    connect(makeAction(QStringLiteral("new"), tr("&New"), QStringLiteral("document-new"), QKeySequence::New),
+            &QAction::triggered, this, [this] { newDocument(); });
+    connect(makeAction(QStringLiteral("open"), tr("&Open..."), QStringLiteral("document-open"), QKeySequence::Open),
+            &QAction::triggered, this, &CMainFrame::openWithDialog);
+    connect(makeAction(QStringLiteral("save"), tr("&Save"), QStringLiteral("document-save"), QKeySequence::Save),
+            &QAction::triggered, this, onFrame(&CMDISplitterFrame::save));
+    connect(makeAction(QStringLiteral("saveAs"), tr("Save &As..."), QStringLiteral("document-save-as")),
+            &QAction::triggered, this, onFrame(&CMDISplitterFrame::saveAs));
+    connect(makeAction(QStringLiteral("close"), tr("&Close"), QStringLiteral("window-close")),
+            &QAction::triggered, mdi_, &QMdiArea::closeActiveSubWindow);
+    connect(makeAction(QStringLiteral("export"), tr("Export Data"), QStringLiteral("document-export"), QKeySequence(tr("Ctrl+E"))),
+            &QAction::triggered, this, onView(&CKVTView::OnExportData));
+    connect(makeAction(QStringLiteral("import"), tr("Import Data"), QStringLiteral("document-import"), QKeySequence(tr("Ctrl+I"))),
+            &QAction::triggered, this, onView(&CKVTView::OnImportData));
+    connect(makeAction(QStringLiteral("print"), tr("&Print..."), QStringLiteral("document-print"), QKeySequence::Print),
+            &QAction::triggered, this, onView(&CKVTView::OnFilePrint));
+    connect(makeAction(QStringLiteral("printPreview"), tr("Print Pre&view"), QStringLiteral("document-print-preview")),
+            &QAction::triggered, this, onView(&CKVTView::OnFilePrintPreview));
+    connect(makeAction(QStringLiteral("exportPdf"), tr("Export PDF..."), QStringLiteral("application-pdf")),
+            &QAction::triggered, this, onView(&CKVTView::OnExportPdf));
+    connect(makeAction(QStringLiteral("printSetup"), tr("P&rint Setup..."), QStringLiteral("document-properties")),
+            &QAction::triggered, &app_, &App::OnFilePrintSetup);
+    connect(makeAction(QStringLiteral("sendView"), tr("Send View"), QStringLiteral("mail-send"), QKeySequence(tr("Ctrl+M"))),
+            &QAction::triggered, this, onFrame(&CMDISplitterFrame::OnSendView));
+    connect(makeAction(QStringLiteral("sendData"), tr("Send Data"), QStringLiteral("mail-attachment")),
+            &QAction::triggered, this, onFrame(&CMDISplitterFrame::OnSendData));
+    connect(makeAction(QStringLiteral("exit"), tr("E&xit"), QStringLiteral("application-exit"), QKeySequence::Quit),
+            &QAction::triggered, this, &QWidget::close);
+    connect(makeAction(QStringLiteral("copy"), tr("&Copy"), QStringLiteral("edit-copy"), QKeySequence::Copy),
+            &QAction::triggered, this, onView(&CKVTView::copySelection));
+    connect(makeAction(QStringLiteral("details"), tr("Details"), QStringLiteral("document-properties"), QKeySequence(tr("Alt+Return"))),
+            &QAction::triggered, this, onFrame(&CMDISplitterFrame::OnDetails));
+    connect(makeAction(QStringLiteral("delete"), tr("Delete"), QStringLiteral("edit-delete")),
+            &QAction::triggered, this, onView(&CKVTView::OnDelete));
+    connect(makeAction(QStringLiteral("createEmpty"), tr("Create Empty"), QStringLiteral("list-add")),
+            &QAction::triggered, this, onFrame(&CMDISplitterFrame::OnCreateEmpty));
+    connect(makeAction(QStringLiteral("upload"), tr("Upload"), QStringLiteral("go-down"), QKeySequence(tr("Ctrl+U"))),
+            &QAction::triggered, this, [this] {
+                QMessageBox::information(this, builtinText(Str::ApplicationTitle),
+                                         tr("Upload from the older instruments is not available in this version yet."));
+            });
+    connect(makeAction(QStringLiteral("remote"), tr("Remote Control"), QStringLiteral("network-wired")),
+            &QAction::triggered, &app_, &App::OnRemoteControl);
+    connect(makeAction(QStringLiteral("compact"), tr("Compact Database"), QStringLiteral("edit-clear")),
+            &QAction::triggered, &app_, &App::OnCompactDatabase);
+    connect(makeAction(QStringLiteral("fieldChooser"), tr("Field Chooser..."), QStringLiteral("view-list-details")),
+            &QAction::triggered, this, [this] {
+                auto* dlg = new FieldChooserDlg(app_, this);
+                dlg->setAttribute(Qt::WA_DeleteOnClose);
+                dlg->show();
+            });
+    QAction* tabs = makeAction(QStringLiteral("documentTabs"), tr("Use Document Tabs"), QString());
+    tabs->setCheckable(true);
+    connect(tabs, &QAction::triggered, this, &CMainFrame::setUseDocumentTabs);
+    // Graphs and report sheets come with their own windows; the commands are
+    // shown in their places but not offered yet.
+    for (int sheet = 1; sheet <= 4; ++sheet)
+        makeAction(QStringLiteral("report%1").arg(sheet), tr("Report Sheet %1").arg(sheet), QString(),
+                   QKeySequence(tr("Alt+%1").arg(sheet)), QString::number(sheet))->setEnabled(false);
+    makeAction(QStringLiteral("sizeDistribution"), tr("Size Distribution"), QStringLiteral("view-statistics"),
+               QKeySequence(tr("Alt+5")), QStringLiteral("SD"))->setEnabled(false);
+    makeAction(QStringLiteral("trendGraph"), tr("Trend Graph"), QStringLiteral("office-chart-line"),
+               QKeySequence(tr("Alt+6")), QStringLiteral("TG"))->setEnabled(false);
+    makeAction(QStringLiteral("graphProperties"), tr("Properties"), QStringLiteral("preferences-other"),
+               QKeySequence(tr("Ctrl+G")), QStringLiteral("GP"))->setEnabled(false);
+    connect(makeAction(QStringLiteral("about"), tr("&About this Program..."), QStringLiteral("help-about")),
+            &QAction::triggered, &app_, &App::OnAppAbout);
+    connect(makeAction(QStringLiteral("companyWebsite"), tr("Company Website"), QStringLiteral("internet-web-browser")),
+            &QAction::triggered, &app_, &App::OnCompanyWebsite);
+    connect(makeAction(QStringLiteral("homePage"), tr("Program Home Page"), QStringLiteral("go-home")),
+            &QAction::triggered, &app_, &App::OnProgramHomePage);
+}
+
+void CMainFrame::createMenus() {
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    for (const char* name : {"new", "open", "close", "save", "saveAs"})
+        file->addAction(action(QLatin1String(name)));
+    file->addSeparator();
+    file->addAction(action(QStringLiteral("export")));
+    file->addAction(action(QStringLiteral("import")));
+    file->addSeparator();
+    for (const char* name : {"print", "printPreview", "exportPdf", "printSetup"})
+        file->addAction(action(QLatin1String(name)));
+    file->addSeparator();
+    file->addAction(action(QStringLiteral("sendView")));
+    file->addAction(action(QStringLiteral("sendData")));
+    file->addSeparator();
+    recentMenu_ = file->addMenu(tr("Recent Files"));
+    file->addSeparator();
+    file->addAction(action(QStringLiteral("exit")));
+    updateRecentFiles();
+
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    edit->addAction(action(QStringLiteral("copy")));
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    for (int sheet = 1; sheet <= 4; ++sheet)
+        view->addAction(action(QStringLiteral("report%1").arg(sheet)));
+    view->addAction(action(QStringLiteral("sizeDistribution")));
+    view->addAction(action(QStringLiteral("trendGraph")));
+    view->addAction(action(QStringLiteral("graphProperties")));
+    view->addSeparator();
+    view->addAction(action(QStringLiteral("fieldChooser")));
+    view->addAction(action(QStringLiteral("documentTabs")));
+
+    QMenu* record = menuBar()->addMenu(tr("&Record"));
+    record->addAction(action(QStringLiteral("details")));
+    record->addAction(action(QStringLiteral("delete")));
+    record->addAction(action(QStringLiteral("createEmpty")));
+
+    QMenu* tools = menuBar()->addMenu(tr("&Tools"));
+    tools->addAction(action(QStringLiteral("upload")));
+    tools->addAction(action(QStringLiteral("remote")));
+    tools->addSeparator();
+    tools->addAction(action(QStringLiteral("compact")));
+
+    QMenu* window = menuBar()->addMenu(tr("&Window"));
+    window->addAction(tr("&Cascade"), mdi_, &QMdiArea::cascadeSubWindows);
+    window->addAction(tr("&Tile"), mdi_, &QMdiArea::tileSubWindows);
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    help->addAction(action(QStringLiteral("companyWebsite")));
+    help->addAction(action(QStringLiteral("homePage")));
+    help->addSeparator();
+    help->addAction(action(QStringLiteral("about")));
+}
+
+void CMainFrame::createToolBar() {
+    QToolBar* bar = addToolBar(tr("Standard"));
+    bar->setObjectName(QStringLiteral("toolbar128"));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    const QList<QList<const char*>> groups{{"new", "open", "save", "export", "import"},
+                                           {"upload", "remote"},
+                                           {"copy"},
+                                           {"print", "printPreview"},
+                                           {"details", "delete"},
+                                           {"report1", "report2", "report3", "report4"},
+                                           {"sizeDistribution", "trendGraph"},
+                                           {"graphProperties"}};
+    for (const auto& group : groups) {
+        for (const char* name : group)
+            bar->addAction(action(QLatin1String(name)));
+        bar->addSeparator();
+    }
+    formatBox_ = new QComboBox(bar);
+    formatBox_->setObjectName(QStringLiteral("formatBox"));
+    formatBox_->setMinimumWidth(110);
+    formatBox_->setMaxVisibleItems(16);
+    formatBox_->setToolTip(tr("Reporting format"));
+    for (int f = 0; f <= 8; ++f)
+        formatBox_->addItem(codes::standard_name(f));
+    formatBox_->addItem(QStringLiteral("ALL"));
+    formatBox_->setCurrentIndex(std::clamp(app_.viewFormat, 0, 9));
+    connect(formatBox_, &QComboBox::activated, &app_, &App::set_view_format);
+    bar->addWidget(formatBox_);
+    bar->addAction(action(QStringLiteral("fieldChooser")));
+}
+
+void CMainFrame::setUseDocumentTabs(bool on) {
+    useDocumentTabs_ = on;
+    if (!app_.settings.setUseDocumentTabs(on))
+        statusBar()->showMessage(app_.settings.user().lastError());
+    applyDocumentMode();
+}
+
+void CMainFrame::applyDocumentMode() {
+    action(QStringLiteral("documentTabs"))->setChecked(useDocumentTabs_);
+    if (useDocumentTabs_) {
+        mdi_->setViewMode(QMdiArea::TabbedView);
+        mdi_->setDocumentMode(true);
+        mdi_->setTabsClosable(true);
+        mdi_->setTabsMovable(true);
+        if (QMdiSubWindow* active = mdi_->activeSubWindow())
+            active->showMaximized();
+    } else {
+        mdi_->setViewMode(QMdiArea::SubWindowView);
+        for (QMdiSubWindow* w : mdi_->subWindowList())
+            w->showNormal();
+        mdi_->cascadeSubWindows();
+    }
+}
+
+CMDISplitterFrame* CMainFrame::activeFrame() const {
+    QMdiSubWindow* w = mdi_->activeSubWindow();
+    if (!w && !mdi_->subWindowList().isEmpty())
+        w = mdi_->subWindowList().last();
+    return w ? qobject_cast<CMDISplitterFrame*>(w->widget()) : nullptr;
+}
+
+QList<CMDISplitterFrame*> CMainFrame::frames() const {
+    QList<CMDISplitterFrame*> list;
+    for (QMdiSubWindow* w : mdi_->subWindowList()) {
+        if (auto* f = qobject_cast<CMDISplitterFrame*>(w->widget()))
+            list << f;
+    }
+    return list;
+}
+
+void CMainFrame::updateAllDocuments(Hint hint) {
+    for (CMDISplitterFrame* f : frames())
+        f->doc().update_all_views(hint);
+    formatBox_->setCurrentIndex(std::clamp(app_.viewFormat, 0, 9));
+}
+
+CMDISplitterFrame* CMainFrame::addFrame(std::unique_ptr<CMDISplitterFrame> frame) {
+    CMDISplitterFrame* f = frame.release();
+    QMdiSubWindow* sub = mdi_->addSubWindow(f);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(themeIcon(QStringLiteral("x-office-spreadsheet"), QStyle::SP_FileDialogDetailedView));
+    const bool maximise = useDocumentTabs_ || !mdi_->activeSubWindow();
+    if (maximise)
+        sub->showMaximized();
+    else
+        sub->show();
+    mdi_->setActiveSubWindow(sub);
+    connect(&f->doc(), &CKVTDoc::viewsUpdated, this, &CMainFrame::updateActions);
+    connect(f, &CMDISplitterFrame::detailsChanged, this, &CMainFrame::updateActions);
+    updateActions();
+    return f;
+}
+
+CMDISplitterFrame* CMainFrame::newDocument(const QString& importFile) {
+    if (!app_.database.isOpen()) {
+        statusBar()->showMessage(tr("No test database is open."));
+        return nullptr;
+    }
+    auto frame = std::make_unique<CMDISplitterFrame>(app_);
+    frame->OnNewDocument(importFile);
+    return addFrame(std::move(frame));
+}
+
+bool CMainFrame::openDocument(const QString& path) {
+    if (!app_.database.isOpen())
+        return false;
+    auto frame = std::make_unique<CMDISplitterFrame>(app_);
+    QString error;
+    if (!frame->OnOpenDocument(path, &error)) {
+        QMessageBox::warning(this, builtinText(Str::ApplicationTitle),
+                             tr("Unable to read the view file %1:\n%2").arg(path, error));
+        return false;
+    }
+    addFrame(std::move(frame));
+    addRecentFile(path);
+    return true;
+}
+
+void CMainFrame::openWithDialog() {
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open"), QString(), viewFilter);
+    if (!path.isEmpty())
+        openDocument(path);
+}
+
+void CMainFrame::addRecentFile(const QString& path) {
+    const CRegistry store = recentStore();
+    QStringList files{QFileInfo(path).absoluteFilePath()};
+    for (int i = 1; i <= recentFileCount; ++i) {
+        const QString f = store.read_text(QStringLiteral("File%1").arg(i));
+        if (!f.isEmpty() && !files.contains(f))
+            files << f;
+    }
+    for (int i = 0; i < recentFileCount; ++i)
+        store.write_text(QStringLiteral("File%1").arg(i + 1), files.value(i));
+    updateRecentFiles();
+}
+
+void CMainFrame::updateRecentFiles() {
+    recentMenu_->clear();
+    const CRegistry store = recentStore();
+    for (int i = 1; i <= recentFileCount; ++i) {
+        const QString f = store.read_text(QStringLiteral("File%1").arg(i));
+        if (f.isEmpty())
+            continue;
+        recentMenu_->addAction(QStringLiteral("&%1 %2").arg(i).arg(QFileInfo(f).fileName()), this,
+                               [this, f] { openDocument(f); });
+    }
+    recentMenu_->setEnabled(!recentMenu_->isEmpty());
+}
+
+void CMainFrame::updateActions() {
+    const CMDISplitterFrame* f = activeFrame();
+    for (const char* name : {"save", "saveAs", "close", "export", "import", "print", "printPreview",
+                             "exportPdf", "sendView", "sendData", "copy", "delete", "createEmpty"})
+        action(QLatin1String(name))->setEnabled(f != nullptr);
+    action(QStringLiteral("details"))->setEnabled(f && !f->detailsOpen());
+    action(QStringLiteral("new"))->setEnabled(app_.database.isOpen());
+    action(QStringLiteral("compact"))->setEnabled(app_.database.isOpen());
+}
+
+void CMainFrame::onTimer() {
+    if (!watch_->tick())
+        return;
+    app_.registry.broadcast(Hint::TestsChanged);
+    statusBar()->showMessage(watch_->problems().isEmpty() ? tr("Upload folder imported.")
+                                                          : watch_->problems().join(QStringLiteral("; ")));
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    mdi_->closeAllSubWindows();
+    if (!mdi_->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    timer_->stop();
+    app_.settings.user().write_text(windowPlacementKey, QString::fromLatin1(saveGeometry().toBase64()));
+    event->accept();
+}
+
+} // namespace corvane::gui

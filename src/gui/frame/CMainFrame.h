@@ -1,0 +1,74 @@
+#pragma once
+// The main window: menus, toolbar with the reporting-format box, status
+// bar, and the view documents as tabs or separate child windows. It also
+// runs the upload folder watch from a 100 ms timer.
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTimer;
+
+namespace corvane {
+class UploadFolderWatch;
+enum class Hint : int;
+} // namespace corvane
+
+namespace corvane::gui {
+
+class App;
+class CMDISplitterFrame;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(App& app);
+    ~CMainFrame() override;
+
+    // A new view document; with `importFile` the file is imported into the
+    // test database when the view is first shown.
+    CMDISplitterFrame* newDocument(const QString& importFile = QString());
+    bool openDocument(const QString& path);
+    CMDISplitterFrame* activeFrame() const;
+    QList<CMDISplitterFrame*> frames() const;
+    void updateAllDocuments(Hint hint);
+
+    bool useDocumentTabs() const { return useDocumentTabs_; }
+    void setUseDocumentTabs(bool on);
+    QComboBox* formatBox() const { return formatBox_; }
+    QMdiArea* mdiArea() const { return mdi_; }
+    UploadFolderWatch* uploadWatch() const { return watch_.get(); }
+    QAction* action(const QString& name) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void applyDocumentMode();
+    void updateActions();
+    void updateRecentFiles();
+    void addRecentFile(const QString& path);
+    void onTimer();
+    void openWithDialog();
+    QAction* makeAction(const QString& name, const QString& text, const QString& icon,
+                        const QKeySequence& shortcut = {}, const QString& badge = QString());
+    CMDISplitterFrame* addFrame(std::unique_ptr<CMDISplitterFrame> frame);
+
+    App& app_;
+    QMdiArea* mdi_;
+    QComboBox* formatBox_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QTimer* timer_;
+    std::unique_ptr<UploadFolderWatch> watch_;
+    bool useDocumentTabs_ = true;
+};
+
+} // namespace corvane::gui

@@ -1,0 +1,470 @@
+#include "views/CKVTView.h"
+
+#include "app/App.h"
+#include "app/FileFilter.h"
+#include "codes/ViewFormat.h"
+#include "exchange/ExchangeText.h"
+#include "exchange/RecordImporter.h"
+#include "text/PrintfFormat.h"
+#include "text/Str.h"
+#include "viewdoc/CKVTDoc.h"
+#include "viewdoc/Hint.h"
+#include "views/FilterComboBox.h"
+#include "views/ListPrinter.h"
+#include "views/TestListModel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTableView>
+
+#include <utility>
+
+namespace corvane::gui {
+
+namespace {
+
+// Shows the wait cursor for as long as it lives.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+const char* const rowLabels[] = {"  =", ">,=", "<,="};
+
+CKVTDoc::FilterRow docRow(CKVTView::FilterRow row) {
+    switch (row) {
+    case CKVTView::EqualsRow: return CKVTDoc::FilterRow::Equals;
+    case CKVTView::FromRow: return CKVTDoc::FilterRow::From;
+    case CKVTView::ToRow: break;
+    }
+    return CKVTDoc::FilterRow::To;
+}
+
+QString chosenText(const CKVTQuery& query, CKVTView::FilterRow row, int position) {
+    const QStringList& list = row == CKVTView::EqualsRow ? query.equalsTexts
+                              : row == CKVTView::FromRow ? query.fromTexts
+                                                         : query.toTexts;
+    return list.value(position);
+}
+
+} // namespace
+
+CKVTView::CKVTView(App& app, CKVTDoc& doc, const QString& importFile, QWidget* parent)
+    : QWidget(parent), app_(app), doc_(doc), model_(new TestListModel(doc, this)),
+      table_(new QTableView(this)), importFile_(importFile) {
+    for (int r = 0; r < 3; ++r) {
+        labels_[r] = new QLabel(QString::fromLatin1(rowLabels[r]), this);
+        labels_[r]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    table_->setObjectName(QStringLiteral("list195"));
+    table_->setModel(model_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setWordWrap(false);
+    table_->setAlternatingRowColors(true);
+    table_->setContextMenuPolicy(Qt::CustomContextMenu);
+    table_->verticalHeader()->hide();
+    // Fixed row heights: the list never measures its rows, however many there are.
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    table_->horizontalHeader()->setSectionsClickable(true);
+    table_->horizontalHeader()->setHighlightSections(false);
+    table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, &CKVTView::onHeaderClicked);
+    connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (column >= 0 && column < widths_.size())
+            widths_[column] = size;
+        placeFilterBoxes();
+    });
+    connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, this, &CKVTView::placeFilterBoxes);
+    connect(table_, &QTableView::activated, this, [this] {
+        if (table_->selectionModel()->selectedRows().size() == 1)
+            Q_EMIT detailsRequested();
+    });
+    connect(table_, &QTableView::customContextMenuRequested, this, &CKVTView::onContextMenu);
+    auto* del = new QShortcut(QKeySequence(QKeySequence::Delete), table_);
+    del->setContext(Qt::WidgetShortcut);
+    connect(del, &QShortcut::activated, this, &CKVTView::OnDelete);
+    // A row that becomes current makes its test the document's current test.
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (!selecting_ && current.isValid())
+                    doc_.set_current_test(QString::number(model_->keyAt(current.row())));
+            });
+    connect(&doc_, &CKVTDoc::viewsUpdated, this, &CKVTView::onHint);
+    buildColumns();
+}
+
+CKVTView::~CKVTView() = default;
+
+int CKVTView::rowHeight() const {
+    return boxes_.empty() ? fontMetrics().height() + 10 : boxes_.front()[0]->sizeHint().height();
+}
+
+FilterComboBox* CKVTView::filterBox(FilterRow row, int column) const {
+    if (column < 0 || column >= static_cast<int>(boxes_.size()))
+        return nullptr;
+    return boxes_[static_cast<std::size_t>(column)][row];
+}
+
+void CKVTView::buildColumns() {
+    table_->setUpdatesEnabled(false);
+    for (auto& set : boxes_) {
+        for (FilterComboBox* box : set)
+            delete box;
+    }
+    boxes_.clear();
+    model_->setChosenFields(app_.listViewFields);
+    const QList<int>& positions = model_->columnPositions();
+    values_.assign(static_cast<std::size_t>(positions.size()), std::nullopt);
+    widths_.clear();
+    const QFontMetrics fm = table_->horizontalHeader()->fontMetrics();
+    for (int c = 0; c < positions.size(); ++c) {
+        const bool hidden = c == 0 && model_->hasHiddenKey();
+        widths_ << (hidden ? 0 : fm.horizontalAdvance(doc_.field_title(positions[c])) + 25);
+        std::array<FilterComboBox*, 3> set{};
+        for (int r = 0; r < 3; ++r) {
+            auto* box = new FilterComboBox(this);
+            box->setObjectName(QStringLiteral("filter%1").arg((r == EqualsRow ? 3000 : r == FromRow ? 1000 : 2000) + c));
+            box->addItem(QString());
+            const QString chosen = chosenText(doc_.query(), static_cast<FilterRow>(r), positions[c]);
+            if (!chosen.isEmpty()) {
+                fillFilterList(box, c);
+                box->setCurrentIndex(std::max(0, box->findText(chosen)));
+            }
+            box->setVisible(!hidden);
+            connect(box, &FilterComboBox::aboutToDropDown, this, [this, box, c] {
+                if (box->count() <= 1 || !values_[static_cast<std::size_t>(c)])
+                    fillFilterList(box, c);
+            });
+            connect(box, &QComboBox::activated, this,
+                    [this, box, c, r] { onFilterChosen(static_cast<FilterRow>(r), c, box); });
+            set[static_cast<std::size_t>(r)] = box;
+        }
+        boxes_.push_back(set);
+    }
+    table_->setColumnHidden(0, model_->hasHiddenKey());
+    computeWidths();
+    showSortIndicator();
+    table_->setUpdatesEnabled(true);
+    selectCurrentTest();
+    resizeEvent(nullptr);
+}
+
+void CKVTView::computeWidths() {
+    const QFontMetrics fm = table_->fontMetrics();
+    const int rows = std::min(50, model_->rowCount());
+    for (int c = 0; c < widths_.size(); ++c) {
+        if (c == 0 && model_->hasHiddenKey())
+            continue;
+        int width = widths_[c];
+        for (int row = 0; row < rows; ++row) {
+            const int text = fm.horizontalAdvance(model_->cellText(row, c));
+            if (width < text + 15)
+                width = text + 25;
+        }
+        // Never narrower than the user made it.
+        widths_[c] = std::max(width, table_->horizontalHeader()->sectionSize(c));
+    }
+    const QSignalBlocker block(table_->horizontalHeader());
+    for (int c = 0; c < widths_.size(); ++c)
+        table_->setColumnWidth(c, widths_[c]);
+    placeFilterBoxes();
+}
+
+void CKVTView::fillFilterList(FilterComboBox* box, int column) {
+    auto& values = values_[static_cast<std::size_t>(column)];
+    if (!values) {
+        const int position = model_->columnPositions()[column];
+        try {
+            WaitCursor wait;
+            values = doc_.filter_list_values(position);
+        } catch (const DatabaseError& e) {
+            QMessageBox::warning(this, builtinText(Str::ApplicationTitle), e.text());
+            values = QStringList();
+        }
+    }
+    const QString previous = box->currentText();
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItems(*values); // the empty entry first, then the values
+    if (box->count() == 0)
+        box->addItem(QString());
+    const int index = box->findText(previous);
+    if (index < 0 && !previous.isEmpty()) {
+        box->addItem(previous);
+        box->setCurrentIndex(box->count() - 1);
+    } else {
+        box->setCurrentIndex(std::max(0, index));
+    }
+    box->view()->setMinimumWidth(widths_.value(column) + 50);
+}
+
+void CKVTView::prepareFilterLists() {
+    std::fill(values_.begin(), values_.end(), std::nullopt);
+    for (auto& set : boxes_) {
+        for (FilterComboBox* box : set) {
+            const QString chosen = box->currentText();
+            const QSignalBlocker block(box);
+            box->clear();
+            box->addItem(QString());
+            if (!chosen.isEmpty()) {
+                box->addItem(chosen);
+                box->setCurrentIndex(1);
+            }
+        }
+    }
+}
+
+void CKVTView::onFilterChosen(FilterRow row, int column, FilterComboBox* box) {
+    const int position = model_->columnPositions()[column];
+    const QString previous = chosenText(doc_.query(), row, position);
+    try {
+        WaitCursor wait;
+        doc_.setFilterText(docRow(row), position, box->currentText());
+    } catch (const DatabaseError& e) {
+        QMessageBox::warning(this, builtinText(Str::ApplicationTitle), e.text());
+        const QSignalBlocker block(box);
+        box->setCurrentIndex(std::max(0, box->findText(previous)));
+    }
+}
+
+void CKVTView::onHeaderClicked(int column) {
+    if (column < 0 || column >= model_->columnPositions().size())
+        return;
+    WaitCursor wait;
+    const int position = model_->columnPositions()[column];
+    doc_.sort_by_field(doc_.fields()[static_cast<std::size_t>(position)].name);
+}
+
+void CKVTView::showSortIndicator() {
+    QHeaderView* header = table_->horizontalHeader();
+    const int position = doc_.fieldPosition(doc_.query().sortField);
+    const int column = model_->columnPositions().indexOf(position);
+    header->setSortIndicatorShown(column >= 0);
+    if (column >= 0)
+        header->setSortIndicator(column, doc_.query().sortDirection.isEmpty() ? Qt::AscendingOrder
+                                                                             : Qt::DescendingOrder);
+}
+
+void CKVTView::selectCurrentTest() {
+    if (doc_.currentRow() < 0 || doc_.currentRow() >= model_->rowCount())
+        return;
+    selecting_ = true;
+    table_->selectionModel()->setCurrentIndex(model_->index(doc_.currentRow(), table_->isColumnHidden(0) ? 1 : 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selecting_ = false;
+}
+
+void CKVTView::onHint(Hint hint) {
+    switch (hint) {
+    case Hint::Repaint:
+        showSortIndicator();
+        selectCurrentTest();
+        table_->viewport()->update();
+        break;
+    case Hint::GraphSettingsChanged:
+    case Hint::CurrentTestChanging:
+    case Hint::CurrentTestChanged:
+        break;
+    case Hint::ViewFormatChanged:
+        doc_.set_default_graph_series(codes::view_code_fields(app_.viewFormat));
+        buildColumns();
+        break;
+    case Hint::ChosenFieldsChanged:
+        buildColumns();
+        break;
+    default:
+        if (hint != Hint::FilterChanged)
+            prepareFilterLists();
+        computeWidths();
+        selectCurrentTest();
+        break;
+    }
+}
+
+void CKVTView::resizeEvent(QResizeEvent*) {
+    const int h = rowHeight();
+    for (int r = 0; r < 3; ++r)
+        labels_[r]->setGeometry(0, r * h, labelMargin, h);
+    table_->setGeometry(labelMargin, 3 * h, std::max(0, width() - labelMargin), std::max(0, height() - 3 * h));
+    placeFilterBoxes();
+}
+
+void CKVTView::placeFilterBoxes() {
+    const int h = rowHeight();
+    QHeaderView* header = table_->horizontalHeader();
+    const int left = labelMargin + table_->frameWidth();
+    for (int c = 0; c < static_cast<int>(boxes_.size()); ++c) {
+        const bool hidden = table_->isColumnHidden(c);
+        const int x = left + header->sectionViewportPosition(c);
+        const int w = header->sectionSize(c);
+        for (int r = 0; r < 3; ++r) {
+            FilterComboBox* box = boxes_[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+            box->setGeometry(x, r * h, w, h);
+            box->setVisible(!hidden && w > 0 && x + w > left && x < width());
+        }
+    }
+}
+
+void CKVTView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    if (!importFile_.isEmpty()) {
+        const QString file = std::exchange(importFile_, QString());
+        if (!importFrom(file))
+            QMessageBox::warning(this, builtinText(Str::ApplicationTitle), tr("Unable to read %1.").arg(file));
+    }
+}
+
+std::vector<qint64> CKVTView::selectedKeys() const {
+    std::vector<qint64> keys;
+    for (const QModelIndex& index : table_->selectionModel()->selectedRows())
+        keys.push_back(model_->keyAt(index.row()));
+    return keys;
+}
+
+void CKVTView::OnDelete() { deleteSelected(true); }
+
+void CKVTView::deleteSelected(bool ask) {
+    const std::vector<qint64> keys = selectedKeys();
+    if (keys.empty())
+        return;
+    if (ask) {
+        const QString question =
+            printfFormat(builtinText(Str::ConfirmDeletion), {QVariant(static_cast<int>(keys.size()))});
+        if (QMessageBox::critical(this, builtinText(Str::ApplicationTitle), question,
+                                  QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+            return;
+    }
+    try {
+        doc_.deleteTests(keys);
+    } catch (const DatabaseError& e) {
+        QMessageBox::warning(this, builtinText(Str::ApplicationTitle), e.text());
+    }
+}
+
+void CKVTView::OnExportData() {
+    QString selected;
+    const QString path = QFileDialog::getSaveFileName(this, tr("Export Data"), QString(),
+                                                      dialogFilter(builtinText(Str::DataFileFilter)), &selected);
+    if (path.isEmpty())
+        return;
+    const bool csv = selected.contains(QStringLiteral("*.csv"));
+    const QString extension = csv ? QStringLiteral(".csv") : QStringLiteral(".kv2");
+    exportTo(QFileInfo(path).suffix().isEmpty() ? path + extension : path);
+}
+
+bool CKVTView::exportTo(const QString& path) {
+    WaitCursor wait;
+    QSaveFile file(path);
+    const QByteArray bytes = doc_.export_records().toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        QMessageBox::warning(this, builtinText(Str::ApplicationTitle),
+                             tr("Unable to write %1:\n%2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+void CKVTView::OnImportData() {
+    const QString path = QFileDialog::getOpenFileName(this, tr("Import Data"), QString(),
+                                                      dialogFilter(QStringLiteral("Data Files (*.kv2)|*.kv2||")));
+    if (!path.isEmpty() && !importFrom(path))
+        QMessageBox::warning(this, builtinText(Str::ApplicationTitle), tr("Unable to read %1.").arg(path));
+}
+
+bool CKVTView::importFrom(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = ExchangeText::decode(file.readAll());
+    try {
+        WaitCursor wait;
+        RecordImporter importer(app_.database, &app_.registry);
+        importer.import_records(text, nullptr, 0);
+    } catch (const DatabaseError& e) {
+        QMessageBox::warning(this, builtinText(Str::ApplicationTitle), e.text());
+    }
+    return true;
+}
+
+void CKVTView::OnFilePrint() {
+    QPrintDialog dialog(&app_.printer(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        print(app_.printer(), false);
+}
+
+void CKVTView::OnFilePrintPreview() {
+    QPrintPreviewDialog preview(&app_.printer(), this);
+    preview.resize(1000, 800);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { print(*p, true); });
+    preview.exec();
+}
+
+void CKVTView::OnExportPdf() {
+    QString path = QFileDialog::getSaveFileName(this, tr("Export PDF"), QString(), tr("PDF Files (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    if (!printToPdf(path))
+        QMessageBox::warning(this, builtinText(Str::ApplicationTitle), tr("Unable to write %1.").arg(path));
+}
+
+bool CKVTView::printToPdf(const QString& path) {
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setPageLayout(app_.printer().pageLayout());
+    pdf.setOutputFileName(path);
+    print(pdf, false);
+    return QFileInfo(path).size() > 0;
+}
+
+void CKVTView::print(QPrinter& printer, bool preview) {
+    WaitCursor wait;
+    ListPrinter(doc_, *model_).print(printer, preview);
+}
+
+void CKVTView::copySelection() {
+    QStringList lines;
+    const auto rows = table_->selectionModel()->selectedRows();
+    for (const QModelIndex& index : rows) {
+        QStringList cells;
+        for (int c = model_->hasHiddenKey() ? 1 : 0; c < model_->columnCount(); ++c)
+            cells << model_->cellText(index.row(), c);
+        lines << cells.join(u'\t');
+    }
+    QApplication::clipboard()->setText(lines.join(u'\n'));
+}
+
+void CKVTView::onContextMenu(const QPoint& pos) {
+    QMenu menu(this);
+    menu.addAction(tr("Details"), this, &CKVTView::detailsRequested);
+    menu.addAction(tr("Delete"), this, &CKVTView::OnDelete);
+    menu.addAction(tr("Trend Graph"))->setEnabled(false);
+    menu.addAction(tr("Size Distribution Graph"))->setEnabled(false);
+    menu.exec(table_->viewport()->mapToGlobal(pos));
+}
+
+} // namespace corvane::gui

@@ -1,0 +1,94 @@
+#pragma once
+// The test list of a view document: one row per test the document's query
+// selects, one column per chosen field, with three rows of filter boxes
+// ("=", ">=", "<=") above the column headers. Rows are read through
+// TestListModel, a page at a time; nothing is copied.
+
+#include <QWidget>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QPrinter;
+class QTableView;
+
+namespace corvane {
+class CKVTDoc;
+class TestListModel;
+enum class Hint : int;
+} // namespace corvane
+
+namespace corvane::gui {
+
+class App;
+class FilterComboBox;
+
+class CKVTView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int labelMargin = 24;
+    enum FilterRow { EqualsRow = 0, FromRow = 1, ToRow = 2 };
+
+    CKVTView(App& app, CKVTDoc& doc, const QString& importFile, QWidget* parent = nullptr);
+    ~CKVTView() override;
+
+    QTableView* table() const { return table_; }
+    TestListModel* model() const { return model_; }
+    // The filter box of a list column in one of the three rows.
+    FilterComboBox* filterBox(FilterRow row, int column) const;
+    QList<int> columnWidths() const { return widths_; }
+
+    // Commands.
+    void OnDelete();
+    void OnExportData();
+    void OnImportData();
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    void OnExportPdf();
+    void copySelection();
+
+    // The steps behind the dialogs (the dialogs only ask for the file).
+    void deleteSelected(bool ask);
+    bool exportTo(const QString& path);
+    bool importFrom(const QString& path);
+    bool printToPdf(const QString& path);
+    void print(QPrinter& printer, bool preview);
+
+Q_SIGNALS:
+    void detailsRequested();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void onHint(Hint hint);
+    void buildColumns();
+    void placeFilterBoxes();
+    void computeWidths();
+    void prepareFilterLists();
+    void fillFilterList(FilterComboBox* box, int column);
+    void onFilterChosen(FilterRow row, int column, FilterComboBox* box);
+    void onHeaderClicked(int column);
+    void showSortIndicator();
+    void selectCurrentTest();
+    void onContextMenu(const QPoint& pos);
+    std::vector<qint64> selectedKeys() const;
+    int rowHeight() const;
+
+    App& app_;
+    CKVTDoc& doc_;
+    TestListModel* model_;
+    QTableView* table_;
+    std::array<QLabel*, 3> labels_{};
+    std::vector<std::array<FilterComboBox*, 3>> boxes_;
+    std::vector<std::optional<QStringList>> values_;
+    QList<int> widths_;
+    QString importFile_;
+    bool shown_ = false;
+    bool selecting_ = false;
+};
+
+} // namespace corvane::gui

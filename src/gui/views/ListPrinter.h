@@ -1,0 +1,45 @@
+#pragma once
+// Prints a test list: the chosen fields (without a hidden key column) of
+// every listed test, laid out in the device's own pixels so that the paper
+// is the same at any desktop scaling. Half an inch of margin on every side,
+// a word-wrapped header block, a fixed number of rows per page and a font
+// sized to fit the columns; every page on paper gets the page decoration.
+
+#include <QRect>
+
+#include <functional>
+
+class QPainter;
+class QPrinter;
+
+namespace corvane {
+class CKVTDoc;
+class TestListModel;
+} // namespace corvane
+
+namespace corvane::gui {
+
+class ListPrinter {
+public:
+    // Where a page is drawn, in the painter's coordinates.
+    struct Page {
+        QRect printable; // the area the device can print on
+        QRect paper;     // the whole sheet
+        int dpi = 600;
+    };
+
+    ListPrinter(const CKVTDoc& doc, const TestListModel& model) : doc_(doc), model_(model) {}
+
+    // Returns the number of pages printed.
+    int print(QPrinter& printer, bool preview) const;
+
+    // Paints the pages; `newPage` starts the next one and returns false to
+    // stop. Returns the number of pages painted.
+    int paint(QPainter& painter, const Page& page, bool preview, const std::function<bool()>& newPage) const;
+
+private:
+    const CKVTDoc& doc_;
+    const TestListModel& model_;
+};
+
+} // namespace corvane::gui

@@ -1,0 +1,357 @@
+// Drives the desktop program as a user would: start on an empty settings
+// home with a fresh database and a file to import, then filter, sort,
+// delete, edit in the details form, change the reporting format, switch the
+// document tabs, drop a file into the upload folder, print and save a view.
+
+#include "TestEnvironment.h"
+#include "app/App.h"
+#include "frame/CMDISplitterFrame.h"
+#include "frame/CMainFrame.h"
+#include "settings/AppSettings.h"
+#include "testdb/DatabaseTemplate.h"
+#include "viewdoc/CKVTDoc.h"
+#include "views/CKVTRecordDlg.h"
+#include "views/CKVTView.h"
+#include "views/FieldChooserDlg.h"
+#include "views/FilterComboBox.h"
+#include "views/ListPrinter.h"
+#include "views/TestListModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace corvane;
+using namespace corvane::gui;
+
+namespace {
+
+// Twelve tests on three instruments, one a day from 1 March 2026.
+QByteArray exchangeFile(int count, int firstDay, const char* prefix) {
+    QByteArray text = "Machine,TestNumber,DateTime,TestRef,ISO_Code,Temperature\r\n";
+    for (int i = 0; i < count; ++i) {
+        text += QStringLiteral("%1-%2,%3,2026-03-%4 10:00:00,,%5/%6/%7,%8\r\n")
+                    .arg(QLatin1String(prefix))
+                    .arg(i % 3)
+                    .arg(i + 1)
+                    .arg(firstDay + i, 2, 10, QChar(u'0'))
+                    .arg(18 + i % 4)
+                    .arg(16 + i % 3)
+                    .arg(13)
+                    .arg(20.5 + i)
+                    .toUtf8();
+    }
+    return text;
+}
+
+// Presses `button` of the next message box that opens.
+void answerNextMessageBox(QMessageBox::StandardButton button) {
+    QTimer::singleShot(0, qApp, [button] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        box->button(button)->click();
+    });
+}
+
+void choose(FilterComboBox* box, const QString& text) {
+    QVERIFY(box);
+    Q_EMIT box->aboutToDropDown();
+    const int index = box->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+QStringList columnTexts(const TestListModel& model, int column) {
+    QStringList texts;
+    for (int r = 0; r < model.rowCount(); ++r)
+        texts << model.cellText(r, column);
+    return texts;
+}
+
+} // namespace
+
+class CorvaneViewTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void importOnTheCommandLineShowsTheTests();
+    void filterBoxesSelectAndClear();
+    void headerClicksSortAscendingDescendingAscending();
+    void deleteAsksAndRemovesTheSelectedTests();
+    void detailsFormSavesIntoItsTestOnMove();
+    void reportingFormatChangesFieldsAndSetting();
+    void fieldChooserAppendsAndRemoves();
+    void documentTabsToggle();
+    void uploadFolderImportsAnnouncedFile();
+    void printsTheListWithHeaderAndDecoration();
+    void viewFileSavesAndReopens();
+    void cleanupTestCase();
+
+private:
+    CMDISplitterFrame* frame() const { return app->mainFrame()->activeFrame(); }
+    CKVTView* view() const { return frame()->view(); }
+    TestListModel& model() const { return *view()->model(); }
+    int column(const char* name) const {
+        return model().columnPositions().indexOf(frame()->doc().fieldPosition(QLatin1String(name)));
+    }
+
+    std::unique_ptr<test::TestEnvironment> env;
+    std::unique_ptr<App> app;
+    QString upload;
+};
+
+void CorvaneViewTest::initTestCase() {
+    env = std::make_unique<test::TestEnvironment>();
+    env->setEnv("TZ", "UTC");
+    tzset();
+    const QString database = env->path(QStringLiteral("db5.sqlite"));
+    createTestDatabase(database);
+    AppSettings settings;
+    QVERIFY(settings.machine().write_text(SettingName::Database, database));
+    upload = env->path(QStringLiteral("upload"));
+    QVERIFY(QDir().mkpath(upload));
+    const QString file = env->writeFile(QStringLiteral("start.kv2"), exchangeFile(12, 1, "KV3"));
+
+    app = std::make_unique<App>();
+    QVERIFY(app->InitInstance({QStringLiteral("/nosplash"), QStringLiteral("/Import"), file,
+                               QStringLiteral("/UploadFolder"), upload}));
+    QVERIFY(QTest::qWaitForWindowExposed(app->mainFrame()));
+    QCOMPARE(app->mainFrame()->size(), QSize(1280, 960));
+}
+
+void CorvaneViewTest::importOnTheCommandLineShowsTheTests() {
+    QVERIFY(frame());
+    QTRY_COMPARE(model().rowCount(), 12);
+    // A first start writes the default list and tab setting.
+    QCOMPARE(app->settings.user().read_text(SettingName::ListViewFields),
+             QStringLiteral("0, 4, 1, 2, 5, 6, 7, 8, 9, 10"));
+    QCOMPARE(app->settings.user().read_number(SettingName::UseDocumentTabs), 1);
+    // Newest first, dates as stored, decimals in the C locale.
+    QCOMPARE(model().cellText(0, column("DateTime")), QStringLiteral("2026-03-12 10:00:00"));
+    QCOMPARE(model().cellText(0, column("Temperature")), QStringLiteral("31.5"));
+    QVERIFY(!view()->table()->isColumnHidden(0));
+    QVERIFY(view()->columnWidths()[column("DateTime")] >
+            view()->fontMetrics().horizontalAdvance(QStringLiteral("2026-03-12 10:00:00")));
+}
+
+void CorvaneViewTest::filterBoxesSelectAndClear() {
+    const int date = column("DateTime");
+    choose(view()->filterBox(CKVTView::FromRow, date), QStringLiteral("2026-03-03 10:00:00"));
+    choose(view()->filterBox(CKVTView::ToRow, date), QStringLiteral("2026-03-08 10:00:00"));
+    QCOMPARE(model().rowCount(), 6);
+    choose(view()->filterBox(CKVTView::EqualsRow, column("Machine")), QStringLiteral("KV3-1"));
+    QCOMPARE(columnTexts(model(), column("Machine")),
+             QStringList(2, QStringLiteral("KV3-1")));
+    // The empty entry removes a condition.
+    choose(view()->filterBox(CKVTView::EqualsRow, column("Machine")), QString());
+    QCOMPARE(model().rowCount(), 6);
+    choose(view()->filterBox(CKVTView::FromRow, date), QString());
+    choose(view()->filterBox(CKVTView::ToRow, date), QString());
+    QCOMPARE(model().rowCount(), 12);
+    QVERIFY(frame()->doc().query().fromTexts.join(QString()).isEmpty());
+}
+
+void CorvaneViewTest::headerClicksSortAscendingDescendingAscending() {
+    QHeaderView* header = view()->table()->horizontalHeader();
+    const int number = column("TestNumber");
+    const auto first = [&] { return model().cellText(0, number); };
+    Q_EMIT header->sectionClicked(number);
+    QCOMPARE(first(), QStringLiteral("1"));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    Q_EMIT header->sectionClicked(number);
+    QCOMPARE(first(), QStringLiteral("12"));
+    QCOMPARE(frame()->doc().query().sortDirection, QStringLiteral(" DESC"));
+    Q_EMIT header->sectionClicked(number);
+    QCOMPARE(first(), QStringLiteral("1"));
+    QCOMPARE(frame()->doc().query().sortField, QStringLiteral("TestNumber"));
+}
+
+void CorvaneViewTest::deleteAsksAndRemovesTheSelectedTests() {
+    QTableView* table = view()->table();
+    const QList<qint64> doomed{model().keyAt(0), model().keyAt(1), model().keyAt(2)};
+    table->selectionModel()->select(QItemSelection(model().index(0, 0), model().index(2, 0)),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // Cancel keeps them.
+    answerNextMessageBox(QMessageBox::Cancel);
+    view()->OnDelete();
+    QCOMPARE(model().rowCount(), 12);
+    answerNextMessageBox(QMessageBox::Ok);
+    view()->OnDelete();
+    QCOMPARE(model().rowCount(), 9);
+    for (const qint64 key : doomed)
+        QCOMPARE(model().rowOfKey(key), -1);
+    QCOMPARE(app->database.scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt(), 9);
+}
+
+void CorvaneViewTest::detailsFormSavesIntoItsTestOnMove() {
+    QTableView* table = view()->table();
+    table->setCurrentIndex(model().index(0, 1));
+    const qint64 first = model().keyAt(0);
+    const qint64 second = model().keyAt(1);
+    frame()->OnDetails();
+    CKVTRecordDlg* details = frame()->details();
+    QVERIFY(details);
+    QVERIFY(!app->mainFrame()->action(QStringLiteral("details"))->isEnabled());
+    QCOMPARE(details->shownTest(), first);
+    QCOMPARE(details->field(QStringLiteral("ID"))->text(), QString::number(first));
+    QCOMPARE(details->referenceEdit()->maxLength(), 255);
+
+    details->referenceEdit()->setFocus();
+    QTest::keyClicks(details->referenceEdit(), QStringLiteral("Gearbox 4"));
+    table->setCurrentIndex(model().index(1, 1));
+    QCOMPARE(details->shownTest(), second);
+    QCOMPARE(app->database.scalar(QStringLiteral("SELECT TestRef FROM Log WHERE ID = ?"), {first}).toString(),
+             QStringLiteral("Gearbox 4"));
+    QVERIFY(app->database.scalar(QStringLiteral("SELECT TestRef FROM Log WHERE ID = ?"), {second}).isNull());
+
+    // An edit waiting in the form is saved before a refresh reloads it.
+    QTest::keyClicks(details->referenceEdit(), QStringLiteral("Tank"));
+    frame()->doc().update_all_views(Hint::ChosenFieldsChanged);
+    QCOMPARE(app->database.scalar(QStringLiteral("SELECT TestRef FROM Log WHERE ID = ?"), {second}).toString(),
+             QStringLiteral("Tank"));
+    QCOMPARE(details->referenceEdit()->text(), QStringLiteral("Tank"));
+    QVERIFY(details->close());
+    QTRY_VERIFY(!frame()->detailsOpen());
+    QTRY_VERIFY(app->mainFrame()->action(QStringLiteral("details"))->isEnabled());
+}
+
+void CorvaneViewTest::reportingFormatChangesFieldsAndSetting() {
+    QComboBox* box = app->mainFrame()->formatBox();
+    QCOMPARE(box->count(), 10);
+    QCOMPARE(box->itemText(9), QStringLiteral("ALL"));
+    box->setCurrentIndex(1);
+    Q_EMIT box->activated(1);
+    QCOMPARE(app->viewFormat, 1);
+    QCOMPARE(app->settings.user().read_number(SettingName::ViewFormat), 1);
+    QCOMPARE(app->settings.user().read_text(SettingName::ListViewFields), QStringLiteral("0,1,2,4,5,7,9,10"));
+    QCOMPARE(model().columnPositions(), (QList<int>{0, 1, 2, 4, 5, 7, 9, 10}));
+}
+
+void CorvaneViewTest::fieldChooserAppendsAndRemoves() {
+    FieldChooserDlg chooser(*app);
+    QListWidget* list = chooser.list();
+    QCOMPARE(list->count(), 50);
+    QListWidgetItem* date = nullptr;
+    QListWidgetItem* key = nullptr;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->data(Qt::UserRole).toInt() == 4)
+            date = list->item(i);
+        if (list->item(i)->data(Qt::UserRole).toInt() == 0)
+            key = list->item(i);
+    }
+    QVERIFY(date && key);
+    date->setCheckState(Qt::Unchecked);
+    date->setCheckState(Qt::Checked);
+    QCOMPARE(model().columnPositions().last(), 4);
+    key->setCheckState(Qt::Unchecked);
+    QVERIFY(model().hasHiddenKey());
+    QVERIFY(view()->table()->isColumnHidden(0));
+    QCOMPARE(model().cellText(0, 0), QString::number(model().keyAt(0)));
+    key->setCheckState(Qt::Checked);
+}
+
+void CorvaneViewTest::documentTabsToggle() {
+    CMainFrame* main = app->mainFrame();
+    QAction* tabs = main->action(QStringLiteral("documentTabs"));
+    QVERIFY(tabs->isChecked());
+    QCOMPARE(main->mdiArea()->viewMode(), QMdiArea::TabbedView);
+    tabs->trigger();
+    QCOMPARE(main->mdiArea()->viewMode(), QMdiArea::SubWindowView);
+    QCOMPARE(app->settings.user().read_number(SettingName::UseDocumentTabs), 0);
+    tabs->trigger();
+    QCOMPARE(main->mdiArea()->viewMode(), QMdiArea::TabbedView);
+    QCOMPARE(app->settings.user().read_number(SettingName::UseDocumentTabs), 1);
+}
+
+void CorvaneViewTest::uploadFolderImportsAnnouncedFile() {
+    const int before = model().rowCount();
+    env->writeFile(QStringLiteral("upload/SRV-1.csv"), exchangeFile(2, 20, "WQN"));
+    env->writeFile(QStringLiteral("upload/SRV-1.rdy"), "");
+    // The first scan comes about five seconds after start, later ones on change.
+    QTRY_COMPARE_WITH_TIMEOUT(model().rowCount(), before + 2, 15000);
+    QTRY_VERIFY(QDir(upload).entryList(QDir::Files).isEmpty());
+}
+
+void CorvaneViewTest::printsTheListWithHeaderAndDecoration() {
+    const QString pdf = env->path(QStringLiteral("list.pdf"));
+    QVERIFY(view()->printToPdf(pdf));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("%PDF"));
+    QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r"), qsizetype(1));
+
+    // The same page painted at 100 dpi: header text at the top of the page
+    // area, the grey decoration along the right edge, none in the preview.
+    const auto render = [&](bool preview) {
+        QImage image(827, 1169, QImage::Format_RGB32);
+        image.setDotsPerMeterX(3937);
+        image.setDotsPerMeterY(3937);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        const int pages = ListPrinter(frame()->doc(), model())
+                              .paint(painter, {image.rect(), image.rect(), 100}, preview, [] { return false; });
+        painter.end();
+        return std::make_pair(pages, image);
+    };
+    const auto count = [](const QImage& image, QRect area, auto test) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += test(QColor(image.pixel(x, y))) ? 1 : 0;
+        return n;
+    };
+    const auto grey = [](const QColor& c) { return c.red() > 150 && c.red() < 230 && c.red() == c.blue(); };
+    const auto dark = [](const QColor& c) { return c.lightness() < 100; };
+    const auto [pages, paper] = render(false);
+    QCOMPARE(pages, 1);
+    const QRect rightEdge(827 - 60, 0, 60, 1169);
+    QVERIFY(count(paper, rightEdge, grey) > 200);
+    QVERIFY(count(paper, QRect(50, 50, 727, 60), dark) > 50);
+    QVERIFY(count(paper, QRect(50, 200, 727, 800), dark) > 200);
+    const auto [previewPages, preview] = render(true);
+    QCOMPARE(previewPages, 1);
+    QCOMPARE(count(preview, rightEdge, grey), 0);
+}
+
+void CorvaneViewTest::viewFileSavesAndReopens() {
+    CKVTDoc& doc = frame()->doc();
+    choose(view()->filterBox(CKVTView::EqualsRow, column("Machine")), QStringLiteral("KV3-2"));
+    const int rows = model().rowCount();
+    QVERIFY(rows > 0 && rows < 11);
+    const QString path = env->path(QStringLiteral("pumps.kvt"));
+    QVERIFY(frame()->saveTo(path));
+    const CKVTQuery saved = doc.query();
+    QVERIFY(app->mainFrame()->openDocument(path));
+    QCOMPARE(app->mainFrame()->frames().size(), qsizetype(2));
+    QCOMPARE(frame()->title(), QStringLiteral("pumps.kvt"));
+    QCOMPARE(frame()->doc().query(), saved);
+    QCOMPARE(model().rowCount(), rows);
+    QCOMPARE(view()->filterBox(CKVTView::EqualsRow, column("Machine"))->currentText(), QStringLiteral("KV3-2"));
+}
+
+void CorvaneViewTest::cleanupTestCase() {
+    app->mainFrame()->close();
+    app->ExitInstance();
+    QCOMPARE(app->settings.user().read_number(SettingName::CalibrationEnabled), 0);
+    app.reset();
+    env.reset();
+}
+
+QTEST_MAIN(CorvaneViewTest)
+#include "CorvaneViewTest.moc"

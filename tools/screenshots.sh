@@ -1,0 +1,28 @@
+#!/bin/sh
+# Takes pictures of the desktop program under Xvfb: the main window with a
+# populated list, an open filter box, the details form and the print preview.
+#
+#   tools/screenshots.sh [OUTDIR]     (default: build/screenshots)
+#
+# Builds what it needs in the release preset, makes a private settings home
+# with a sample database of 300 tests, and runs the tour program.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$root/build/screenshots}
+build=$root/build/release
+
+cmake --preset release >/dev/null
+cmake --build --preset release -j2 --target corvane corvane_screenshot_tour
+
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CONFIG_DIRS="$home/etc"
+mkdir -p "$XDG_CONFIG_HOME/Haldrin" "$XDG_DATA_HOME/corvane-view"
+db="$XDG_DATA_HOME/corvane-view/db5.sqlite"
+"$build/src/cli/corvane" db init --sample 300 "$db"
+printf '[General]\nDatabase=%s\n' "$db" > "$XDG_CONFIG_HOME/Haldrin/Corvane-View-machine.ini"
+
+mkdir -p "$out"
+LC_ALL=C.UTF-8 xvfb-run -a -s "-screen 0 1400x1000x24 -dpi 96" \
+    "$build/tests/gui/tour/corvane_screenshot_tour" "$out"
+echo "pictures in $out"
