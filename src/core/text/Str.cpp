@@ -57,6 +57,9 @@ QString builtinText(Str id) {
     case Str::CompanyKey: return QStringLiteral("Haldrin");
     case Str::SettingsPath: return QStringLiteral("Software\\Haldrin\\Corvane-View");
     case Str::OlderInstrumentName: return QStringLiteral("Corvane II");
+    case Str::SerialPortNoAccess: return QStringLiteral("%s belongs to the group %s, and this account may not use it. Add the account to that group with \"sudo usermod -aG %s $USER\", then log out and in again.");
+    case Str::SerialPortBusy: return QStringLiteral("%s is in use by another program.");
+    case Str::SerialPortAbsent: return QStringLiteral("%s is not present.");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

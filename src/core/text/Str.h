@@ -60,6 +60,9 @@ enum class Str : int {
     CompanyKey = 3001,
     SettingsPath = 3002,
     OlderInstrumentName = 3004,
+    SerialPortNoAccess = 3101,
+    SerialPortBusy = 3102,
+    SerialPortAbsent = 3103,
     ApplicationTitle = 57344,
 };
 

@@ -1,0 +1,628 @@
+#include "comms/Crmb.h"
+
+#include "comms/ModbusRequest.h"
+#include "comms/SerialRtuLink.h"
+#include "comms/TcpModbusLink.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <limits>
+
+namespace corvane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr unsigned registerCount = 65536;
+constexpr unsigned maxReadCount = 125;
+constexpr unsigned maxWriteRun = 120;
+constexpr std::uint16_t missingWord = 0x8000;
+
+std::uint16_t registerAt(std::span<const std::uint8_t> data, std::size_t i) {
+    return static_cast<std::uint16_t>((data[2 * i] << 8) | data[2 * i + 1]);
+}
+
+} // namespace
+
+struct Crmb::Cell {
+    std::atomic<bool> polled{false};
+    std::atomic<bool> valid{false};
+    std::atomic<std::uint16_t> lastRead{0};
+    std::atomic<std::uint16_t> known{0};
+    std::atomic<std::uint16_t> wanted{0};
+    std::atomic<std::uint16_t> seen{0};
+};
+
+Crmb::Crmb() : Crmb(Timing{}) {}
+
+Crmb::Crmb(Timing timing)
+    : timing_(timing), cells_(std::make_unique<Cell[]>(registerCount)) {
+    worker_ = std::jthread([this](std::stop_token stop) { run(std::move(stop)); });
+}
+
+Crmb::~Crmb() {
+    stopping_.store(true, std::memory_order_release);
+    worker_.request_stop();
+    worker_.join();
+    link_.reset(); // only now is the port or socket closed
+}
+
+// ---- connection set-up ---------------------------------------------------
+
+void Crmb::openSerial(const QString& device, unsigned baud, int parity, unsigned gapTimeoutMs,
+                      unsigned replyTimeoutMs, unsigned pollIntervalMs) {
+    controlDevice_ = device;
+    controlBaud_ = baud;
+    controlParity_ = parity;
+    controlGapMs_ = gapTimeoutMs;
+    controlReplyMs_ = replyTimeoutMs;
+    pollIntervalMs_.store(pollIntervalMs, std::memory_order_relaxed);
+    postControl(Control::OpenSerial);
+}
+
+void Crmb::openTcp(const QString& address, int kind, std::optional<std::uint16_t> port) {
+    in_addr parsed{};
+    if (::inet_pton(AF_INET, address.toLatin1().constData(), &parsed) != 1)
+        throw std::invalid_argument("not an IPv4 address: " + address.toStdString());
+    controlAddress_ = parsed.s_addr;
+    controlTransport_ = kind == 1 ? ModbusTcp : RtuOverTcp;
+    controlPort_ = port.value_or(kind == 1 ? modbusTcpPort : rtuOverTcpPort);
+    pollIntervalMs_.store(static_cast<unsigned>(timing_.tcpPollInterval.count()),
+                          std::memory_order_relaxed);
+    postControl(Control::OpenTcp);
+}
+
+void Crmb::postControl(Control control) {
+    controlKind_ = control;
+    const std::uint64_t n = control_.post();
+    while (!control_.isDone(n))
+        std::this_thread::sleep_for(1ms);
+    if (controlError_)
+        std::rethrow_exception(controlError_);
+}
+
+void Crmb::carryOutControl() {
+    const std::uint64_t n = control_.pending();
+    if (n == 0)
+        return;
+    controlError_ = nullptr;
+    if (controlKind_ == Control::CheckConnect) {
+        if (link_ && link_->maintain() == ModbusLink::Event::Connected)
+            linkUp_.store(true, std::memory_order_release);
+        control_.complete(n);
+        return;
+    }
+    link_.reset();
+    transport_.store(NoTransport, std::memory_order_release);
+    linkUp_.store(false, std::memory_order_release);
+    errors_.store(0, std::memory_order_release);
+    try {
+        if (controlKind_ == Control::OpenSerial) {
+            link_ = std::make_unique<SerialRtuLink>(
+                SerialRtuLink::Settings{controlDevice_, controlBaud_, controlParity_,
+                                        std::chrono::milliseconds(controlGapMs_),
+                                        std::chrono::milliseconds(controlReplyMs_)},
+                timing_.reopenInterval);
+            transport_.store(SerialRtu, std::memory_order_release);
+        } else {
+            TcpModbusLink::Settings settings;
+            settings.peer.sin_family = AF_INET;
+            settings.peer.sin_addr.s_addr = controlAddress_;
+            settings.peer.sin_port = htons(controlPort_);
+            settings.framing = controlTransport_ == ModbusTcp ? TcpModbusLink::Framing::Mbap
+                                                              : TcpModbusLink::Framing::Rtu;
+            settings.replyTimeout = timing_.tcpReplyTimeout;
+            settings.sendPause = timing_.tcpSendPause;
+            settings.reconnectInterval = timing_.reopenInterval;
+            link_ = std::make_unique<TcpModbusLink>(settings);
+            transport_.store(controlTransport_, std::memory_order_release);
+            if (link_->isReady())
+                linkUp_.store(true, std::memory_order_release);
+        }
+    } catch (...) {
+        controlError_ = std::current_exception();
+    }
+    control_.complete(n);
+}
+
+InstrumentIdentity Crmb::identify() {
+    if (transport() == ModbusTcp || transport() == RtuOverTcp)
+        postControl(Control::CheckConnect);
+    if (!isConnected())
+        return {};
+    try {
+        const std::uint16_t code0 = readRegister(0);
+        if (code0 == model::HWU || code0 == model::YFE || code0 == model::KVT3
+            || code0 == model::YFE2)
+            return {read32(4), code0, readRegister(1), readRegister(2)};
+        const std::uint16_t code6 = readRegister(6);
+        if (code6 == model::FOJ2 || code6 == model::KVT2)
+            return {read32(12), code6, readRegister(7), readRegister(99)};
+        // Early portable firmware answers only on unit 4 and shows its
+        // family by the firmware version in register 99.
+        const std::uint16_t again0 = readRegister(0);
+        const std::uint16_t word7 = readRegister(7);
+        const std::uint32_t serial = read32(12);
+        if (code6 != 0 || word7 != 0 || slaveAddress() != 4 || again0 >= 100)
+            return {};
+        const std::uint16_t version = readRegister(99);
+        if (version >= 33 && version <= 68)
+            return {serial, model::FOJ2, word7, version};
+        if (version >= 4001 && version <= 4073)
+            return {serial, model::KVT2, word7, version};
+        return {};
+    } catch (const e_disconn&) {
+        return {};
+    }
+}
+
+// ---- the worker ------------------------------------------------------------
+
+void Crmb::run(std::stop_token stop) {
+    stop_ = stop;
+    State state = State::Idle;
+    pollStarted_ = Clock::now();
+    while (!stop.stop_requested()) {
+        const Transport before = transport();
+        carryOutControl();
+        if (transport() != before || !link_)
+            state = State::Idle;
+        state = chooseByTransport(state);
+        try {
+            state = step(state);
+        } catch (const RecvError&) {
+            failed(); // the same state runs again with the same request
+        } catch (const e_port&) {
+            failed();
+        }
+    }
+}
+
+Crmb::State Crmb::chooseByTransport(State current) {
+    if (!link_)
+        return State::Idle;
+    const ModbusLink::Event event = link_->maintain();
+    if (event == ModbusLink::Event::Failed)
+        failed(); // a connection that cannot be made counts as a failed transaction
+    const bool singleWaiting = single_.pending() != 0;
+    if (transport() == SerialRtu) {
+        if (!link_->isReady())
+            return State::Idle;
+        return singleWaiting ? State::SingleWrite : current;
+    }
+    if (event == ModbusLink::Event::Connected) {
+        linkUp_.store(true, std::memory_order_release);
+        return singleWaiting ? State::SingleWrite : State::Idle;
+    }
+    if (link_->isConnecting())
+        return State::ConnectWait;
+    if (!link_->isReady())
+        return State::Idle;
+    return singleWaiting ? State::SingleWrite : current;
+}
+
+Crmb::State Crmb::step(State state) {
+    switch (state) {
+    case State::Idle: return idle();
+    case State::Wait: return wait();
+    case State::WriteScan: return writeScan();
+    case State::ReadScan: return readScan();
+    case State::SingleWrite: return singleWrite();
+    case State::BlockRead: return blockRead();
+    case State::ConnectWait: pause(timing_.connectWaitPause); return State::ConnectWait;
+    }
+    return State::Idle;
+}
+
+Crmb::State Crmb::idle() {
+    pause(timing_.idlePause);
+    if (transport() == SerialRtu)
+        linkUp_.store(false, std::memory_order_release);
+    if (!link_ || !link_->isReady())
+        return State::Idle;
+    errors_.store(0, std::memory_order_release);
+    pollStarted_ = Clock::now();
+    return State::Wait;
+}
+
+Crmb::State Crmb::wait() {
+    pause(timing_.waitPause);
+    if (block_.pending() != 0)
+        return State::BlockRead;
+    const auto interval = std::chrono::milliseconds(pollIntervalMs_.load(std::memory_order_relaxed));
+    const std::uint64_t flushWanted = flush_.pending();
+    if (Clock::now() - pollStarted_ < interval && flushWanted == 0)
+        return State::Wait;
+    pollStarted_ = Clock::now();
+    writePos_ = rangeLow_.load(std::memory_order_acquire);
+    flushInPass_ = flushWanted;
+    pause(timing_.passStartPause);
+    if (!isConnected()) {
+        // An instrument that is not answering yet is found by reading.
+        readPos_ = rangeLow_.load(std::memory_order_acquire);
+        return State::ReadScan;
+    }
+    return State::WriteScan;
+}
+
+Crmb::State Crmb::writeScan() {
+    const unsigned high = rangeHigh_.load(std::memory_order_acquire);
+    const auto pending = [this](unsigned a) {
+        return cells_[a].wanted.load(std::memory_order_acquire)
+            != cells_[a].known.load(std::memory_order_acquire);
+    };
+    while (writePos_ < high && !pending(writePos_))
+        ++writePos_;
+    if (writePos_ >= high) {
+        readPos_ = rangeLow_.load(std::memory_order_acquire);
+        if (flushInPass_ != 0) {
+            flush_.complete(flushInPass_);
+            flushInPass_ = 0;
+            return State::Wait;
+        }
+        return State::ReadScan;
+    }
+    std::vector<std::uint16_t> run;
+    for (unsigned a = writePos_; a < high && run.size() < maxWriteRun && pending(a); ++a)
+        run.push_back(cells_[a].wanted.load(std::memory_order_acquire));
+    transact(ModbusRequest::writeMultipleRegisters(static_cast<std::uint8_t>(slaveAddress()),
+                                                   static_cast<std::uint16_t>(writePos_), run));
+    succeeded();
+    for (const std::uint16_t value : run) {
+        Cell& cell = cells_[writePos_++];
+        // Known becomes what went out; a value the caller set meanwhile stays
+        // pending for the next pass.
+        cell.lastRead.store(value, std::memory_order_release);
+        cell.known.store(value, std::memory_order_release);
+    }
+    return State::WriteScan;
+}
+
+Crmb::State Crmb::readScan() {
+    const unsigned high = rangeHigh_.load(std::memory_order_acquire);
+    if (readPos_ >= high) {
+        if (singleAwaitingConfirm_ != 0) {
+            singleConfirmed_.store(singleAwaitingConfirm_, std::memory_order_release);
+            singleAwaitingConfirm_ = 0;
+        }
+        return block_.pending() != 0 ? State::BlockRead : State::Wait;
+    }
+    const unsigned count = std::min(maxReadCount, high - readPos_);
+    const std::vector<std::uint8_t> reply = transact(ModbusRequest::readInputRegisters(
+        static_cast<std::uint8_t>(slaveAddress()), static_cast<std::uint16_t>(readPos_),
+        static_cast<std::uint16_t>(count)));
+    const std::span<const std::uint8_t> data = ModbusRequest::registerData(reply);
+    for (unsigned i = 0; i < count; ++i) {
+        const std::uint16_t value = registerAt(data, i);
+        Cell& cell = cells_[readPos_ + i];
+        cell.lastRead.store(value, std::memory_order_release);
+        if (cell.known.load(std::memory_order_acquire) != value) {
+            cell.wanted.store(value, std::memory_order_release);
+            cell.known.store(value, std::memory_order_release);
+        }
+        cell.valid.store(true, std::memory_order_release);
+    }
+    readPos_ += count;
+    succeeded();
+    return State::ReadScan;
+}
+
+Crmb::State Crmb::singleWrite() {
+    const std::uint64_t n = single_.pending();
+    if (n == 0)
+        return State::Wait; // withdrawn meanwhile
+    const std::uint16_t address = singleAddress_.load(std::memory_order_acquire);
+    const std::uint16_t value = singleValue_.load(std::memory_order_acquire);
+    transact(ModbusRequest::writeSingleRegister(static_cast<std::uint8_t>(slaveAddress()),
+                                                address, value));
+    succeeded();
+    Cell& cell = cells_[address];
+    cell.lastRead.store(value, std::memory_order_release);
+    cell.wanted.store(value, std::memory_order_release);
+    cell.known.store(value, std::memory_order_release);
+    single_.complete(n);
+    singleAwaitingConfirm_ = n;
+    readPos_ = rangeLow_.load(std::memory_order_acquire);
+    pause(timing_.singleWritePause);
+    return State::ReadScan;
+}
+
+Crmb::State Crmb::blockRead() {
+    const std::uint64_t n = block_.pending();
+    if (n == 0)
+        return State::Wait;
+    const std::vector<std::uint8_t> reply = transact(ModbusRequest::readInputRegisters(
+        static_cast<std::uint8_t>(slaveAddress()), blockStart_.load(std::memory_order_acquire),
+        blockCount_.load(std::memory_order_acquire)));
+    const std::span<const std::uint8_t> data = ModbusRequest::registerData(reply);
+    blockData_.assign(data.begin(), data.end());
+    succeeded();
+    block_.complete(n);
+    pollStarted_ = Clock::now();
+    return State::Wait;
+}
+
+std::vector<std::uint8_t> Crmb::transact(const ModbusRequest& request) {
+    if (!link_ || !link_->isReady())
+        throw e_port();
+    lastOutcome_.store(ModbusOutcome::Sent, std::memory_order_release);
+    std::vector<std::uint8_t> reply;
+    const ModbusOutcome outcome = link_->transact(request, reply);
+    lastOutcome_.store(outcome, std::memory_order_release);
+    if (outcome != ModbusOutcome::Good)
+        throw RecvError(outcome);
+    return reply;
+}
+
+void Crmb::succeeded() {
+    linkUp_.store(true, std::memory_order_release);
+    errors_.store(0, std::memory_order_release);
+}
+
+void Crmb::failed() {
+    const int errors = errors_.fetch_add(1, std::memory_order_acq_rel) + 1;
+    pause(timing_.failurePause);
+    if (errors > toleratedFailures)
+        linkUp_.store(false, std::memory_order_release);
+}
+
+void Crmb::pause(std::chrono::milliseconds duration) {
+    // In short steps, so that a stop request is not kept waiting.
+    const auto until = Clock::now() + duration;
+    for (auto now = Clock::now(); now < until && !stop_.stop_requested(); now = Clock::now())
+        std::this_thread::sleep_for(std::min<Clock::duration>(until - now, 10ms));
+}
+
+// ---- register access ---------------------------------------------------------
+
+void Crmb::touch(std::uint16_t address) {
+    cells_[address].polled.store(true, std::memory_order_release);
+    unsigned low = rangeLow_.load(std::memory_order_acquire);
+    while (address < low && !rangeLow_.compare_exchange_weak(low, address, std::memory_order_acq_rel)) {
+    }
+    const unsigned end = unsigned{address} + 1;
+    unsigned high = rangeHigh_.load(std::memory_order_acquire);
+    while (end > high && !rangeHigh_.compare_exchange_weak(high, end, std::memory_order_acq_rel)) {
+    }
+}
+
+void Crmb::requireLink() const {
+    if (!keepWaiting())
+        throw e_disconn();
+}
+
+bool Crmb::keepWaiting() const {
+    return isConnected() && !stopping_.load(std::memory_order_acquire);
+}
+
+std::uint16_t Crmb::readRegister(std::uint16_t address) {
+    touch(address);
+    requireLink();
+    Cell& cell = cells_[address];
+    while (!cell.valid.load(std::memory_order_acquire)) {
+        std::this_thread::sleep_for(timing_.callerPause);
+        requireLink();
+    }
+    const std::uint16_t value = cell.wanted.load(std::memory_order_acquire);
+    cell.seen.store(value, std::memory_order_release);
+    return value;
+}
+
+std::uint16_t Crmb::writeRegister(std::uint16_t address, std::uint16_t value) {
+    touch(address);
+    requireLink();
+    Cell& cell = cells_[address];
+    const std::uint16_t before = cell.seen.load(std::memory_order_acquire);
+    if (value != before) {
+        cell.seen.store(value, std::memory_order_release);
+        cell.wanted.store(value, std::memory_order_release);
+    }
+    return before;
+}
+
+void Crmb::writeNow(std::uint16_t address, std::uint16_t value, bool flushFirst) {
+    if (flushFirst)
+        flush();
+    requireLink();
+    // The caller has now seen this value; a later write of the old one must
+    // not be taken for "no change".
+    cells_[address].seen.store(value, std::memory_order_release);
+    singleAddress_.store(address, std::memory_order_release);
+    singleValue_.store(value, std::memory_order_release);
+    const std::uint64_t n = single_.post();
+    while (singleConfirmed_.load(std::memory_order_acquire) < n) {
+        if (!keepWaiting()) {
+            single_.withdraw(n);
+            throw e_disconn();
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
+void Crmb::flush() {
+    requireLink();
+    const std::uint64_t n = flush_.post();
+    while (!flush_.isDone(n)) {
+        if (!keepWaiting()) {
+            flush_.withdraw(n);
+            throw e_disconn();
+        }
+        std::this_thread::sleep_for(timing_.callerPause);
+    }
+}
+
+std::vector<std::uint8_t> Crmb::readBlock(std::uint16_t start, std::uint16_t count) {
+    if (count == 0)
+        throw std::invalid_argument("readBlock of no registers");
+    requireLink();
+    blockStart_.store(start, std::memory_order_release);
+    blockCount_.store(count, std::memory_order_release);
+    const std::uint64_t n = block_.post();
+    while (!block_.isDone(n)) {
+        if (!keepWaiting()) {
+            block_.withdraw(n);
+            throw e_disconn();
+        }
+        std::this_thread::sleep_for(timing_.callerPause);
+    }
+    return std::move(blockData_);
+}
+
+void Crmb::forget() {
+    flush();
+    for (unsigned a = 0; a < registerCount; ++a) {
+        cells_[a].polled.store(false, std::memory_order_release);
+        cells_[a].valid.store(false, std::memory_order_release);
+    }
+    rangeLow_.store(0, std::memory_order_release);
+    rangeHigh_.store(1, std::memory_order_release);
+}
+
+// ---- typed access --------------------------------------------------------------
+
+std::uint32_t Crmb::read32(std::uint16_t address) {
+    const std::uint32_t high = readRegister(address);
+    return (high << 16) | readRegister(static_cast<std::uint16_t>(address + 1));
+}
+
+void Crmb::write32(std::uint16_t address, std::uint32_t value) {
+    writeRegister(address, static_cast<std::uint16_t>(value >> 16));
+    writeRegister(static_cast<std::uint16_t>(address + 1), static_cast<std::uint16_t>(value & 0xFFFFu));
+}
+
+void Crmb::exchange(Direction d, std::uint16_t address, std::int8_t& value) {
+    if (d == Direction::Read)
+        value = static_cast<std::int8_t>(readRegister(address) & 0xFFu);
+    else
+        writeRegister(address, static_cast<std::uint16_t>(static_cast<std::int16_t>(value)));
+}
+
+void Crmb::exchange(Direction d, std::uint16_t address, std::uint8_t& value) {
+    if (d == Direction::Read)
+        value = static_cast<std::uint8_t>(readRegister(address) & 0xFFu);
+    else
+        writeRegister(address, value);
+}
+
+void Crmb::exchange(Direction d, std::uint16_t address, std::uint16_t& value) {
+    if (d == Direction::Read)
+        value = readRegister(address);
+    else
+        writeRegister(address, value);
+}
+
+void Crmb::exchange(Direction d, std::uint16_t address, int& value) {
+    if (d == Direction::Read) {
+        const std::uint16_t word = readRegister(address);
+        value = word == missingWord ? INT_MIN : static_cast<std::int16_t>(word);
+    } else {
+        writeRegister(address, value == INT_MIN ? missingWord
+                                                : static_cast<std::uint16_t>(value & 0xFFFF));
+    }
+}
+
+void Crmb::exchange(Direction d, std::uint16_t address, unsigned& value) {
+    if (d == Direction::Read)
+        value = readRegister(address);
+    else
+        writeRegister(address, static_cast<std::uint16_t>(value & 0xFFFFu));
+}
+
+void Crmb::exchange32(Direction d, std::uint16_t address, std::int32_t& value) {
+    if (d == Direction::Read)
+        value = static_cast<std::int32_t>(read32(address));
+    else
+        write32(address, static_cast<std::uint32_t>(value)); // two's complement by word
+}
+
+void Crmb::exchange32(Direction d, std::uint16_t address, std::uint32_t& value) {
+    if (d == Direction::Read)
+        value = read32(address);
+    else
+        write32(address, value);
+}
+
+void Crmb::exchangeTime(Direction d, std::uint16_t address, std::int64_t& seconds) {
+    if (d == Direction::Read)
+        seconds = read32(address);
+    else
+        write32(address, static_cast<std::uint32_t>(seconds & 0xFFFFFFFF));
+}
+
+void Crmb::exchange(Direction d, std::uint16_t address, double& value) {
+    constexpr double missing = std::numeric_limits<double>::min();
+    if (d == Direction::Read) {
+        const std::uint16_t word = readRegister(address);
+        value = word == missingWord ? missing : static_cast<std::int16_t>(word) / 100.0;
+        return;
+    }
+    if (value == missing || !std::isfinite(value)) {
+        writeRegister(address, missingWord);
+        return;
+    }
+    // Rounded half away from zero and kept off the missing-value mark.
+    const long hundredths = std::clamp(std::lround(std::clamp(value, -1e6, 1e6) * 100), -32767L, 32767L);
+    writeRegister(address, static_cast<std::uint16_t>(hundredths & 0xFFFF));
+}
+
+void Crmb::exchangeText(Direction d, std::uint16_t address, std::string& text, int length) {
+    const bool twoPerRegister = length < 0;
+    const std::size_t chars = static_cast<std::size_t>(std::abs(length));
+    const std::size_t perRegister = twoPerRegister ? 2 : 1;
+    const std::size_t registers = (chars + perRegister - 1) / perRegister;
+    const auto at = [address](std::size_t i) { return static_cast<std::uint16_t>(address + i); };
+    if (d == Direction::Read) {
+        text.clear();
+        for (std::size_t i = 0; i < registers && text.size() < chars; ++i) {
+            const std::uint16_t word = readRegister(at(i));
+            const std::array<char, 2> pair{static_cast<char>(twoPerRegister ? word >> 8 : word & 0xFF),
+                                           static_cast<char>(word & 0xFF)};
+            for (std::size_t k = 0; k < perRegister && text.size() < chars; ++k) {
+                if (pair[k] == '\0')
+                    return;
+                text.push_back(pair[k]);
+            }
+        }
+        return;
+    }
+    const std::size_t used = std::min(text.size(), chars);
+    const auto byteAt = [&](std::size_t k) {
+        return k < used ? static_cast<std::uint8_t>(text[k]) : std::uint8_t{0};
+    };
+    std::size_t i = 0;
+    for (; i * perRegister < used; ++i) {
+        const std::size_t k = i * perRegister;
+        writeRegister(at(i), twoPerRegister ? static_cast<std::uint16_t>((byteAt(k) << 8) | byteAt(k + 1))
+                                            : byteAt(k));
+    }
+    // A shorter text ends with a zero register, unless its last one already
+    // held the terminating zero below an odd character.
+    if (used < chars && i * perRegister == used && i < registers)
+        writeRegister(at(i), 0);
+}
+
+void Crmb::exchangeText(Direction d, std::uint16_t address, std::u16string& text, int length) {
+    const std::size_t chars = static_cast<std::size_t>(std::max(length, 0));
+    if (d == Direction::Read) {
+        text.clear();
+        for (std::size_t i = 0; i < chars; ++i) {
+            const std::uint16_t word = readRegister(static_cast<std::uint16_t>(address + i));
+            if (word == 0)
+                return;
+            text.push_back(static_cast<char16_t>(word));
+        }
+        return;
+    }
+    const std::size_t used = std::min(text.size(), chars);
+    for (std::size_t i = 0; i < used; ++i)
+        writeRegister(static_cast<std::uint16_t>(address + i), text[i]);
+    if (used < chars)
+        writeRegister(static_cast<std::uint16_t>(address + used), 0);
+}
+
+} // namespace corvane

@@ -1,0 +1,225 @@
+#pragma once
+// The Modbus master. It keeps a mirror of the instrument's 65,536 registers
+// and a worker thread of its own that keeps the mirror in step: every poll
+// interval it writes the cells whose wanted value differs from the known one
+// and re-reads the range of registers that callers have touched. Callers on
+// the user-interface thread only read and write mirror cells and post
+// numbered requests (single writes, flushes, block reads, opening a line)
+// that the worker acknowledges; they wait by sleeping, never under a lock.
+//
+// The worker alone owns the transport (serial RTU, Modbus TCP, or RTU frames
+// over TCP): opening and closing ports and sockets are requests it carries
+// out between transactions. Shared by its users through std::shared_ptr; the
+// last owner's release stops the worker before the line is closed.
+
+#include "comms/Connection.h"
+#include "comms/ModbusOutcome.h"
+#include "comms/RequestHandshake.h"
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace corvane {
+
+class ModbusLink;
+class ModbusRequest;
+
+class Crmb : public Connection {
+public:
+    // Raised inside the worker when a transaction fails; it never leaves the
+    // worker, which counts it and tries again.
+    class RecvError : public std::runtime_error {
+    public:
+        explicit RecvError(ModbusOutcome outcome)
+            : std::runtime_error("Modbus transaction failed"), outcome_(outcome) {}
+        ModbusOutcome outcome() const { return outcome_; }
+
+    private:
+        ModbusOutcome outcome_;
+    };
+    // No open port or socket during a transaction; counted like RecvError.
+    class e_port : public std::runtime_error {
+    public:
+        e_port() : std::runtime_error("no open port or socket") {}
+    };
+    // Raised to callers when the link is down (or the connection is going).
+    class e_disconn : public std::runtime_error {
+    public:
+        e_disconn() : std::runtime_error("not connected") {}
+    };
+
+    enum Transport : int { NoTransport = 0, SerialRtu = 1, ModbusTcp = 2, RtuOverTcp = 3 };
+    enum class Direction { Read, Write };
+
+    // The worker's pauses and time-outs. The defaults are the instrument
+    // protocol's; tests shorten them.
+    struct Timing {
+        std::chrono::milliseconds idlePause{100};
+        std::chrono::milliseconds waitPause{10};
+        std::chrono::milliseconds passStartPause{20};
+        std::chrono::milliseconds singleWritePause{50};
+        std::chrono::milliseconds failurePause{100};
+        std::chrono::milliseconds connectWaitPause{20};
+        std::chrono::milliseconds reopenInterval{1000};
+        std::chrono::microseconds tcpReplyTimeout{1000250};
+        std::chrono::milliseconds tcpSendPause{150};
+        std::chrono::milliseconds tcpPollInterval{500};
+        // How often a waiting caller looks again (writeNow looks every 1 ms).
+        std::chrono::milliseconds callerPause{10};
+    };
+
+    static constexpr int defaultSlaveAddress = 204;
+    static constexpr unsigned defaultPollIntervalMs = 500;
+    static constexpr std::uint16_t modbusTcpPort = 502;
+    static constexpr std::uint16_t rtuOverTcpPort = 10001;
+    // Consecutive failed transactions that the link survives.
+    static constexpr int toleratedFailures = 10;
+
+    Crmb();
+    explicit Crmb(Timing timing);
+    ~Crmb() override;
+    Crmb(const Crmb&) = delete;
+    Crmb& operator=(const Crmb&) = delete;
+
+    // Opens a serial line (PortError with ids 161/162 when it cannot be had).
+    void openSerial(const QString& device, unsigned baud, int parity, unsigned gapTimeoutMs,
+                    unsigned replyTimeoutMs, unsigned pollIntervalMs);
+    // Connects to `address` (dotted IPv4): kind 1 Modbus TCP on port 502, any
+    // other kind RTU frames on port 10001, unless `port` is given. Returns
+    // once the connect has started; std::invalid_argument for a bad address.
+    void openTcp(const QString& address, int kind, std::optional<std::uint16_t> port = {});
+
+    InstrumentIdentity identify() override;
+
+    bool isConnected() const { return linkUp_.load(std::memory_order_acquire); }
+    Transport transport() const { return transport_.load(std::memory_order_acquire); }
+    int slaveAddress() const { return slave_.load(std::memory_order_relaxed); }
+    void setSlaveAddress(int address) { slave_.store(address, std::memory_order_relaxed); }
+    ModbusOutcome lastOutcome() const { return lastOutcome_.load(std::memory_order_acquire); }
+    int consecutiveErrors() const { return errors_.load(std::memory_order_acquire); }
+
+    // Register access; each raises e_disconn when the link is down.
+    std::uint16_t readRegister(std::uint16_t address);
+    // Queues a write when `value` differs from what the caller last saw;
+    // returns the value seen before.
+    std::uint16_t writeRegister(std::uint16_t address, std::uint16_t value);
+    // Writes one register at once and returns after the worker has written it
+    // and read the polled range once more.
+    void writeNow(std::uint16_t address, std::uint16_t value, bool flushFirst);
+    // Returns after every write queued before the call went to the instrument.
+    void flush();
+    // Reads `count` registers from `start` as they are on the wire (high byte
+    // first), outside the mirror: page registers with 2048 registers behind
+    // them are read in one request.
+    std::vector<std::uint8_t> readBlock(std::uint16_t start, std::uint16_t count);
+    // Flushes, then forgets which registers were asked for.
+    void forget();
+
+    // Typed access. 32-bit values span two registers, the high word first.
+    void exchange(Direction d, std::uint16_t address, std::int8_t& value);   // s8
+    void exchange(Direction d, std::uint16_t address, std::uint8_t& value);  // byte
+    void exchange(Direction d, std::uint16_t address, std::uint16_t& value); // u16
+    // i16: 0x8000 is the missing-value mark, the smallest int in the program.
+    void exchange(Direction d, std::uint16_t address, int& value);
+    void exchange(Direction d, std::uint16_t address, unsigned& value); // u16, zero-extended
+    void exchange32(Direction d, std::uint16_t address, std::int32_t& value);  // s32
+    void exchange32(Direction d, std::uint16_t address, std::uint32_t& value); // u32
+    // time: unsigned 32-bit seconds.
+    void exchangeTime(Direction d, std::uint16_t address, std::int64_t& seconds);
+    // r100: hundredths; 0x8000 is the missing-value mark, the smallest
+    // positive normal double in the program.
+    void exchange(Direction d, std::uint16_t address, double& value);
+    // text (length n > 0: one character per register) or text2 (length -n:
+    // two characters per register, high byte first).
+    void exchangeText(Direction d, std::uint16_t address, std::string& text, int length);
+    // wtext: one 16-bit character per register.
+    void exchangeText(Direction d, std::uint16_t address, std::u16string& text, int length);
+
+private:
+    struct Cell;
+    enum class State { Idle, Wait, WriteScan, ReadScan, SingleWrite, BlockRead, ConnectWait };
+    enum class Control { OpenSerial, OpenTcp, CheckConnect };
+
+    void run(std::stop_token stop);
+    State chooseByTransport(State current);
+    State step(State state);
+    State idle();
+    State wait();
+    State writeScan();
+    State readScan();
+    State singleWrite();
+    State blockRead();
+    void carryOutControl();
+    std::vector<std::uint8_t> transact(const ModbusRequest& request);
+    void succeeded();
+    void failed();
+    void pause(std::chrono::milliseconds duration);
+
+    // Caller side.
+    void touch(std::uint16_t address);
+    void requireLink() const;
+    void postControl(Control control);
+    bool keepWaiting() const;
+    std::uint32_t read32(std::uint16_t address);
+    void write32(std::uint16_t address, std::uint32_t value);
+
+    const Timing timing_;
+    std::unique_ptr<Cell[]> cells_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> linkUp_{false};
+    std::atomic<Transport> transport_{NoTransport};
+    std::atomic<int> slave_{defaultSlaveAddress};
+    std::atomic<unsigned> pollIntervalMs_{defaultPollIntervalMs};
+    std::atomic<unsigned> rangeLow_{0};
+    std::atomic<unsigned> rangeHigh_{1};
+    std::atomic<ModbusOutcome> lastOutcome_{ModbusOutcome::Sent};
+    std::atomic<int> errors_{0};
+
+    // writeNow: done when written, confirmed after the following read pass.
+    RequestHandshake single_;
+    std::atomic<std::uint16_t> singleAddress_{0};
+    std::atomic<std::uint16_t> singleValue_{0};
+    std::atomic<std::uint64_t> singleConfirmed_{0};
+    // flush: done when the write scan of the pass it started has finished.
+    RequestHandshake flush_;
+    // readBlock: the data stay in blockData_ until the caller takes them.
+    RequestHandshake block_;
+    std::atomic<std::uint16_t> blockStart_{0};
+    std::atomic<std::uint16_t> blockCount_{0};
+    std::vector<std::uint8_t> blockData_;
+    // Opening a line and checking a connection, carried out by the worker.
+    RequestHandshake control_;
+    Control controlKind_ = Control::CheckConnect;
+    QString controlDevice_;
+    unsigned controlBaud_ = 0;
+    int controlParity_ = 0;
+    unsigned controlGapMs_ = 0;
+    unsigned controlReplyMs_ = 0;
+    std::uint32_t controlAddress_ = 0;
+    std::uint16_t controlPort_ = 0;
+    Transport controlTransport_ = NoTransport;
+    std::exception_ptr controlError_;
+
+    // Worker only.
+    std::unique_ptr<ModbusLink> link_;
+    std::stop_token stop_;
+    unsigned writePos_ = 0;
+    unsigned readPos_ = 0;
+    std::chrono::steady_clock::time_point pollStarted_;
+    std::uint64_t flushInPass_ = 0;
+    std::uint64_t singleAwaitingConfirm_ = 0;
+
+    std::jthread worker_;
+};
+
+} // namespace corvane
