@@ -8,5 +8,7 @@ namespace corvane::cli {
 
 int runDb(CommandContext& ctx, const QStringList& args);
 int runClassify(CommandContext& ctx, const QStringList& args);
+int runIdentify(CommandContext& ctx, const QStringList& args);
+int runSimulate(CommandContext& ctx, const QStringList& args);
 
 } // namespace corvane::cli

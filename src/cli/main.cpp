@@ -20,6 +20,8 @@ struct Subcommand {
 constexpr std::array subcommands{
     Subcommand{"db", "create, compact or upgrade a test database", runDb},
     Subcommand{"classify", "ISO 4406 code and AS4059 classes of eight counts", runClassify},
+    Subcommand{"identify", "identify the instrument on a port", runIdentify},
+    Subcommand{"simulate", "play an instrument on a TCP port or a pty", runSimulate},
 };
 
 void printUsage(QTextStream& s) {

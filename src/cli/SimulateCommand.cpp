@@ -1,0 +1,133 @@
+// `corvane simulate`: plays an instrument on a TCP port or a pseudo-terminal
+// until interrupted, so that the desktop program, scripts and tests have
+// something to talk to without hardware.
+
+#include "Commands.h"
+
+#include "comms/ModbusServerList.h"
+#include "sim/Simulator.h"
+
+#include <QCommandLineParser>
+
+#include <csignal>
+#include <pthread.h>
+#include <stdexcept>
+
+namespace corvane::cli {
+
+namespace {
+
+// A non-negative whole number option; nullopt (after an error message) when malformed.
+std::optional<int> count(CommandContext& ctx, const QCommandLineParser& parser,
+                         const QCommandLineOption& option, int fallback) {
+    if (!parser.isSet(option))
+        return fallback;
+    bool ok = false;
+    const int value = parser.value(option).toInt(&ok);
+    if (!ok || value < 0) {
+        ctx.fail(QStringLiteral("simulate: --%1 needs a number, not '%2'")
+                     .arg(option.names().constFirst(), parser.value(option)), ExitUsage);
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+int runSimulate(CommandContext& ctx, const QStringList& args) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Play an instrument for tests and demonstrations."));
+    const QCommandLineOption family(QStringLiteral("family"),
+        QStringLiteral("Instrument: kvt3, wqn, hwu, yfe, kvt2 or foj2."), QStringLiteral("FAMILY"));
+    const QCommandLineOption tcp(QStringLiteral("tcp"),
+        QStringLiteral("Listen on HOST[:PORT] (port 0: any free port)."), QStringLiteral("HOST[:PORT]"));
+    const QCommandLineOption rtu(QStringLiteral("rtu"), QStringLiteral("RTU frames over TCP instead of Modbus TCP."));
+    const QCommandLineOption pty(QStringLiteral("pty"),
+        QStringLiteral("Serve RTU on a pseudo-terminal linked at LINK."), QStringLiteral("LINK"));
+    const QCommandLineOption records(QStringLiteral("records"), QStringLiteral("Tests in the log."), QStringLiteral("N"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of serial number and log."), QStringLiteral("S"));
+    const QCommandLineOption legacy(QStringLiteral("legacy"),
+        QStringLiteral("KVT2/FOJ2 without model code, at unit address 4."));
+    const QCommandLineOption firmware(QStringLiteral("firmware"), QStringLiteral("Firmware revision."), QStringLiteral("N"));
+    const QCommandLineOption dropAfter(QStringLiteral("drop-after"),
+        QStringLiteral("Drop the link after N requests of a connection."), QStringLiteral("N"));
+    const QCommandLineOption badCrc(QStringLiteral("bad-crc-every"),
+        QStringLiteral("Spoil the check of every N-th reply."), QStringLiteral("N"));
+    const QCommandLineOption zeros(QStringLiteral("leading-zeros"),
+        QStringLiteral("Send zero bytes (line noise) ahead of RTU replies."));
+    const QCommandLineOption silentAfter(QStringLiteral("silent-after"),
+        QStringLiteral("Answer nothing after N requests."), QStringLiteral("N"));
+    parser.addOptions({family, tcp, rtu, pty, records, seed, legacy, firmware, dropAfter, badCrc,
+                       zeros, silentAfter});
+    if (const auto code = ctx.parse(parser, QStringLiteral("simulate"), args))
+        return *code;
+
+    if (parser.isSet(tcp) == parser.isSet(pty))
+        return ctx.fail(QStringLiteral("simulate: give either --tcp HOST[:PORT] or --pty LINK"), ExitUsage);
+    if (parser.isSet(rtu) && !parser.isSet(tcp))
+        return ctx.fail(QStringLiteral("simulate: --rtu goes with --tcp"), ExitUsage);
+
+    sim::FamilyOptions options;
+    const auto recordCount = count(ctx, parser, records, 0);
+    const auto seedValue = count(ctx, parser, seed, 1);
+    const auto firmwareValue = count(ctx, parser, firmware, -1);
+    const auto drop = count(ctx, parser, dropAfter, 0);
+    const auto spoil = count(ctx, parser, badCrc, 0);
+    const auto silent = count(ctx, parser, silentAfter, 0);
+    if (!recordCount || !seedValue || !firmwareValue || !drop || !spoil || !silent)
+        return ExitUsage;
+    options.records = *recordCount;
+    options.seed = static_cast<std::uint32_t>(*seedValue);
+    options.legacy = parser.isSet(legacy);
+    if (*firmwareValue >= 0)
+        options.firmware = *firmwareValue;
+    auto model = sim::FamilyModel::create(parser.value(family).toStdString(), options);
+    if (!model)
+        return ctx.fail(QStringLiteral("simulate: unknown family '%1' (kvt3, wqn, hwu, yfe, kvt2, foj2)")
+                            .arg(parser.value(family)), ExitUsage);
+
+    sim::SimulatorConfig config;
+    config.rtu = parser.isSet(rtu);
+    config.faults.dropAfter = *drop;
+    config.faults.badCrcEvery = *spoil;
+    config.faults.silentAfter = *silent;
+    config.faults.leadingZeros = parser.isSet(zeros);
+    if (parser.isSet(tcp)) {
+        const auto endpoint = splitHostPort(parser.value(tcp));
+        if (!endpoint)
+            return ctx.fail(QStringLiteral("simulate: '%1' is not HOST[:PORT]").arg(parser.value(tcp)), ExitUsage);
+        config.host = endpoint->host.toStdString();
+        config.port = endpoint->port.value_or(config.rtu ? sim::SimulatorConfig::rtuOverTcpPort
+                                                         : sim::SimulatorConfig::modbusTcpPort);
+    } else {
+        config.transport = sim::SimulatorConfig::Transport::Pty;
+        config.ptyLink = parser.value(pty).toStdString();
+    }
+
+    // SIGINT and SIGTERM are taken by sigwait below; blocked before the
+    // server thread starts, so that it never receives them itself.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    sim::Simulator simulator(std::move(model), config);
+    try {
+        simulator.start();
+    } catch (const std::runtime_error& e) {
+        return ctx.fail(QStringLiteral("simulate: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+    if (config.transport == sim::SimulatorConfig::Transport::Tcp)
+        ctx.out << "listening on " << QString::fromStdString(simulator.endpoint()) << Qt::endl;
+    else
+        ctx.out << "serving on " << QString::fromStdString(simulator.endpoint()) << " ("
+                << QString::fromStdString(simulator.ptyDevice()) << ')' << Qt::endl;
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    simulator.stop();
+    return ExitOk;
+}
+
+} // namespace corvane::cli

@@ -1,0 +1,56 @@
+#include "comms/IdentificationCycle.h"
+
+#include <thread>
+
+namespace corvane {
+
+bool IdentificationCycle::tick() {
+    if (identity_)
+        return true;
+    const InstrumentIdentity id = target_.identify();
+    if (id.modelCode != 0) {
+        identity_ = id;
+        return true;
+    }
+    if (++ticks_ >= ticksPerAddress) {
+        target_.setSlaveAddress(target_.slaveAddress() == primaryAddress ? legacyAddress
+                                                                         : primaryAddress);
+        ticks_ = 0;
+    }
+    return false;
+}
+
+std::optional<InstrumentIdentity> IdentificationCycle::run(std::chrono::milliseconds timeout,
+                                                           std::chrono::milliseconds interval) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!tick()) {
+        if (std::chrono::steady_clock::now() + interval > end)
+            break;
+        std::this_thread::sleep_for(interval);
+    }
+    return identity_;
+}
+
+QString IdentificationCycle::familyName(int modelCode) {
+    switch (modelCode) {
+    case 54235:
+        return QStringLiteral("FOJ2");
+    case 54236:
+        return QStringLiteral("KVT2");
+    case 54237:
+        return QStringLiteral("HWU");
+    case 54238:
+    case 54240:
+        return QStringLiteral("YFE");
+    case 54239:
+        return QStringLiteral("KVT3");
+    default:
+        return {};
+    }
+}
+
+QString IdentificationCycle::firmwareText(int revision) {
+    return QStringLiteral("%1.%2").arg(revision / 1000).arg(revision % 1000);
+}
+
+} // namespace corvane

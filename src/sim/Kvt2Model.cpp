@@ -1,0 +1,206 @@
+#include "Kvt2Model.h"
+
+#include <array>
+#include <ctime>
+#include <utility>
+
+namespace corvane::sim {
+
+namespace {
+
+using T = RegType;
+using D = RegDir;
+
+constexpr std::array kvt2Map{
+    RegisterField{0, T::U16, D::R, "state"},
+    RegisterField{1, T::I16, D::R, "laser_power_uw"},
+    RegisterField{2, T::I16, D::R, "pumped_volume_ul"},
+    RegisterField{3, T::I16, D::R, "pump_current_ma"},
+    RegisterField{4, T::I16, D::R, "progress"},
+    RegisterField{5, T::U16, D::R, "result_present"},
+    RegisterField{6, T::U16, D::R, "model_code"},
+    RegisterField{7, T::U16, D::R, "identity_word_1"},
+    RegisterField{8, T::U16, D::R, "retrieved_test_present"},
+    RegisterField{9, T::Byte, D::R, "iso_codes", 3},
+    RegisterField{12, T::U32, D::R, "serial"},
+    RegisterField{14, T::U32, D::R, "result_test_number"},
+    RegisterField{16, T::I16, D::R, "rh_x100"},
+    RegisterField{17, T::I16, D::R, "temperature_x100"},
+    RegisterField{18, T::I16, D::R, "record_type"},
+    RegisterField{19, T::U32, D::R, "total_counts", 8},
+    RegisterField{39, T::I16, D::R, "result_words_39", 5},
+    RegisterField{44, T::I16, D::R, "nas_class"},
+    RegisterField{49, T::U32, D::R, "result_words_49", 5},
+    RegisterField{60, T::U32, D::R, "stage1_counts", 8},
+    RegisterField{76, T::U32, D::R, "stage2_counts", 8},
+    RegisterField{92, T::I16, D::R, "result_date_time", 6},
+    RegisterField{99, T::U16, D::R, "firmware_version"},
+    RegisterField{100, T::U32, D::R, "stage3_counts", 8},
+    RegisterField{124, T::I16, D::R, "flags"},
+    RegisterField{125, T::I16, D::RW, "test_type"},
+    RegisterField{126, T::I16, D::RW, "continuous_test_log_all"},
+    RegisterField{127, T::I16, D::RW, "continuous_test_confirm_target"},
+    RegisterField{128, T::I16, D::RW, "simulate"},
+    RegisterField{129, T::I16, D::RW, "result_format"},
+    RegisterField{130, T::I16, D::RW, "test_interval_minutes"},
+    RegisterField{131, T::I16, D::RW, "NAS_target_class"},
+    RegisterField{132, T::S32, D::RW, "test_number"},
+    RegisterField{134, T::I16, D::RW, "time", 6},
+    RegisterField{140, T::I16, D::RW, "rh_test"},
+    RegisterField{141, T::U16, D::RW, "option_set"},
+    RegisterField{150, T::Text, D::RW, "test_reference", 16},
+    RegisterField{165, T::Text, D::RW, "iso_target", 9},
+    RegisterField{175, T::S8, D::RW, "as4059_target", 6},
+    RegisterField{181, T::Text, D::RW, "dirty_alarm_level_iso", 9},
+    RegisterField{190, T::I16, D::RW, "dirty_alarm_level_nas"},
+    RegisterField{191, T::S8, D::RW, "dirty_alarm_level_as4059", 6},
+    RegisterField{197, T::I16, D::RW, "alarm_mode"},
+    RegisterField{198, T::I16, D::RW, "test_time"},
+    RegisterField{200, T::U16, D::Cmd, "commands_0", 7},
+    RegisterField{210, T::U16, D::Cmd, "commands_7", 6},
+    RegisterField{250, T::U16, D::Cmd, "settings_write_code"},
+    RegisterField{260, T::U16, D::RW, "threshold8", 8},
+    RegisterField{268, T::U16, D::RW, "line_noise_threshold"},
+    RegisterField{270, T::U16, D::RW, "threshold0", 8},
+    RegisterField{278, T::U16, D::RW, "spot_noise_threshold"},
+    RegisterField{280, T::I16, D::RW, "test_auto"},
+    RegisterField{281, T::I16, D::RW, "pump_calibration_mode"},
+    RegisterField{282, T::I16, D::RW, "correct_counts"},
+    RegisterField{283, T::I16, D::RW, "service_mode"},
+    RegisterField{284, T::I16, D::RW, "pump_emptying_speed"},
+    RegisterField{285, T::I16, D::RW, "pump_sampling_speed"},
+    RegisterField{286, T::I16, D::RW, "servo_position", 4},
+    RegisterField{290, T::I16, D::RW, "servo_ramp_time_ms"},
+    RegisterField{291, T::I16, D::RW, "line_sample_volume"},
+    RegisterField{292, T::I16, D::RW, "spot_sample_volume"},
+    RegisterField{293, T::I16, D::RW, "line_multiplier"},
+    RegisterField{294, T::I16, D::RW, "spot_multiplier"},
+    RegisterField{295, T::I16, D::RW, "pump_pulses_per_litre"},
+    RegisterField{296, T::S32, D::RW, "serial_number"},
+    RegisterField{300, T::S32, D::R, "calibration_counts", 16},
+    RegisterField{332, T::S32, D::R, "calibration_words", 3},
+    RegisterField{337, T::I16, D::R, "noise_levels", 2},
+    RegisterField{339, T::I16, D::R, "laser_power", 2},
+    RegisterField{341, T::I16, D::R, "pump_currents", 2},
+};
+
+constexpr std::array<std::pair<std::string_view, std::int64_t>, 12> kvt2Settings{{
+    {"laser_power_uw", 2400},
+    {"rh_x100", -1}, // no RH sensor
+    {"test_type", 0},
+    {"result_format", 0},
+    {"NAS_target_class", 6},
+    {"test_time", 120},
+    {"line_noise_threshold", 40},
+    {"spot_noise_threshold", 40},
+    {"pump_emptying_speed", 200},
+    {"pump_sampling_speed", 100},
+    {"line_sample_volume", 10},
+    {"spot_sample_volume", 10},
+}};
+
+constexpr std::array<std::uint16_t, 8> thresholds{100, 200, 800, 1600, 3200, 6400, 12800, 25600};
+
+// Command codes and the registers they are written to.
+enum Command : int { RetrieveFirst = 5, RetrieveNext = 6 };
+constexpr std::uint16_t commandRegister(int code) {
+    return static_cast<std::uint16_t>(code < 7 ? 200 + code : 203 + code);
+}
+
+void putDateTime(RegisterBank& bank, std::string_view field, std::int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm parts{};
+    localtime_r(&t, &parts);
+    const std::array<int, 6> values{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                                    parts.tm_hour, parts.tm_min, parts.tm_sec};
+    for (std::size_t i = 0; i < values.size(); ++i)
+        bank.setNumber(field, values[i], static_cast<int>(i));
+}
+
+} // namespace
+
+Kvt2Model::Kvt2Model(int modelCode, const FamilyOptions& options)
+    : model_(modelCode),
+      legacy_(options.legacy),
+      firmware_(options.firmware.value_or(modelCode == foj2Model ? foj2Firmware : kvt2Firmware)),
+      serial_(20000000u + options.seed % 1000000u),
+      log_(options.records, options.seed,
+           static_cast<std::uint32_t>(InstrumentClock().now() - 3600)) {}
+
+std::span<const RegisterField> Kvt2Model::registerMap() const { return kvt2Map; }
+
+void Kvt2Model::initialise(RegisterBank& bank) {
+    if (!legacy_) {
+        bank.setNumber("model_code", model_);
+        bank.setNumber("identity_word_1", 1);
+    }
+    bank.setNumber("firmware_version", firmware_);
+    bank.setNumber("serial", serial_);
+    bank.setNumber("serial_number", serial_);
+    for (const auto& [name, value] : kvt2Settings)
+        bank.setNumber(name, value);
+    for (std::size_t i = 0; i < thresholds.size(); ++i) {
+        bank.setNumber("threshold0", thresholds[i], static_cast<int>(i));
+        bank.setNumber("threshold8", thresholds[i], static_cast<int>(i));
+    }
+    bank.setText("test_reference", model_ == foj2Model ? "FOJ2 SIMULATOR" : "KVT2 SIMULATOR");
+    bank.setText("iso_target", "18/16/13");
+    bank.setNumber("test_number", static_cast<std::int64_t>(log_.tests().size()) + 1);
+    putDateTime(bank, "time", clock_.now());
+}
+
+int Kvt2Model::slaveAddress(const RegisterBank&) const {
+    return legacy_ ? legacyAddress : modernAddress;
+}
+
+void Kvt2Model::afterWrite(RegisterBank& bank, std::uint16_t start, std::uint16_t count) {
+    const unsigned end = start + count;
+    if (start < 140 && end > 134) {
+        std::tm parts{};
+        parts.tm_year = static_cast<int>(bank.number("time", 0)) - 1900;
+        parts.tm_mon = static_cast<int>(bank.number("time", 1)) - 1;
+        parts.tm_mday = static_cast<int>(bank.number("time", 2));
+        parts.tm_hour = static_cast<int>(bank.number("time", 3));
+        parts.tm_min = static_cast<int>(bank.number("time", 4));
+        parts.tm_sec = static_cast<int>(bank.number("time", 5));
+        parts.tm_isdst = -1;
+        const std::time_t t = std::mktime(&parts);
+        if (t != static_cast<std::time_t>(-1))
+            clock_.set(t);
+    }
+    for (int code = 0; code <= 12; ++code) {
+        const std::uint16_t reg = commandRegister(code);
+        if (reg < start || reg >= end || bank.get(reg) != 1)
+            continue;
+        if (code == RetrieveFirst)
+            retrieve(bank, 0);
+        else if (code == RetrieveNext)
+            retrieve(bank, retrieved_ + 1);
+        bank.put(reg, 0); // taken: the register reads 0 again
+    }
+}
+
+void Kvt2Model::retrieve(RegisterBank& bank, std::size_t index) {
+    // The log is kept newest first; the instrument hands out the oldest first.
+    retrieved_ = index;
+    const auto& tests = log_.tests();
+    if (index >= tests.size()) {
+        bank.setNumber("retrieved_test_present", 0);
+        return;
+    }
+    const LoggedTest& t = tests[tests.size() - 1 - index];
+    bank.setNumber("retrieved_test_present", 1);
+    bank.setNumber("result_test_number", t.testNumber);
+    bank.setNumber("record_type", 1);
+    bank.setNumber("rh_x100", t.rhX100);
+    bank.setNumber("temperature_x100", t.temperatureX100);
+    for (int c = 0; c < 8; ++c)
+        bank.setNumber("total_counts", t.counts[static_cast<std::size_t>(c)], c);
+    putDateTime(bank, "result_date_time", t.time);
+}
+
+void Kvt2Model::tick(RegisterBank& bank, std::chrono::milliseconds) {
+    putDateTime(bank, "time", clock_.now());
+}
+
+} // namespace corvane::sim

@@ -1,0 +1,43 @@
+#pragma once
+// The older portable counters KVT2 (54236) and FOJ2 (54235), which share one
+// register map. A legacy unit has no model code (registers 6 and 7 read 0),
+// answers at unit address 4 and is known by its firmware version alone.
+// Its log is read test by test: command 5 retrieves the oldest test into the
+// result registers, command 6 the next one.
+
+#include "FamilyModel.h"
+#include "InstrumentClock.h"
+#include "SimulatedLog.h"
+
+namespace corvane::sim {
+
+class Kvt2Model final : public FamilyModel {
+public:
+    static constexpr int foj2Model = 54235;
+    static constexpr int kvt2Model = 54236;
+    static constexpr int foj2Firmware = 50;    // FOJ2 versions run 33 to 68
+    static constexpr int kvt2Firmware = 4050;  // KVT2 versions run 4001 to 4073
+    static constexpr int modernAddress = 204;
+    static constexpr int legacyAddress = 4;
+
+    Kvt2Model(int modelCode, const FamilyOptions& options);
+
+    std::span<const RegisterField> registerMap() const override;
+    void initialise(RegisterBank& bank) override;
+    int slaveAddress(const RegisterBank& bank) const override;
+    void afterWrite(RegisterBank& bank, std::uint16_t start, std::uint16_t count) override;
+    void tick(RegisterBank& bank, std::chrono::milliseconds elapsed) override;
+
+private:
+    void retrieve(RegisterBank& bank, std::size_t index);
+
+    int model_;
+    bool legacy_;
+    int firmware_;
+    std::uint32_t serial_;
+    InstrumentClock clock_;
+    SimulatedLog log_;
+    std::size_t retrieved_ = 0;
+};
+
+} // namespace corvane::sim
