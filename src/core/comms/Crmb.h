@@ -11,6 +11,9 @@
 // over TCP): opening and closing ports and sockets are requests it carries
 // out between transactions. Shared by its users through std::shared_ptr; the
 // last owner's release stops the worker before the line is closed.
+//
+// The caller side (everything public) is used from one thread at a time, the
+// user-interface thread: request numbers are handed out there.
 
 #include "comms/Connection.h"
 #include "comms/ModbusOutcome.h"

@@ -248,3 +248,14 @@ TEST(CrPort, FailedReadClosesThePort) {
     EXPECT_EQ(port.write(buffer, 1), -1);
     EXPECT_EQ(port.close(), 0);
 }
+
+TEST(CrPort, FailedWriteClosesThePort) {
+    PtyPair pty;
+    CrPort port;
+    openFast(port, pty.slavePath());
+    pty.closeMaster();
+    const std::uint8_t byte = 1;
+    EXPECT_GT(port.write(&byte, 1), 0); // an errno
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(port.write(&byte, 1), -1);
+}
