@@ -36,7 +36,9 @@ std::optional<int> count(CommandContext& ctx, const QCommandLineParser& parser,
 
 int runSimulate(CommandContext& ctx, const QStringList& args) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Play an instrument for tests and demonstrations."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Play an instrument for tests and demonstrations. It answers at unit address 204 "
+        "(a --legacy KVT2/FOJ2 at 4) until register 6 of a KVT3 or WQN unit is changed."));
     const QCommandLineOption family(QStringLiteral("family"),
         QStringLiteral("Instrument: kvt3, wqn, hwu, yfe, kvt2 or foj2."), QStringLiteral("FAMILY"));
     const QCommandLineOption tcp(QStringLiteral("tcp"),
@@ -66,6 +68,11 @@ int runSimulate(CommandContext& ctx, const QStringList& args) {
         return ctx.fail(QStringLiteral("simulate: give either --tcp HOST[:PORT] or --pty LINK"), ExitUsage);
     if (parser.isSet(rtu) && !parser.isSet(tcp))
         return ctx.fail(QStringLiteral("simulate: --rtu goes with --tcp"), ExitUsage);
+    if (parser.isSet(zeros) && !parser.isSet(rtu) && !parser.isSet(pty))
+        return ctx.fail(QStringLiteral("simulate: --leading-zeros needs RTU framing (--rtu or --pty)"), ExitUsage);
+    const QString familyName = parser.value(family);
+    if (parser.isSet(legacy) && familyName != u"kvt2" && familyName != u"foj2")
+        return ctx.fail(QStringLiteral("simulate: --legacy is for kvt2 and foj2"), ExitUsage);
 
     sim::FamilyOptions options;
     const auto recordCount = count(ctx, parser, records, 0);
@@ -81,10 +88,10 @@ int runSimulate(CommandContext& ctx, const QStringList& args) {
     options.legacy = parser.isSet(legacy);
     if (*firmwareValue >= 0)
         options.firmware = *firmwareValue;
-    auto model = sim::FamilyModel::create(parser.value(family).toStdString(), options);
+    auto model = sim::FamilyModel::create(familyName.toStdString(), options);
     if (!model)
         return ctx.fail(QStringLiteral("simulate: unknown family '%1' (kvt3, wqn, hwu, yfe, kvt2, foj2)")
-                            .arg(parser.value(family)), ExitUsage);
+                            .arg(familyName), ExitUsage);
 
     sim::SimulatorConfig config;
     config.rtu = parser.isSet(rtu);

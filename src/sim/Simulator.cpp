@@ -114,6 +114,7 @@ void Simulator::stop() {
     }
     sessions_.clear();
     listener_.reset();
+    ptyMaster_.reset();
     ptySlaveHold_.reset();
     if (!config_.ptyLink.empty() && !ptyDevice_.empty() &&
         currentLinkTarget(config_.ptyLink) == ptyDevice_)

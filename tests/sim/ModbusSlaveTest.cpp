@@ -176,3 +176,33 @@ TEST(ModbusSlave, Kvt2HandsOutItsLogTestByTest) {
     EXPECT_TRUE(slave.handle(204, Bytes{6, 0, 206, 0, 1}));
     EXPECT_EQ(slave.bank().number("retrieved_test_present"), 0) << "the log is exhausted";
 }
+
+TEST(ModbusSlave, EraseEmptiesTheLogAndPrepareRewinds) {
+    FamilyOptions options;
+    options.records = 20;
+    ModbusSlave slave = slaveOf("yfe", options);
+    const auto firstTime = [](const Bytes& page) {
+        return page.at(4) | (page.at(5) << 8) | (page.at(6) << 16) | (page.at(7) << 24);
+    };
+    const auto first = *slave.handle(204, read(125, 512));
+    const auto second = *slave.handle(204, read(250, 512));
+    EXPECT_NE(firstTime(first), firstTime(second)) << "the other page register reads on";
+    EXPECT_TRUE(slave.handle(204, Bytes{6, 0, 21, 0, 11})); // prepare the log
+    EXPECT_EQ(*slave.handle(204, read(250, 512)), first);
+    EXPECT_EQ(slave.bank().get(21), 0) << "the command register reads 0 once taken";
+
+    EXPECT_TRUE(slave.handle(204, Bytes{6, 0, 21, 0, 10})); // erase the log
+    EXPECT_EQ(firstTime(*slave.handle(204, read(125, 512))), 0) << "an erased log ends at once";
+}
+
+TEST(ModbusSlave, ClockSetByTheMasterKeepsRunning) {
+    ModbusSlave slave = slaveOf("kvt3");
+    const std::uint32_t past = 1'600'000'000u;
+    EXPECT_TRUE(slave.handle(204, Bytes{16, 0, 24, 0, 2, 4, static_cast<std::uint8_t>(past >> 24),
+                                        static_cast<std::uint8_t>(past >> 16),
+                                        static_cast<std::uint8_t>(past >> 8), static_cast<std::uint8_t>(past)}));
+    slave.tick(std::chrono::milliseconds(100));
+    const auto clock = slave.bank().number("clock");
+    EXPECT_GE(clock, past);
+    EXPECT_LT(clock, past + 60) << "the tick keeps the time the master set, not the computer's";
+}

@@ -92,6 +92,10 @@ TEST(SimulateCommand, RefusesBadUsage) {
          QStringLiteral("--rtu")},
         {QStringLiteral("--family"), QStringLiteral("kvt3"), QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0"),
          QStringLiteral("--drop-after"), QStringLiteral("two")},
+        {QStringLiteral("--family"), QStringLiteral("kvt3"), QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0"),
+         QStringLiteral("--leading-zeros")},
+        {QStringLiteral("--family"), QStringLiteral("kvt3"), QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0"),
+         QStringLiteral("--legacy")},
     };
     for (const QStringList& args : cases) {
         QProcess p;

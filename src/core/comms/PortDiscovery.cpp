@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -114,10 +115,14 @@ bool PortDiscovery::isBusy(const QString& devicePath) {
     const int fd = ::open(QFile::encodeName(devicePath).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return true; // held exclusively (EBUSY), or not ours to open
-    // Serial programs, ours included, also take an advisory lock on the line.
-    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    // The exclusive mode does not stop a privileged process from opening
+    // the line, so it is asked for as well; serial programs, ours
+    // included, also take an advisory lock on the line.
+    int exclusive = 0;
+    const bool held = (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) ||
+                      ::flock(fd, LOCK_EX | LOCK_NB) != 0;
     ::close(fd);
-    return locked;
+    return held;
 }
 
 } // namespace corvane
