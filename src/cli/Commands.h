@@ -10,5 +10,7 @@ int runDb(CommandContext& ctx, const QStringList& args);
 int runClassify(CommandContext& ctx, const QStringList& args);
 int runIdentify(CommandContext& ctx, const QStringList& args);
 int runSimulate(CommandContext& ctx, const QStringList& args);
+int runDownload(CommandContext& ctx, const QStringList& args);
+int runUpload(CommandContext& ctx, const QStringList& args);
 
 } // namespace corvane::cli

@@ -8,12 +8,12 @@ namespace corvane::DataCsv {
 
 QString path() { return AppPaths::userDataFile(QStringLiteral("data.csv")); }
 
-bool write(const QByteArray& bytes) {
+Outcome write(const QByteArray& bytes) {
     QFile file(path());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+        return Outcome::NotCreated;
     const bool whole = file.write(bytes) == bytes.size();
-    return file.flush() && whole;
+    return file.flush() && whole ? Outcome::Written : Outcome::Incomplete;
 }
 
 } // namespace corvane::DataCsv

@@ -8,8 +8,9 @@
 namespace corvane::DataCsv {
 
 QString path();
-// Replaces the file with `bytes`; false when it could not be created or
-// written whole.
-bool write(const QByteArray& bytes);
+enum class Outcome { Written, NotCreated, Incomplete };
+
+// Replaces the file with `bytes`.
+Outcome write(const QByteArray& bytes);
 
 } // namespace corvane::DataCsv

@@ -296,7 +296,7 @@ void LogDownload::add() {
     stage_ = Stage::Finishing;
     // The file carries the text's terminating zero byte, as the exchange
     // files written by the instruments' software always have.
-    if (!DataCsv::write(text_.toUtf8() + '\0')) {
+    if (DataCsv::write(text_.toUtf8() + '\0') != DataCsv::Outcome::Written) {
         message_ = builtinText(Str::CouldNotCreateDataFile);
         return;
     }
