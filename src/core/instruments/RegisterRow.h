@@ -106,18 +106,26 @@ enum class Pass { ReadAll, ReadStatus, WriteSettings };
 template <class F, class Supports>
 void walk(std::span<const RegisterRow<F>> rows, Crmb& mb, F& fields, Pass pass,
           Supports&& supports) {
+    const auto included = [&](const RegisterRow<F>& r) { return r.feature < 0 || supports(r.feature); };
     // The mirror polls from register 0 up to the highest register asked for.
-    // Asking for the table's last register first lets one poll pass fetch
-    // the whole table, instead of one pass for each register met on the way.
-    for (auto r = rows.rbegin(); r != rows.rend(); ++r) {
-        if (r->feature < 0 || supports(r->feature)) {
-            mb.readRegister(r->reg);
-            break;
-        }
-    }
-    for (const auto& r : rows) {
-        if (r.feature >= 0 && !supports(r.feature))
+    // Asking for the last register still to come first lets one poll pass
+    // fetch the rest of the table, instead of one pass for each register met
+    // on the way. It is asked again when a row beyond it comes into play
+    // (a feature known only from registers read on the way).
+    long fetched = -1;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const RegisterRow<F>& r = rows[i];
+        if (!included(r))
             continue;
+        if (r.reg > fetched) {
+            for (std::size_t j = rows.size(); j-- > i;) {
+                if (included(rows[j])) {
+                    mb.readRegister(rows[j].reg);
+                    fetched = rows[j].reg;
+                    break;
+                }
+            }
+        }
         if (r.dir == RegDir::R || pass == Pass::ReadAll)
             r.transfer(mb, Crmb::Direction::Read, r.reg, fields);
         else if (pass == Pass::WriteSettings && r.dir == RegDir::RW)
