@@ -213,6 +213,7 @@ public:
     void forget() override { k_.forget(); }
     QString header() const override { return kvt2::header(); }
     void prepare() override {
+        lastLine_.clear();
         k_.command(kvt2::RetrieveFirst);
         settle();
     }
@@ -221,8 +222,14 @@ public:
         k_.sync(Instrument::ReadWithSettings);
         if (k_.retrieved_test_present == 0)
             return {true, {}};
-        text += k_.recordLine();
-        ++count;
+        // After a lost link the retrieve command may not have reached the
+        // unit: the same test is then still shown and is not taken twice.
+        const QString line = k_.recordLine();
+        if (line != lastLine_) {
+            text += line;
+            ++count;
+            lastLine_ = line;
+        }
         k_.command(kvt2::RetrieveNext);
         settle();
         return {};
@@ -232,6 +239,7 @@ public:
 private:
     static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
     Kvt2mb& k_;
+    QString lastLine_;
 };
 
 } // namespace

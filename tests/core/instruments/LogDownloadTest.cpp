@@ -213,6 +213,14 @@ sim::FaultPlan badCrcEvery(int replies) {
     return f;
 }
 
+// KVT2: a retrieve command lost with the link leaves the same test shown.
+TEST(LogDownload, Kvt2LostLinkTakesEveryTestOnce) {
+    DownloadHarness h(DownloadHarness::family("kvt2", 12, {}), Line::RtuOverTcp, dropAfter(15));
+    Session s = open(h);
+    EXPECT_EQ(runToEnd(*s.download, false), QStringLiteral("12 Test Records were downloaded."));
+    EXPECT_EQ(h.logRows(), 12);
+}
+
 INSTANTIATE_TEST_SUITE_P(Faults, DisturbedLink,
                          ::testing::Values(Disturbance{Line::RtuOverTcp, dropAfter(12)},
                                            Disturbance{Line::Pty, dropAfter(15)},
