@@ -64,6 +64,15 @@ TEST_P(CrmbOnEachTransport, ReadAboveTheRangeWidensIt) {
         covered = covered || (r.start <= 260 && r.start + r.count > 260);
     }
     EXPECT_TRUE(covered);
+
+    // forget shrinks the polled range back to register 0.
+    master().forget();
+    slave().clearRequests();
+    // (a pass that began before the range shrank may still finish)
+    ASSERT_TRUE(eventually([&] { return countOf(4) >= 6; }));
+    const auto requests = slave().requests();
+    for (auto r = requests.end() - 2; r != requests.end(); ++r)
+        EXPECT_EQ(r->start + r->count, 1);
 }
 
 TEST_P(CrmbOnEachTransport, WriteNowGoesOutAfterTheWritesQueuedBeforeIt) {
@@ -124,6 +133,8 @@ TEST_P(CrmbOnEachTransport, ElevenFailuresInARowTakeTheLinkDownUntilItAnswersAga
     EXPECT_TRUE(master().isConnected());
 
     slave().inject(Fault::Exception, 1'000'000);
+    // A single write caught by the loss gives up and is withdrawn.
+    EXPECT_THROW(master().writeNow(41, 5, false), Crmb::e_disconn);
     ASSERT_TRUE(eventually([&] { return !master().isConnected(); }));
     EXPECT_GT(master().consecutiveErrors(), Crmb::toleratedFailures);
     EXPECT_TRUE(eventually([&] { return master().lastOutcome() == ModbusOutcome::ExceptionReply; }));
@@ -133,9 +144,16 @@ TEST_P(CrmbOnEachTransport, ElevenFailuresInARowTakeTheLinkDownUntilItAnswersAga
     EXPECT_THROW(master().writeNow(40, 1, false), Crmb::e_disconn);
     EXPECT_THROW(master().readBlock(40, 1), Crmb::e_disconn);
 
+    // Two more refused attempts: the worker is past any look at the write.
+    const int left = slave().faultsLeft();
+    ASSERT_TRUE(eventually([&] { return slave().faultsLeft() <= left - 2; }));
+    const int singleWritesRefused = countOf(6);
     slave().clearFaults(); // the worker kept trying all along
     waitForLink();
     EXPECT_EQ(master().readRegister(40), 42);
+    master().flush(); // a single write still waiting would have gone out first
+    EXPECT_EQ(slave().reg(41), 0);
+    EXPECT_EQ(countOf(6), singleWritesRefused) << "the withdrawn write was tried again";
 }
 
 TEST_P(CrmbOnEachTransport, IdentifiesEachFamilyByItsPath) {
