@@ -1,6 +1,7 @@
 #include "CommandContext.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 #include <cstdio>
 
@@ -19,7 +20,10 @@ std::optional<int> CommandContext::parse(QCommandLineParser& parser, const QStri
     if (!parser.parse(argv))
         return fail(parser.errorText(), ExitUsage);
     if (parser.isSet(help)) {
-        out << parser.helpText();
+        // The parser names the program by its full path; users type "corvane <command>".
+        QString help = parser.helpText();
+        help.replace(QCoreApplication::arguments().value(0), program + u' ' + command);
+        out << help;
         out.flush();
         return ExitOk;
     }

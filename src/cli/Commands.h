@@ -8,6 +8,8 @@ namespace corvane::cli {
 
 int runDb(CommandContext& ctx, const QStringList& args);
 int runClassify(CommandContext& ctx, const QStringList& args);
+int runImport(CommandContext& ctx, const QStringList& args);
+int runExport(CommandContext& ctx, const QStringList& args);
 int runIdentify(CommandContext& ctx, const QStringList& args);
 int runSimulate(CommandContext& ctx, const QStringList& args);
 int runDownload(CommandContext& ctx, const QStringList& args);

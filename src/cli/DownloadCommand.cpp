@@ -4,12 +4,12 @@
 // command with exit code 3; running it again completes the download, the
 // import skipping the tests already stored.
 
+#include "CliConnection.h"
 #include "CliDatabase.h"
 #include "Commands.h"
 
 #include "comms/Crmb.h"
-#include "comms/ModbusServerList.h"
-#include "comms/PortError.h"
+#include "comms/IdentificationCycle.h"
 #include "exchange/ImportReporter.h"
 #include "instruments/Kvt2mb.h"
 #include "instruments/LogDownload.h"
@@ -18,8 +18,6 @@
 #include "testdb/DatabaseError.h"
 
 #include <QCommandLineParser>
-#include <QHostAddress>
-#include <QHostInfo>
 
 #include <chrono>
 #include <thread>
@@ -30,41 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-// Serial lines as the Connect dialog opens them; 460800 baud is the KVT3's
-// own USB interface, which runs without parity and polls faster.
-void openSerial(Crmb& mb, const QString& device, unsigned baud) {
-    const bool kvt3Usb = baud == 460800;
-    mb.openSerial(device, baud, kvt3Usb ? 0 : 2, 200, 1250, kvt3Usb ? 250 : 500);
-}
-
-std::optional<QString> ipv4Of(const QString& host) {
-    QHostAddress address(host);
-    if (address.protocol() == QAbstractSocket::IPv4Protocol)
-        return address.toString();
-    for (const QHostAddress& a : QHostInfo::fromName(host).addresses()) {
-        if (a.protocol() == QAbstractSocket::IPv4Protocol)
-            return a.toString();
-    }
-    return std::nullopt;
-}
-
-// Asks until an instrument answers; older KVT2/FOJ2 units answer only at
-// unit address 4, so the address changes every three seconds.
-int identify(Crmb& mb, Clock::duration timeout) {
-    const auto deadline = Clock::now() + timeout;
-    auto nextSwitch = Clock::now() + 3s;
-    while (Clock::now() < deadline) {
-        if (const int code = mb.identify().modelCode; code != 0)
-            return code;
-        if (Clock::now() >= nextSwitch) {
-            mb.setSlaveAddress(mb.slaveAddress() == Crmb::defaultSlaveAddress ? 4 : Crmb::defaultSlaveAddress);
-            nextSwitch = Clock::now() + 3s;
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-    return 0;
-}
 
 class ErrReporter : public ImportReporter {
 public:
@@ -108,60 +71,36 @@ int runDownload(CommandContext& ctx, const QStringList& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Download the log of the instrument on a port into the test database."));
-    const QCommandLineOption tcp(QStringLiteral("tcp"), QStringLiteral("Connect to HOST[:PORT]."),
-                                 QStringLiteral("HOST[:PORT]"));
-    const QCommandLineOption rtu(QStringLiteral("rtu"), QStringLiteral("RTU frames over TCP (port 10001)."));
-    const QCommandLineOption serial(QStringLiteral("serial"), QStringLiteral("Serial device to open."),
-                                    QStringLiteral("DEVICE"));
-    const QCommandLineOption baud(QStringLiteral("baud"),
-                                  QStringLiteral("Serial speed (default 115200; 460800 for a KVT3's USB port)."),
-                                  QStringLiteral("BAUD"), QStringLiteral("115200"));
+    const ConnectionOptions connection;
+    connection.addTo(parser);
     const QCommandLineOption newOnly(QStringLiteral("new"),
                                      QStringLiteral("Only the tests since the last download (KVT3, WQN)."));
     const QCommandLineOption timeout(
         QStringLiteral("timeout"),
         QStringLiteral("Seconds to wait for the instrument, and for a lost link to return (default 30)."),
         QStringLiteral("SECONDS"), QStringLiteral("30"));
-    parser.addOptions({tcp, rtu, serial, baud, newOnly, timeout});
+    parser.addOptions({newOnly, timeout});
     if (const auto code = ctx.parse(parser, QStringLiteral("download"), args))
         return *code;
 
-    if (parser.isSet(tcp) == parser.isSet(serial))
-        return ctx.fail(QStringLiteral("download: give either --tcp HOST[:PORT] or --serial DEVICE"), ExitUsage);
-    if (parser.isSet(rtu) && !parser.isSet(tcp))
-        return ctx.fail(QStringLiteral("download: --rtu goes with --tcp"), ExitUsage);
     bool ok = false;
     const double seconds = parser.value(timeout).toDouble(&ok);
     if (!ok || seconds < 0)
         return ctx.fail(QStringLiteral("download: --timeout needs a number of seconds"), ExitUsage);
     const auto patience = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    const unsigned speed = parser.value(baud).toUInt(&ok);
-    if (!ok || speed == 0)
-        return ctx.fail(QStringLiteral("download: --baud needs a line speed"), ExitUsage);
-
     TestDatabase db;
     if (!openDatabase(ctx, db))
         return ExitFailure;
 
-    auto mb = std::make_shared<Crmb>();
-    try {
-        if (parser.isSet(serial)) {
-            openSerial(*mb, parser.value(serial), speed);
-        } else {
-            const auto hostPort = splitHostPort(parser.value(tcp));
-            const auto address = hostPort ? ipv4Of(hostPort->host) : std::nullopt;
-            if (!address)
-                return ctx.fail(QStringLiteral("download: '%1' is not a reachable HOST[:PORT]").arg(parser.value(tcp)),
-                                ExitUsage);
-            mb->openTcp(*address, parser.isSet(rtu) ? 3 : 1, hostPort->port);
-        }
-    } catch (const PortError& e) {
-        return ctx.fail(QStringLiteral("download: ") + e.message());
-    }
-
-    const int model = identify(*mb, patience);
-    if (model == 0)
+    int exitCode = ExitOk;
+    const std::shared_ptr<Crmb> mb = connection.open(ctx, parser, QStringLiteral("download"), exitCode);
+    if (!mb)
+        return exitCode;
+    IdentificationCycle cycle(*mb);
+    const auto identity = cycle.run(std::chrono::duration_cast<std::chrono::milliseconds>(patience));
+    if (!identity)
         return ctx.fail(QStringLiteral("download: no instrument answered"), ExitNoInstrument);
+    const int model = identity->modelCode;
 
     ErrReporter reporter(ctx.err);
     RecordImporter importer(db);

@@ -20,6 +20,8 @@ struct Subcommand {
 constexpr std::array subcommands{
     Subcommand{"db", "create, compact or upgrade a test database", runDb},
     Subcommand{"classify", "ISO 4406 code and AS4059 classes of eight counts", runClassify},
+    Subcommand{"import", "add the tests of an exchange file to the test database", runImport},
+    Subcommand{"export", "write the tests of the test database as exchange text", runExport},
     Subcommand{"identify", "identify the instrument on a port", runIdentify},
     Subcommand{"simulate", "play an instrument on a TCP port or a pty", runSimulate},
     Subcommand{"download", "download an instrument's log into the test database", runDownload},

@@ -1,26 +1,14 @@
+#include "CliRun.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QStringList>
 
+using corvane::test::CommandRun;
+using corvane::test::runCorvane;
+
 namespace {
-
-struct CommandRun {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-CommandRun corvane(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(CORVANE_CLI), args);
-    EXPECT_TRUE(p.waitForFinished(30'000)) << "corvane did not finish";
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
 
 QStringList classify(std::initializer_list<const char*> counts) {
     QStringList args{QStringLiteral("classify")};
@@ -46,7 +34,7 @@ TEST(ClassifyCommand, PrintsIsoCodeClassSetAndOverallClass) {
          "ISO 4406: 25/25/24\nAS4059: *A/*B/*C/*D/*E/*F\nAS4059 class: *\n"},
     };
     for (const auto& c : cases) {
-        const CommandRun r = corvane(c.args);
+        const CommandRun r = runCorvane(c.args);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(r.out, QString::fromUtf8(c.out));
         EXPECT_EQ(r.err, QString());
@@ -69,7 +57,7 @@ TEST(ClassifyCommand, RejectsCountsThatAreNotWholeNonNegativeNumbers) {
         {classify({"--bogus", "1", "2", "3", "4", "5", "6", "7", "8"}), "bogus"},
     };
     for (const auto& c : cases) {
-        const CommandRun r = corvane(c.args);
+        const CommandRun r = runCorvane(c.args);
         SCOPED_TRACE(c.args.join(u' ').toStdString());
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.out, QString());
@@ -79,7 +67,7 @@ TEST(ClassifyCommand, RejectsCountsThatAreNotWholeNonNegativeNumbers) {
 }
 
 TEST(ClassifyCommand, HelpDescribesTheCounts) {
-    const CommandRun r = corvane({QStringLiteral("classify"), QStringLiteral("--help")});
+    const CommandRun r = runCorvane({QStringLiteral("classify"), QStringLiteral("--help")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.contains(QStringLiteral("C4 C6 C14 C21 C25 C38 C50 C70"))) << r.out.toStdString();
 }

@@ -91,12 +91,6 @@ void Crmb::carryOutControl() {
     if (n == 0)
         return;
     controlError_ = nullptr;
-    if (controlKind_ == Control::CheckConnect) {
-        if (link_ && link_->maintain() == ModbusLink::Event::Connected)
-            linkUp_.store(true, std::memory_order_release);
-        control_.complete(n);
-        return;
-    }
     link_.reset();
     transport_.store(NoTransport, std::memory_order_release);
     linkUp_.store(false, std::memory_order_release);
@@ -131,8 +125,9 @@ void Crmb::carryOutControl() {
 }
 
 InstrumentIdentity Crmb::identify() {
-    if (transport() == ModbusTcp || transport() == RtuOverTcp)
-        postControl(Control::CheckConnect);
+    // A pending TCP connect is checked by the worker before every step, so
+    // identification never waits for a transaction in flight: with the link
+    // down it answers at once.
     if (!isConnected())
         return {};
     try {

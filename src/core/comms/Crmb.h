@@ -106,8 +106,8 @@ public:
 
     bool isConnected() const { return linkUp_.load(std::memory_order_acquire); }
     Transport transport() const { return transport_.load(std::memory_order_acquire); }
-    int slaveAddress() const { return slave_.load(std::memory_order_relaxed); }
-    void setSlaveAddress(int address) { slave_.store(address, std::memory_order_relaxed); }
+    int slaveAddress() const override { return slave_.load(std::memory_order_relaxed); }
+    void setSlaveAddress(int address) override { slave_.store(address, std::memory_order_relaxed); }
     ModbusOutcome lastOutcome() const { return lastOutcome_.load(std::memory_order_acquire); }
     int consecutiveErrors() const { return errors_.load(std::memory_order_acquire); }
 
@@ -151,7 +151,7 @@ public:
 private:
     struct Cell;
     enum class State { Idle, Wait, WriteScan, ReadScan, SingleWrite, BlockRead, ConnectWait };
-    enum class Control { OpenSerial, OpenTcp, CheckConnect };
+    enum class Control { OpenSerial, OpenTcp };
 
     void run(std::stop_token stop);
     State chooseByTransport(State current);
@@ -202,7 +202,7 @@ private:
     std::vector<std::uint8_t> blockData_;
     // Opening a line and checking a connection, carried out by the worker.
     RequestHandshake control_;
-    Control controlKind_ = Control::CheckConnect;
+    Control controlKind_ = Control::OpenSerial;
     QString controlDevice_;
     unsigned controlBaud_ = 0;
     int controlParity_ = 0;

@@ -33,16 +33,16 @@ std::optional<InstrumentIdentity> IdentificationCycle::run(std::chrono::millisec
 
 QString IdentificationCycle::familyName(int modelCode) {
     switch (modelCode) {
-    case 54235:
+    case model::FOJ2:
         return QStringLiteral("FOJ2");
-    case 54236:
+    case model::KVT2:
         return QStringLiteral("KVT2");
-    case 54237:
+    case model::HWU:
         return QStringLiteral("HWU");
-    case 54238:
-    case 54240:
+    case model::YFE:
+    case model::YFE2:
         return QStringLiteral("YFE");
-    case 54239:
+    case model::KVT3:
         return QStringLiteral("KVT3");
     default:
         return {};

@@ -5,31 +5,14 @@
 // address switches between 204 and 4, because older KVT2 and FOJ2 units
 // answer only at address 4.
 
+#include "comms/Connection.h"
+
 #include <QString>
 
 #include <chrono>
-#include <cstdint>
 #include <optional>
 
 namespace corvane {
-
-// What identification learns of an instrument; all zero when nothing answered.
-struct InstrumentIdentity {
-    std::uint32_t serialNumber = 0;
-    int modelCode = 0;
-    int identityWord1 = 0;
-    int identityWord2 = 0; // the firmware revision
-    friend bool operator==(const InstrumentIdentity&, const InstrumentIdentity&) = default;
-};
-
-// The part of a connection that identification needs.
-class IdentifyTarget {
-public:
-    virtual ~IdentifyTarget() = default;
-    virtual InstrumentIdentity identify() = 0;
-    virtual int slaveAddress() const = 0;
-    virtual void setSlaveAddress(int address) = 0;
-};
 
 class IdentificationCycle {
 public:
@@ -38,7 +21,7 @@ public:
     static constexpr int legacyAddress = 4;
     static constexpr std::chrono::milliseconds tickInterval{100};
 
-    explicit IdentificationCycle(IdentifyTarget& target) : target_(target) {}
+    explicit IdentificationCycle(Connection& target) : target_(target) {}
 
     // One tick; true once an instrument has been identified.
     bool tick();
@@ -55,7 +38,7 @@ public:
     static QString firmwareText(int revision);
 
 private:
-    IdentifyTarget& target_;
+    Connection& target_;
     int ticks_ = 0;
     std::optional<InstrumentIdentity> identity_;
 };

@@ -6,8 +6,7 @@ namespace corvane {
 
 QString ExchangeText::decode(const QByteArray& bytes, const QString& codePage) {
     const qsizetype zero = bytes.indexOf('\0');
-    return LegacyText::decode(zero >= 0 ? bytes.left(zero) : bytes,
-                              codePage.isEmpty() ? LegacyText::defaultCodePage() : codePage);
+    return LegacyText::decode(zero >= 0 ? bytes.left(zero) : bytes, codePage);
 }
 
 ExchangeText::ExchangeText(QStringView text) : text_(text) {

@@ -1,15 +1,27 @@
 #include "exchange/LegacyText.h"
 
+#include "settings/AppSettings.h"
+#include "settings/CRegistry.h"
+
 #include <QStringDecoder>
 
 namespace corvane {
+
+QString LegacyText::configuredCodePage() {
+    for (const auto root : {CRegistry::Root::CurrentUser, CRegistry::Root::LocalMachine}) {
+        const QString name = CRegistry(root).read_text(SettingName::LegacyCodePage).trimmed();
+        if (!name.isEmpty())
+            return name;
+    }
+    return defaultCodePage();
+}
 
 QString LegacyText::decode(const QByteArray& bytes, const QString& codePage) {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
-    QStringDecoder legacy(codePage.toLatin1().constData());
+    QStringDecoder legacy((codePage.isEmpty() ? configuredCodePage() : codePage).toLatin1().constData());
     if (!legacy.isValid())
         legacy = QStringDecoder(defaultCodePage().toLatin1().constData());
     return legacy.decode(bytes);

@@ -15,8 +15,12 @@ public:
     // The code page used when the setting names none or one that is unknown.
     static QString defaultCodePage() { return QStringLiteral("windows-1252"); }
 
-    // Decodes `bytes`; `codePage` is the setting `LegacyCodePage`.
-    static QString decode(const QByteArray& bytes, const QString& codePage = defaultCodePage());
+    // The code page the setting `LegacyCodePage` names (per user, else per
+    // machine), or the default.
+    static QString configuredCodePage();
+
+    // Decodes `bytes`; an empty `codePage` means the configured one.
+    static QString decode(const QByteArray& bytes, const QString& codePage = QString());
 };
 
 } // namespace corvane

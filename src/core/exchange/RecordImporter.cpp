@@ -36,9 +36,17 @@ struct Converted {
     QString error;
 };
 
-Converted convert(const ColumnFeed& column, const QString& text, const QDateTime& timestamp) {
+Converted convert(const ColumnFeed& column, const QString& text, const QDateTime& timestamp,
+                  int offsetMinutes) {
     switch (column.type) {
     case ColumnType::Date:
+        // DateTime is the row's timestamp. Other dates (SampleDate) keep
+        // their own value when it is one, so that an export and an import
+        // give them back; otherwise they take the row's timestamp.
+        if (column.name != u"DateTime") {
+            if (const auto own = ExchangeTimestamp::parse(text))
+                return {ExchangeTimestamp::storedText(ExchangeTimestamp::shifted(*own, offsetMinutes)), {}};
+        }
         return {ExchangeTimestamp::storedText(timestamp), {}};
     case ColumnType::Double:
         if (const auto v = ExchangeValue::parseDouble(text))
@@ -196,7 +204,7 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
                         const QString& fieldText = fields[h];
                         if (fieldText.isEmpty())
                             continue;
-                        const Converted c = convert(feed, fieldText, timestamp);
+                        const Converted c = convert(feed, fieldText, timestamp, offsetMinutes);
                         if (!c.error.isEmpty()) {
                             report.line(printfFormat(builtinText(Str::UnableToAddField),
                                                      {feed.name, fieldText}) +

@@ -43,7 +43,7 @@ public:
 private:
     TestDatabase& db_;
     DocumentRegistry* registry_;
-    int batchSize_ = 2000;
+    int batchSize_ = 20000;
     std::function<QDateTime()> now_;
 };
 

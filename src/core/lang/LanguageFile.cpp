@@ -60,8 +60,7 @@ void LanguageFile::load(TextTable& table, const QString& directory, const QStrin
     QFile file(choose(directory, tag));
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QString text = LegacyText::decode(
-        file.readAll(), codePage.isEmpty() ? LegacyText::defaultCodePage() : codePage);
+    const QString text = LegacyText::decode(file.readAll(), codePage);
     table.read(text.split(u'\n'));
 }
 

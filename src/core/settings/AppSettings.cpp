@@ -1,32 +1,8 @@
 #include "settings/AppSettings.h"
 
-#include <optional>
+#include "codes/ViewFormat.h"
 
 namespace corvane {
-namespace {
-
-std::optional<QList<int>> defaultListFields(int format) {
-    switch (format) {
-    case 0:
-    case 7:
-        return QList<int>{0, 1, 2, 4, 5, 6, 9, 10};
-    case 2:
-    case 5:
-    case 8:
-        return QList<int>{0, 1, 2, 4, 5, 8, 9, 10};
-    case 9:
-        return QList<int>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10};
-    case 1:
-    case 3:
-    case 4:
-    case 6:
-        return QList<int>{0, 1, 2, 4, 5, 7, 9, 10};
-    default:
-        return std::nullopt;
-    }
-}
-
-} // namespace
 
 QList<int> AppSettings::initialListViewFields() { return {0, 4, 1, 2, 5, 6, 7, 8, 9, 10}; }
 
@@ -63,8 +39,8 @@ bool AppSettings::writeViewFormat(int format) {
 }
 
 bool AppSettings::resetListViewFields(int format, QList<int>& fields) {
-    if (const auto defaults = defaultListFields(format))
-        fields = *defaults;
+    if (const auto defaults = codes::default_list_fields(format))
+        fields = QList<int>(defaults->begin(), defaults->end());
     return check(user_.write_number_list(SettingName::ListViewFields, fields), user_);
 }
 

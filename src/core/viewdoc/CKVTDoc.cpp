@@ -7,6 +7,7 @@
 #include "lang/TextTable.h"
 #include "testdb/RowSet.h"
 #include "testdb/TestDatabase.h"
+#include "viewdoc/CellText.h"
 #include "viewdoc/DocumentRegistry.h"
 #include "viewdoc/FilterQueryBuilder.h"
 #include "viewdoc/KvtFile.h"
@@ -15,6 +16,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <stdexcept>
 
@@ -23,6 +25,7 @@ namespace corvane {
 namespace {
 
 const QString logTable = QStringLiteral("Log");
+constexpr int pageSize = 100;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
@@ -240,10 +243,74 @@ void CKVTDoc::requery() {
     while (q.next())
         ids.push_back(q.value(0).toLongLong());
     ids_ = std::move(ids);
+    cachedPage_ = -1;
+    pageRows_.clear();
     const qint64 current = current_ && !current_->atEnd()
                                ? current_->value(QStringLiteral("ID")).toLongLong()
                                : currentTestId_.toLongLong();
     moveToTest(current);
+}
+
+QString CKVTDoc::cell_text(int row, int position) const {
+    if (row < 0 || row >= recordCount() || position < 0 || position >= fieldCount())
+        return {};
+    const int page = row / pageSize;
+    if (page != cachedPage_) {
+        try {
+            const int first = page * pageSize;
+            const int last = std::min(recordCount(), first + pageSize);
+            QStringList marks;
+            QVariantList keys;
+            for (int r = first; r < last; ++r) {
+                marks << QStringLiteral("?");
+                keys << ids_[static_cast<std::size_t>(r)];
+            }
+            QSqlQuery q = db_.exec(QStringLiteral("SELECT * FROM \"qryLog\" WHERE \"ID\" IN (") +
+                                       marks.join(u',') + u')',
+                                   keys);
+            std::map<qint64, std::vector<QVariant>> byId;
+            const int columns = q.record().count();
+            while (q.next()) {
+                std::vector<QVariant> values(static_cast<std::size_t>(columns));
+                for (int c = 0; c < columns; ++c)
+                    values[static_cast<std::size_t>(c)] = q.value(c);
+                byId[values.front().toLongLong()] = std::move(values);
+            }
+            pageRows_.assign(static_cast<std::size_t>(last - first), {});
+            for (int r = first; r < last; ++r)
+                pageRows_[static_cast<std::size_t>(r - first)] = byId[ids_[static_cast<std::size_t>(r)]];
+            cachedPage_ = page;
+        } catch (const DatabaseError&) {
+            return CellText::unreadable();
+        }
+    }
+    const std::vector<QVariant>& values = pageRows_[static_cast<std::size_t>(row % pageSize)];
+    if (static_cast<std::size_t>(position) >= values.size())
+        return CellText::unreadable();
+    return CellText::of(fields_[static_cast<std::size_t>(position)].type,
+                        values[static_cast<std::size_t>(position)]);
+}
+
+QStringList CKVTDoc::filter_list_values(int position) const {
+    if (position < 0 || position >= fieldCount())
+        return {};
+    const FieldDescription& field = fields_[static_cast<std::size_t>(position)];
+    // The classes are read as the view yields them; other fields straight
+    // from the table, unless the view adds them.
+    const bool fromView = field.name == u"NAS_Class" || field.name == u"AS4059" ||
+                          !db_.hasColumn(logTable, field.name);
+    const QString column = quoteIdentifier(field.name);
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT DISTINCT ") + column + QStringLiteral(" FROM ") +
+                           (fromView ? QStringLiteral("\"qryLog\"") : QStringLiteral("\"Log\"")) +
+                           QStringLiteral(" WHERE ") + column + QStringLiteral(" IS NOT NULL ORDER BY ") +
+                           column);
+    QStringList values{QString()};
+    while (q.next()) {
+        const QString text = CellText::of(field.type, q.value(0));
+        if (!text.isEmpty() && values.back() != text)
+            values << text;
+    }
+    return values;
 }
 
 void CKVTDoc::moveToTest(qint64 id) {
@@ -279,6 +346,15 @@ void CKVTDoc::setDetailsWindow(std::function<void(const QString&)> showTest) {
     detailsWindow_ = std::move(showTest);
 }
 
+void CKVTDoc::toggleGraphFlag(GraphFlag flag) {
+    bool& value = flag == GraphFlag::Bar      ? graph_.bar
+                  : flag == GraphFlag::ThreeD ? graph_.three_d
+                  : flag == GraphFlag::Area   ? graph_.area
+                                              : graph_.log;
+    value = !value;
+    update_all_views(Hint::GraphSettingsChanged);
+}
+
 qint64 CKVTDoc::createEmpty() {
     const qint64 id = db_.insert(logTable, {});
     registry().broadcast(Hint::TestsChanged);
@@ -298,6 +374,8 @@ void CKVTDoc::deleteTests(const std::vector<qint64>& keys) {
 QString CKVTDoc::export_records() const { return RecordExporter::export_records(db_, filterQuery()); }
 
 void CKVTDoc::update_all_views(Hint hint) {
+    // Any hint may follow a change of a test's values (a saved form).
+    cachedPage_ = -1;
     switch (hint) {
     case Hint::Update:
     case Hint::TestsChanged:

@@ -13,6 +13,7 @@
 #include "viewdoc/RegisteredDocument.h"
 
 #include <QObject>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 
@@ -87,6 +88,14 @@ public:
     int recordCount() const { return static_cast<int>(ids_.size()); }
     qint64 idAt(int row) const { return ids_.at(static_cast<std::size_t>(row)); }
     int currentRow() const { return currentRow_; }
+    // The text the test list shows in `row` for the field at `position`
+    // (CellText); "---" when it cannot be read. Rows are read a page at a
+    // time, so a list that asks for its visible cells stays fast.
+    QString cell_text(int row, int position) const;
+    // The entries of a filter box of the field: an empty entry (no
+    // condition), then the field's distinct values as cell texts, in order.
+    QStringList filter_list_values(int position) const;
+
     // The current test's row for the forms that edit it; none without tests.
     RowSet* currentRecord() const { return current_.get(); }
 
@@ -97,6 +106,10 @@ public:
 
     CKVTGraph& graph() { return graph_; }
     const CKVTGraph& graph() const { return graph_; }
+    // The chart commands (Bar Chart, 3D Effect, Area Chart, Log): toggle one
+    // flag and send hint 5.
+    enum class GraphFlag { Bar, ThreeD, Area, Log };
+    void toggleGraphFlag(GraphFlag flag);
 
     // Create Empty: a test whose only value is its ID; every document re-queries.
     qint64 createEmpty();
@@ -126,6 +139,9 @@ private:
     int currentRow_ = -1;
     std::unique_ptr<RowSet> current_;
     std::function<void(const QString&)> detailsWindow_;
+    // Cell values of one page of rows of the list, by row.
+    mutable int cachedPage_ = -1;
+    mutable std::vector<std::vector<QVariant>> pageRows_;
     bool saveData_ = false;
 };
 

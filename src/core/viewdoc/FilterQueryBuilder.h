@@ -14,6 +14,7 @@
 #include "viewdoc/FieldDescription.h"
 #include "viewdoc/FilterQuery.h"
 
+#include <utility>
 #include <vector>
 
 namespace corvane {

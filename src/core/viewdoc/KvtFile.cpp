@@ -139,7 +139,7 @@ QByteArray KvtFile::write(const Content& content) {
 }
 
 KvtFile::Content KvtFile::read(const QByteArray& bytes, const QString& codePage) {
-    Reader r(bytes, codePage.isEmpty() ? LegacyText::defaultCodePage() : codePage);
+    Reader r(bytes, codePage);
     Content c;
     const quint32 series = r.count(4, "graph series");
     c.graph.series.reserve(series);

@@ -40,7 +40,7 @@ public:
     // Reads a file's bytes. Throws KvtFileError when the file ends early,
     // when a count or length does not fit the bytes that are left (nothing is
     // allocated for it). Strings that are not
-    // UTF-8 are read in `codePage`.
+    // UTF-8 are read in `codePage` (empty: the setting LegacyCodePage).
     static Content read(const QByteArray& bytes, const QString& codePage = QString());
 };
 

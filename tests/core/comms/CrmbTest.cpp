@@ -52,7 +52,8 @@ TEST_P(CrmbOnEachTransport, ReadAboveTheRangeWidensIt) {
     for (std::uint16_t a = 0; a < 300; ++a)
         slave().setRegister(a, static_cast<std::uint16_t>(3 * a + 1));
     waitForLink();
-    EXPECT_EQ(master().readRegister(0), 1);
+    // The worker may have mirrored register 0 before the slave's values were set.
+    EXPECT_TRUE(eventually([&] { return master().readRegister(0) == 1; }));
     EXPECT_EQ(master().readRegister(260), 781);
     EXPECT_EQ(master().readRegister(259), 778); // already in the mirror
     bool covered = false;

@@ -13,7 +13,7 @@ namespace {
 
 // An instrument that answers only at one unit address; records the
 // addresses it was asked at.
-class FakeTarget : public corvane::IdentifyTarget {
+class FakeTarget : public corvane::Connection {
 public:
     FakeTarget(int answersAt, int startAddress) : answersAt_(answersAt), address_(startAddress) {}
     InstrumentIdentity identify() override {

@@ -3,7 +3,11 @@
 #include "exchange/ExchangeValue.h"
 #include "exchange/LegacyText.h"
 
+#include "settings/AppSettings.h"
+#include "settings/CRegistry.h"
+
 #include "QtPrinters.h"
+#include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -162,4 +166,19 @@ TEST(LegacyText, Utf8OrCodePage) {
     EXPECT_EQ(LegacyText::decode(QByteArray("\xe4"), QStringLiteral("ISO-8859-7")), QStringLiteral("δ"));
     EXPECT_EQ(LegacyText::decode(QByteArray("\xe4"), QStringLiteral("no-such-codepage")),
               QStringLiteral("ä"));
+}
+
+TEST(LegacyText, SettingNamesTheCodePage) {
+    const QByteArray bytes("\xcf\xf0\xe8");
+    for (const auto root : {CRegistry::Root::LocalMachine, CRegistry::Root::CurrentUser}) {
+        test::TestEnvironment env;
+        EXPECT_EQ(LegacyText::decode(bytes), QStringLiteral("Ïðè"));
+        ASSERT_TRUE(CRegistry(root).write_text(SettingName::LegacyCodePage, QStringLiteral("windows-1251")));
+        EXPECT_EQ(LegacyText::configuredCodePage(), QStringLiteral("windows-1251"));
+        EXPECT_EQ(LegacyText::decode(bytes), QStringLiteral("При"));
+        EXPECT_EQ(ExchangeText::decode(bytes), QStringLiteral("При"));
+        // An explicit code page wins; UTF-8 stays UTF-8.
+        EXPECT_EQ(LegacyText::decode(bytes, QStringLiteral("windows-1252")), QStringLiteral("Ïðè"));
+        EXPECT_EQ(LegacyText::decode(QByteArray("\xc3\xa4")), QStringLiteral("ä"));
+    }
 }

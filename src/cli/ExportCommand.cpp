@@ -1,0 +1,100 @@
+// `corvane export [--where FIELD=VALUE|FIELD>=VALUE|FIELD<=VALUE]... [-o FILE]`:
+// the tests of the database as exchange text, selected like the test list's
+// "equals", "from" and "to" filter boxes select them.
+
+#include "Commands.h"
+
+#include "CliDatabase.h"
+
+#include "exchange/RecordExporter.h"
+#include "viewdoc/CKVTQuery.h"
+#include "viewdoc/FieldDescription.h"
+#include "viewdoc/FilterQueryBuilder.h"
+
+#include <QCommandLineParser>
+#include <QSaveFile>
+
+namespace corvane::cli {
+namespace {
+
+// Puts one --where condition into the filter texts; false when its field is
+// not a column of the test list or it has no operator.
+bool addCondition(const QString& condition, const std::vector<FieldDescription>& fields,
+                  CKVTQuery& query) {
+    const qsizetype eq = condition.indexOf(u'=');
+    if (eq <= 0)
+        return false;
+    QStringList* texts = &query.equalsTexts;
+    qsizetype nameEnd = eq;
+    if (condition[eq - 1] == u'>') {
+        texts = &query.fromTexts;
+        nameEnd = eq - 1;
+    } else if (condition[eq - 1] == u'<') {
+        texts = &query.toTexts;
+        nameEnd = eq - 1;
+    }
+    const QString name = condition.left(nameEnd).trimmed();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].name == name) {
+            (*texts)[static_cast<qsizetype>(i)] = condition.mid(eq + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int runExport(CommandContext& ctx, const QStringList& args) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Write the tests of the test database as exchange text (standard output "
+                       "unless -o is given)."));
+    const QCommandLineOption where(
+        QStringLiteral("where"),
+        QStringLiteral("Only tests whose FIELD equals VALUE (FIELD=VALUE), is at least VALUE "
+                       "(FIELD>=VALUE) or at most VALUE (FIELD<=VALUE). May be repeated."),
+        QStringLiteral("CONDITION"));
+    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
+                                    QStringLiteral("Write to FILE."), QStringLiteral("FILE"));
+    parser.addOption(where);
+    parser.addOption(output);
+    if (const auto code = ctx.parse(parser, QStringLiteral("export"), args))
+        return *code;
+    if (!parser.positionalArguments().isEmpty())
+        return ctx.fail(QStringLiteral("export: unexpected argument '%1'")
+                            .arg(parser.positionalArguments().front()),
+                        ExitUsage);
+
+    TestDatabase db;
+    if (!openDatabase(ctx, db))
+        return ExitFailure;
+    try {
+        const std::vector<FieldDescription> fields = FieldDescription::ofQueryLog(db);
+        CKVTQuery query;
+        const QStringList empty(static_cast<qsizetype>(fields.size()), QString());
+        query.equalsTexts = query.fromTexts = query.toTexts = empty;
+        for (const QString& condition : parser.values(where)) {
+            if (!addCondition(condition, fields, query))
+                return ctx.fail(QStringLiteral("export: '%1' is not FIELD=VALUE, FIELD>=VALUE or "
+                                               "FIELD<=VALUE with a field of the test list")
+                                    .arg(condition),
+                                ExitUsage);
+        }
+        const QByteArray text =
+            RecordExporter::export_records(db, FilterQueryBuilder(fields).build(query)).toUtf8();
+        if (!parser.isSet(output)) {
+            ctx.out.flush();
+            ctx.out.device()->write(text);
+            return ExitOk;
+        }
+        QSaveFile file(parser.value(output));
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+            return ctx.fail(QStringLiteral("export: %1: %2").arg(parser.value(output), file.errorString()));
+    } catch (const DatabaseError& e) {
+        return ctx.fail(QStringLiteral("export: ") + e.text());
+    }
+    return ExitOk;
+}
+
+} // namespace corvane::cli

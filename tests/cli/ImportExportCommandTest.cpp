@@ -1,0 +1,130 @@
+#include "QtPrinters.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+
+#include <clocale>
+#include <string>
+
+namespace {
+
+struct CommandRun {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+CommandRun runCorvane(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(CORVANE_CLI), args);
+    EXPECT_TRUE(p.waitForFinished(30'000)) << "corvane did not finish";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+class ImportExportCommand : public ::testing::Test {
+protected:
+    corvane::test::TestEnvironment env;
+    QString db = env.path(QStringLiteral("db5.sqlite"));
+
+    void SetUp() override { ASSERT_EQ(runCorvane({"db", "init", db}).exitCode, 0); }
+    CommandRun run(QStringList args) {
+        args.prepend(db);
+        args.prepend(QStringLiteral("--database"));
+        return runCorvane(args);
+    }
+};
+
+TEST_F(ImportExportCommand, ImportReportsAndSummarises) {
+    const QString file = env.writeFile(
+        QStringLiteral("a.kv2"),
+        "Machine,TestNumber,DateTime,TestRef\n"
+        "Pump,1,2021-03-04 05:06:07,a\n"
+        "Pump,2,31/2/21 10:00,b\n"
+        "Pump,3,2021-03-04 05:06:07,c\n"
+        "short,line\n"
+        "Tank,4,2021-03-04 05:06:09,\"" + QByteArray(256, 'x') + "\"\n");
+    CommandRun r = run({"import", file});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("added 2, duplicates 1, rejected 2\n"));
+    EXPECT_TRUE(r.err.contains(QStringLiteral(
+        "Pump:31/2/21 10:00:Warning: Record has invalid timestamp. Using current time instead.")));
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Error(s) - record skipped")));
+
+    const QString utc = env.writeFile(QStringLiteral("u.kv2"), "Machine,DateTime\nUp,2021-03-04 05:06:07\n");
+    r = run({"import", utc, "--utc-offset-minutes", "-60"});
+    EXPECT_EQ(r.out, QStringLiteral("added 1, duplicates 0, rejected 0\n"));
+    r = run({"export", "--where", "Machine=Up"});
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\"2021-03-04 06:06:07\""))) << r.out.toStdString();
+}
+
+TEST_F(ImportExportCommand, ExportSelectsAndWritesFiles) {
+    const QString file = env.writeFile(QStringLiteral("a.kv2"),
+                                       "Machine,TestNumber,DateTime\n"
+                                       "Pump,9,2021-03-01 00:00:00\n"
+                                       "Pump,10,2021-03-02 00:00:00\n"
+                                       "Tank,100,2021-03-03 00:00:00\n");
+    ASSERT_EQ(run({"import", file}).exitCode, 0);
+    CommandRun r = run({"export", "--where", "TestNumber>=10", "--where", "Machine=Pump"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral(",\"Machine\",\"TestNumber\"")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral(",\" Pump \",10,")));
+
+    const QString out = env.path(QStringLiteral("out.kv2"));
+    r = run({"export", "-o", out, "--where", "TestNumber<=9"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.isEmpty());
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count('\n'), 2);
+
+    for (const char* bad : {"Nope=1", "Machine", "ID\"=1"}) {
+        r = run({"export", "--where", bad});
+        EXPECT_EQ(r.exitCode, 2) << bad;
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    // Importing the export into a second database gives the same tests.
+    const QString second = env.path(QStringLiteral("second.sqlite"));
+    ASSERT_EQ(runCorvane({"db", "init", second}).exitCode, 0);
+    ASSERT_EQ(run({"export", "-o", out}).exitCode, 0);
+    r = runCorvane({"--database", second, "import", out});
+    EXPECT_EQ(r.out, QStringLiteral("added 3, duplicates 0, rejected 0\n"));
+    EXPECT_EQ(runCorvane({"--database", second, "export"}).out, run({"export"}).out);
+}
+
+TEST_F(ImportExportCommand, UsageErrors) {
+    EXPECT_EQ(run({"import"}).exitCode, 2);
+    EXPECT_EQ(run({"import", "x", "--utc", "--utc-offset-minutes", "5"}).exitCode, 2);
+    EXPECT_EQ(run({"import", "x", "--utc-offset-minutes", "soon"}).exitCode, 2);
+    const CommandRun r = run({"import", env.path(QStringLiteral("missing.kv2"))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("missing.kv2")));
+}
+
+TEST_F(ImportExportCommand, GermanDesktopKeepsNumbersInTheCLocale) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    const bool installed = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    std::setlocale(LC_ALL, saved.c_str());
+    if (!installed)
+        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+    env.setEnv("LC_ALL", "de_DE.UTF-8");
+    env.setEnv("LANG", "de_DE.UTF-8");
+    const QString file = env.writeFile(QStringLiteral("de.kv2"),
+                                       "Machine,DateTime,TankVolume,RH\n"
+                                       "Pumpe,2021-03-04 05:06:07,\"45,5\",12.25\n");
+    CommandRun r = run({"import", file});
+    EXPECT_EQ(r.out, QStringLiteral("added 1, duplicates 0, rejected 0\n")) << r.err.toStdString();
+    r = run({"export", "--where", "TankVolume>=45.4"});
+    EXPECT_TRUE(r.out.contains(QStringLiteral(",45.500000,"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral(",12.250000"))) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("45,5")));
+}

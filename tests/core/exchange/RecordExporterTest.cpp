@@ -1,0 +1,155 @@
+#include "exchange/ExchangeText.h"
+#include "exchange/RecordExporter.h"
+#include "exchange/RecordImporter.h"
+#include "viewdoc/CKVTQuery.h"
+#include "viewdoc/FieldDescription.h"
+#include "viewdoc/FilterQueryBuilder.h"
+
+#include "ImportTestSupport.h"
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+using namespace corvane;
+
+namespace {
+
+const QString allColumnsExceptId = [] {
+    QStringList names;
+    for (const LogColumn& c : LogSchema::columns()) {
+        if (QLatin1StringView(c.name) != u"ID")
+            names << quoteIdentifier(QString::fromLatin1(c.name));
+    }
+    return names.join(u',');
+}();
+
+FilterQuery everything(const TestDatabase& db) {
+    static std::vector<FieldDescription> fields;
+    fields = FieldDescription::ofQueryLog(db);
+    CKVTQuery q;
+    return FilterQueryBuilder(fields).build(q);
+}
+
+// Runs `body` with the C library and Qt under a German locale, when it exists.
+template <class Body>
+bool underGermanLocale(Body body) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        return false;
+    const QLocale savedQt;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    body();
+    QLocale::setDefault(savedQt);
+    std::setlocale(LC_ALL, saved.c_str());
+    return true;
+}
+
+} // namespace
+
+class RecordExporterTest : public ::testing::Test {
+protected:
+    test::TestEnvironment env;
+    test::TemplateDatabase source{env, QStringLiteral("source.sqlite")};
+    test::TemplateDatabase target{env, QStringLiteral("target.sqlite")};
+
+    void addSamples() {
+        source.db.insert(QStringLiteral("Log"),
+                         {{"Machine", QStringLiteral("Pump \"A\", line 1")},
+                          {"TestNumber", 17},
+                          {"DateTime", QStringLiteral("2021-03-04 05:06:07")},
+                          {"ISO_Code", QStringLiteral("18/16/13")},
+                          {"TestRef", QStringLiteral("first\r\nsecond")},
+                          {"Customer", QStringLiteral("Kühlerwerk Größe, Łódź")},
+                          {"TankVolume", 45.5},
+                          {"RH", -1.25},
+                          {"AnalysisRequestedWater", 1},
+                          {"AnalysisRequestedTAN", 0},
+                          {"TotalCount4", 2147483647},
+                          {"SampleDate", QStringLiteral("2021-03-01 00:00:00")}});
+        source.db.insert(QStringLiteral("Log"), {{"Machine", QStringLiteral(" padded ")},
+                                                 {"DateTime", QStringLiteral("2021-03-05 00:00:00")}});
+    }
+};
+
+TEST_F(RecordExporterTest, EmptySelectionGivesEmptyText) {
+    EXPECT_EQ(RecordExporter::export_records(source.db, everything(source.db)), QString());
+}
+
+TEST_F(RecordExporterTest, LineLayout) {
+    addSamples();
+    const QString text = RecordExporter::export_records(source.db, everything(source.db));
+    const QStringList lines = text.split(u'\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[3], QString());
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral(",\"Machine\",\"TestNumber\",\"Type\",\"DateTime\"")))
+        << lines[0].toStdString();
+    EXPECT_FALSE(lines[0].contains(QStringLiteral("\"ID\"")));
+    const QStringList header = ExchangeText::splitFields(lines[0]);
+    const QStringList row = ExchangeText::splitFields(lines[1]);
+    ASSERT_EQ(header.size(), row.size());
+    const auto cell = [&](const char* name) { return row[header.indexOf(QString::fromLatin1(name))]; };
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral(",\" Pump  A , line 1 \",17,,\"2021-03-04 05:06:07\"")))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(",\"18/16/13\",")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(",\"2021-03-01 00:00:00\",")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(",\" Kühlerwerk Größe, Łódź \",")));
+    EXPECT_EQ(cell("TestRef"), QStringLiteral(" first  second "));
+    EXPECT_EQ(cell("TankVolume"), QStringLiteral("45.500000"));
+    EXPECT_EQ(cell("RH"), QStringLiteral("-1.250000"));
+    EXPECT_EQ(cell("AnalysisRequestedWater"), QStringLiteral("-1"));
+    EXPECT_EQ(cell("AnalysisRequestedTAN"), QStringLiteral("0"));
+    EXPECT_EQ(cell("TotalCount4"), QStringLiteral("2147483647"));
+    EXPECT_EQ(cell("Temperature"), QString());
+}
+
+TEST_F(RecordExporterTest, RoundTripGivesBackTheSameRows) {
+    addSamples();
+    const QString text = RecordExporter::export_records(source.db, everything(source.db));
+    const ImportResult r = RecordImporter(target.db).import_records(text, nullptr, 0);
+    EXPECT_EQ(r.added, 2);
+    const QString sql = QStringLiteral("SELECT %1 FROM Log ORDER BY ID").arg(allColumnsExceptId);
+    QStringList expected = source.rows(sql);
+    // Line breaks and quotes inside texts become blanks; everything else,
+    // commas and letters of any script included, comes back as it was.
+    expected.replaceInStrings(QStringLiteral("Pump \"A\", line 1"), QStringLiteral("Pump  A , line 1"));
+    expected.replaceInStrings(QStringLiteral("first\r\nsecond"), QStringLiteral("first  second"));
+    EXPECT_EQ(target.rows(sql), expected);
+    // A second pass changes nothing: texts do not grow.
+    test::TemplateDatabase again{env, QStringLiteral("again.sqlite")};
+    RecordImporter(again.db).import_records(
+        RecordExporter::export_records(target.db, everything(target.db)), nullptr, 0);
+    EXPECT_EQ(again.rows(sql), expected);
+}
+
+TEST_F(RecordExporterTest, NumbersStayInTheCLocaleUnderAGermanDesktop) {
+    addSamples();
+    QString text;
+    ImportResult r;
+    const bool ran = underGermanLocale([&] {
+        text = RecordExporter::export_records(source.db, everything(source.db));
+        r = RecordImporter(target.db).import_records(
+            QStringLiteral("DateTime,TankVolume,RH\n2021-01-01 00:00:00,45.5,\"1,25\"\n"), nullptr, 0);
+    });
+    if (!ran)
+        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+    EXPECT_TRUE(text.contains(QStringLiteral(",45.500000,"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("45,5")));
+    EXPECT_EQ(r.added, 1);
+    EXPECT_EQ(target.rows(QStringLiteral("SELECT TankVolume, RH FROM Log")), QStringList{"45.5|1.25"});
+}
+
+TEST_F(RecordExporterTest, ExportFollowsTheFilterNotTheSort) {
+    addSamples();
+    source.db.insert(QStringLiteral("Log"), {{"Machine", QStringLiteral("other")},
+                                             {"DateTime", QStringLiteral("2020-01-01 00:00:00")}});
+    const auto fields = FieldDescription::ofQueryLog(source.db);
+    CKVTQuery q;
+    q.fromTexts = QStringList(int(fields.size()), QString());
+    q.fromTexts[4] = QStringLiteral("2021-03-05 00:00:00");
+    q.sortField = QStringLiteral("Machine");
+    const QString text = RecordExporter::export_records(source.db, FilterQueryBuilder(fields).build(q));
+    EXPECT_EQ(text.count(u'\n'), 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("\"  padded  \"")));
+}

@@ -1,0 +1,186 @@
+#include "exchange/ExchangeText.h"
+#include "exchange/RecordImporter.h"
+#include "viewdoc/DocumentRegistry.h"
+
+#include "ImportTestSupport.h"
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using corvane::test::LinesReporter;
+
+class RecordImporterTest : public ::testing::Test {
+protected:
+    test::TestEnvironment env;
+    test::TemplateDatabase t{env};
+    DocumentRegistry registry;
+    LinesReporter reporter;
+
+    ImportResult import(const QString& text, int offsetMinutes = 0) {
+        RecordImporter importer(t.db, &registry);
+        importer.setClock([] { return QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9, 500)); });
+        return importer.import_records(text, &reporter, offsetMinutes);
+    }
+    QStringList rows(const char* columns) const {
+        return t.rows(QStringLiteral("SELECT %1 FROM Log ORDER BY ID").arg(QLatin1StringView(columns)));
+    }
+};
+
+TEST_F(RecordImporterTest, IdIsNeverImportedAndQuotesAreDropped) {
+    const auto r = import(QStringLiteral("ID,Machine,DateTime\n"
+                                         "5,\"Pump, north\",\"2021-03-04 05:06:07\"\n"
+                                         "5,Tank,2021-03-04 05:06:08\n"));
+    EXPECT_EQ(r.added, 2);
+    EXPECT_EQ(rows("ID, Machine, DateTime"),
+              (QStringList{"1|Pump, north|2021-03-04 05:06:07", "2|Tank|2021-03-04 05:06:08"}));
+    EXPECT_TRUE(reporter.lines.isEmpty());
+}
+
+TEST_F(RecordImporterTest, TimestampFormsAndInvalidTimestamps) {
+    const auto r = import(QStringLiteral("Machine,DateTime,SampleDate\n"
+                                         "A,12/3/21 14:05,x\n"
+                                         "B,31/2/21 10:00,x\n"
+                                         "C,,\n"
+                                         "D,2021-03-04 05:06:07,\n"
+                                         "E,2021-03-04 05:06:08,2021-02-01 10:00:00\n"));
+    EXPECT_EQ(r.added, 5);
+    EXPECT_EQ(r.invalidTimestamps, 2);
+    // Invalid times take the current time, one more second for each, and so
+    // does a Date column whose own text is not a timestamp; an empty field
+    // stays empty.
+    EXPECT_EQ(rows("Machine, DateTime, SampleDate"),
+              (QStringList{"A|2021-03-12 14:05:00|2021-03-12 14:05:00",
+                           "B|2026-05-06 07:08:09|2026-05-06 07:08:09", "C|<null>|<null>",
+                           "D|2021-03-04 05:06:07|<null>", "E|2021-03-04 05:06:08|2021-02-01 10:00:00"}));
+    EXPECT_EQ(reporter.lines,
+              (QStringList{"B:31/2/21 10:00:Warning: Record has invalid timestamp. Using current time instead.",
+                           "C::Warning: Record has invalid timestamp. Using current time instead."}));
+}
+
+TEST_F(RecordImporterTest, DuplicatesBySecondAlsoWithinOneImport) {
+    const QString text = QStringLiteral("Machine,TestNumber,DateTime\n"
+                                        "A,1,2021-03-04 05:06:07\n"
+                                        "B,2,2021-3-4 5:06:07\n"
+                                        "C,3,2021-03-04 05:06:08\n");
+    auto r = import(text);
+    EXPECT_EQ(r.added, 2);
+    EXPECT_EQ(r.duplicates, 1);
+    r = import(text);
+    EXPECT_EQ(r.added, 0);
+    EXPECT_EQ(r.duplicates, 3);
+    EXPECT_EQ(rows("Machine, TestNumber"), (QStringList{"A|1", "C|3"}));
+}
+
+TEST_F(RecordImporterTest, UploadFolderOffset) {
+    import(QStringLiteral("Machine,DateTime\nA,2021-03-04 05:06:07\nB,1/1/21 00:30\n"), -60);
+    import(QStringLiteral("Machine,DateTime\nC,2021-03-04 00:30:00\n"), 60);
+    EXPECT_EQ(rows("Machine, DateTime"),
+              (QStringList{"A|2021-03-04 06:06:07", "B|2021-01-01 01:30:00", "C|2021-03-03 23:30:00"}));
+}
+
+TEST_F(RecordImporterTest, ValuesByColumnType) {
+    const auto r = import(QStringLiteral(
+        "DateTime,TankVolume,Viscosity,RH,ISO_Code,TestRef,AnalysisRequestedWater,AnalysisRequestedTAN,Volume\n"
+        "2021-01-01 00:00:01,\"12,5\",12.5,-1.5,\" 18 / 16 /13 \",\" spaced \",-1,0,10\n"
+        "2021-01-01 00:00:02,12,,,18/16/13, one,true,,\n"));
+    EXPECT_EQ(r.added, 2);
+    EXPECT_EQ(rows("TankVolume, Viscosity, RH, ISO_Code, TestRef, AnalysisRequestedWater, "
+                   "AnalysisRequestedTAN, Volume"),
+              (QStringList{"12.5|12.5|-1.5|18/16/13|spaced|1|0|10",
+                           "12|<null>|<null>|18/16/13| one|1|<null>|<null>"}));
+}
+
+TEST_F(RecordImporterTest, LinesThatEndOrAreSkipped) {
+    const auto r = import(QStringLiteral("Machine,DateTime,Unknown,\n"
+                                         "A,2021-01-01 00:00:01,x,\n"
+                                         "B,2021-01-01 00:00:02,x\n"
+                                         "C,2021-01-01 00:00:03,x,y,z\n"
+                                         "D,2021-01-01 00:00:04,,\n"
+                                         "\n"
+                                         "E,2021-01-01 00:00:05,x,\n"));
+    EXPECT_EQ(r.added, 2);
+    EXPECT_EQ(r.malformed, 2);
+    EXPECT_EQ(rows("Machine"), (QStringList{"A", "D"}));
+    EXPECT_TRUE(reporter.lines.isEmpty());
+}
+
+TEST_F(RecordImporterTest, NoHeaderOrEmptySecondLineImportsNothing) {
+    for (const char* text : {"", "\nMachine,DateTime\nA,2021-01-01 00:00:01\n",
+                             "Machine,DateTime\n\nA,2021-01-01 00:00:01\n"}) {
+        const auto r = import(QString::fromLatin1(text));
+        EXPECT_EQ(r.added, 0) << text;
+    }
+    EXPECT_EQ(t.count(), 0);
+    EXPECT_TRUE(reporter.lines.isEmpty());
+}
+
+TEST_F(RecordImporterTest, ZeroByteEndsTheText) {
+    const QByteArray data("Machine,DateTime\r\nA,2021-01-01 00:00:01\r\nB,2021-01-01 00:00:02\r\n");
+    import(ExchangeText::decode(data + QByteArray(1, '\0')));
+    import(ExchangeText::decode(QByteArray("Machine,DateTime\nC,2021-01-01 00:00:03\n") +
+                                QByteArray(1, '\0') + QByteArray("D,2021-01-01 00:00:04\n")));
+    EXPECT_EQ(rows("Machine"), (QStringList{"A", "B", "C"}));
+}
+
+TEST_F(RecordImporterTest, RefusedValuesRejectOnlyTheirTest) {
+    const QString longText(256, u'x');
+    const auto r = import(QStringLiteral("Machine,DateTime,TestRef,TestNumber\n"
+                                         "A,2021-01-01 00:00:01,%1,1\n"
+                                         "B,2021-01-01 00:00:02,%2,2\n"
+                                         "C,2021-01-01 00:00:03,ok,many\n"
+                                         "D,2021-01-01 00:00:04,ok,2147483648\n"
+                                         "E,2021-01-01 00:00:05,ok,5\n")
+                              .arg(longText, QString(255, u'y')));
+    EXPECT_EQ(r.added, 2);
+    EXPECT_EQ(r.rejected, 3);
+    EXPECT_EQ(rows("Machine"), (QStringList{"B", "E"}));
+    ASSERT_EQ(reporter.lines.size(), 6);
+    EXPECT_EQ(reporter.lines[0], QStringLiteral("Unable to add <TestRef> <%1>: TestRef is longer than 255 characters")
+                                     .arg(longText));
+    EXPECT_EQ(reporter.lines[1], QStringLiteral("Error(s) - record skipped"));
+    EXPECT_TRUE(reporter.lines[2].startsWith(QStringLiteral("Unable to add <TestNumber> <many>: ")));
+    EXPECT_TRUE(reporter.lines[4].startsWith(QStringLiteral("Unable to add <TestNumber> <2147483648>: ")));
+    // The duplicate check saw nothing of the refused tests.
+    import(QStringLiteral("Machine,DateTime\nA2,2021-01-01 00:00:01\n"));
+    EXPECT_EQ(t.count(), 3);
+}
+
+TEST_F(RecordImporterTest, EngineErrorsAreReportedAndTheImportGoesOn) {
+    t.db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Log WHEN NEW.Machine = 'bad' "
+                             "BEGIN SELECT RAISE(ABORT, 'refused by the lab rules'); END"));
+    RecordImporter importer(t.db, &registry);
+    importer.setBatchSize(2);
+    const auto r = importer.import_records(QStringLiteral("Machine,DateTime\n"
+                                                          "a,2021-01-01 00:00:01\n"
+                                                          "bad,2021-01-01 00:00:02\n"
+                                                          "c,2021-01-01 00:00:03\n"
+                                                          "d,2021-01-01 00:00:04\n"
+                                                          "e,2021-01-01 00:00:05\n"),
+                                           &reporter, 0);
+    EXPECT_EQ(r.added, 4);
+    EXPECT_EQ(r.rejected, 1);
+    EXPECT_EQ(rows("Machine"), (QStringList{"a", "c", "d", "e"}));
+    ASSERT_EQ(reporter.lines.size(), 1);
+    EXPECT_TRUE(reporter.lines[0].startsWith(QStringLiteral("Skipping record :bad:2021-01-01 00:00:02:")));
+    EXPECT_TRUE(reporter.lines[0].contains(QStringLiteral("refused by the lab rules")));
+}
+
+TEST_F(RecordImporterTest, EveryDocumentHearsOfNewTests) {
+    test::HintRecorder a(registry);
+    test::HintRecorder b(registry);
+    import(QStringLiteral("Machine,DateTime\nA,2021-01-01 00:00:01\n"));
+    EXPECT_EQ(a.hints, std::vector<Hint>{Hint::TestsChanged});
+    EXPECT_EQ(b.hints, std::vector<Hint>{Hint::TestsChanged});
+    // Without a reporter nothing is reported and the import works the same.
+    RecordImporter importer(t.db);
+    EXPECT_EQ(importer.import_records(QStringLiteral("Machine,DateTime\nB,bad\n"), nullptr, 0).added, 1);
+}
+
+TEST_F(RecordImporterTest, LegacyCodePageFile) {
+    const QByteArray bytes("Machine,DateTime,TestRef\r\nK\xfchler \x80,2021-01-01 00:00:01,Gr\xf6\xdf" "e\r\n");
+    import(ExchangeText::decode(bytes));
+    import(ExchangeText::decode(QByteArray("Machine,DateTime\n\xcc\xe0\xf8\xe8\xed\xe0,2021-01-01 00:00:02\n"),
+                                QStringLiteral("windows-1251")));
+    EXPECT_EQ(rows("Machine, TestRef"), (QStringList{"Kühler €|Größe", "Машина|<null>"}));
+}
