@@ -12,5 +12,7 @@ int runImport(CommandContext& ctx, const QStringList& args);
 int runExport(CommandContext& ctx, const QStringList& args);
 int runIdentify(CommandContext& ctx, const QStringList& args);
 int runSimulate(CommandContext& ctx, const QStringList& args);
+int runDownload(CommandContext& ctx, const QStringList& args);
+int runUpload(CommandContext& ctx, const QStringList& args);
 
 } // namespace corvane::cli

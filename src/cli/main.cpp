@@ -24,6 +24,8 @@ constexpr std::array subcommands{
     Subcommand{"export", "write the tests of the test database as exchange text", runExport},
     Subcommand{"identify", "identify the instrument on a port", runIdentify},
     Subcommand{"simulate", "play an instrument on a TCP port or a pty", runSimulate},
+    Subcommand{"download", "download an instrument's log into the test database", runDownload},
+    Subcommand{"upload", "receive a log by the legacy serial transfer", runUpload},
 };
 
 void printUsage(QTextStream& s) {

@@ -1,5 +1,7 @@
 #include "Kvt2Model.h"
 
+#include "codes/Iso4406.h"
+
 #include <array>
 #include <ctime>
 #include <utility>
@@ -196,6 +198,8 @@ void Kvt2Model::retrieve(RegisterBank& bank, std::size_t index) {
     bank.setNumber("temperature_x100", t.temperatureX100);
     for (int c = 0; c < 8; ++c)
         bank.setNumber("total_counts", t.counts[static_cast<std::size_t>(c)], c);
+    for (int c = 0; c < 3; ++c) // the counter codes its result itself
+        bank.setNumber("iso_codes", codes::iso_code(t.counts[static_cast<std::size_t>(c)]), c);
     putDateTime(bank, "result_date_time", t.time);
 }
 

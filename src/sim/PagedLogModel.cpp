@@ -20,7 +20,8 @@ PagedLogModel::PagedLogModel(const LogLayout& layout, std::string_view clockFiel
     // the computer's time still lies after every logged test.
     : clockField_(clockField),
       log_(options.records, options.seed, systemSeconds() - 3600u),
-      pages_(layout) {}
+      pages_(layout),
+      live_(options.seed) {}
 
 int PagedLogModel::slaveAddress(const RegisterBank& bank) const {
     return bank.get(addressRegister);
@@ -52,6 +53,12 @@ void PagedLogModel::afterWrite(RegisterBank& bank, std::uint16_t start, std::uin
         case PrepareLog:
             pages_.rewind();
             break;
+        case StartTest:
+            live_.start(bank);
+            break;
+        case StopTest:
+            live_.stop(bank);
+            break;
         default:
             command(bank, code);
             break;
@@ -62,8 +69,9 @@ void PagedLogModel::afterWrite(RegisterBank& bank, std::uint16_t start, std::uin
 
 void PagedLogModel::command(RegisterBank&, std::uint16_t) {}
 
-void PagedLogModel::tick(RegisterBank& bank, std::chrono::milliseconds) {
+void PagedLogModel::tick(RegisterBank& bank, std::chrono::milliseconds elapsed) {
     bank.setNumber(clockField_, clock_.now());
+    live_.tick(bank, elapsed, clock_.now(), log_);
 }
 
 } // namespace corvane::sim

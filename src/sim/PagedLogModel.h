@@ -5,6 +5,7 @@
 
 #include "FamilyModel.h"
 #include "InstrumentClock.h"
+#include "LiveTest.h"
 #include "LogPages.h"
 #include "SimulatedLog.h"
 
@@ -37,6 +38,7 @@ protected:
     InstrumentClock clock_;
     SimulatedLog log_;
     LogPages pages_;
+    LiveTest live_;
 };
 
 } // namespace corvane::sim

@@ -27,6 +27,8 @@ public:
 
     const std::vector<LoggedTest>& tests() const { return tests_; }
     void erase() { tests_.clear(); }
+    // A test just run becomes the newest of the log.
+    void add(LoggedTest test) { tests_.insert(tests_.begin(), std::move(test)); }
 
 private:
     std::vector<LoggedTest> tests_;

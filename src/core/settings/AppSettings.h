@@ -27,6 +27,8 @@ inline const QString DeleteLogAfterTransfer = QStringLiteral("DeleteLogAfterTran
 inline const QString ComPort = QStringLiteral("ComPort");
 inline const QString LegacyCodePage = QStringLiteral("LegacyCodePage");
 inline const QString ExtraSerialPorts = QStringLiteral("ExtraSerialPorts");
+// Per-machine: the code a KVT2 wants in register 250 before it takes settings.
+inline const QString Kvt2SettingsWriteCode = QStringLiteral("KVT2SettingsWriteCode");
 } // namespace SettingName
 
 class AppSettings {

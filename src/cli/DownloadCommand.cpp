@@ -1,0 +1,151 @@
+// `corvane download`: connects to an instrument, downloads its log into the
+// test database as the remote-control window's Download button does, and
+// prints message 195. A link that stays lost longer than --timeout ends the
+// command with exit code 3; running it again completes the download, the
+// import skipping the tests already stored.
+
+#include "CliConnection.h"
+#include "CliDatabase.h"
+#include "Commands.h"
+
+#include "comms/Crmb.h"
+#include "comms/IdentificationCycle.h"
+#include "exchange/ImportReporter.h"
+#include "instruments/Kvt2mb.h"
+#include "instruments/LogDownload.h"
+#include "instruments/kvt3mb.h"
+#include "instruments/wqnmb.h"
+#include "testdb/DatabaseError.h"
+
+#include <QCommandLineParser>
+
+#include <chrono>
+#include <thread>
+
+namespace corvane::cli {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+class ErrReporter : public ImportReporter {
+public:
+    explicit ErrReporter(QTextStream& err) : err_(err) {}
+    void report_line(const QString& text) override { err_ << text << Qt::endl; }
+
+private:
+    QTextStream& err_;
+};
+
+// The instrument object of the family that answered, with its download.
+struct Family {
+    std::unique_ptr<Instrument> instrument;
+    std::unique_ptr<LogDownload> download;
+    int readDirection = Instrument::Read;
+};
+
+Family makeFamily(int model, const std::shared_ptr<Crmb>& mb, RecordImporter& importer,
+                  ImportReporter& reporter) {
+    Family f;
+    if (model == kvt3::modelCode) {
+        auto k = std::make_unique<kvt3mb>(mb);
+        f.download = std::make_unique<LogDownload>(*k, importer, &reporter);
+        f.instrument = std::move(k);
+    } else if (model == kvt2::kvt2Model || model == kvt2::foj2Model) {
+        auto k = std::make_unique<Kvt2mb>(mb, Kvt2mb::configuredWriteCode());
+        f.download = std::make_unique<LogDownload>(*k, importer);
+        f.instrument = std::move(k);
+        f.readDirection = Instrument::ReadWithSettings;
+    } else {
+        auto w = std::make_unique<wqnmb>(mb);
+        f.download = std::make_unique<LogDownload>(*w, importer, &reporter);
+        f.instrument = std::move(w);
+    }
+    return f;
+}
+
+} // namespace
+
+int runDownload(CommandContext& ctx, const QStringList& args) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Download the log of the instrument on a port into the test database."));
+    const ConnectionOptions connection;
+    connection.addTo(parser);
+    const QCommandLineOption newOnly(QStringLiteral("new"),
+                                     QStringLiteral("Only the tests since the last download (KVT3, WQN)."));
+    const QCommandLineOption timeout(
+        QStringLiteral("timeout"),
+        QStringLiteral("Seconds to wait for the instrument, and for a lost link to return (default 30)."),
+        QStringLiteral("SECONDS"), QStringLiteral("30"));
+    parser.addOptions({newOnly, timeout});
+    if (const auto code = ctx.parse(parser, QStringLiteral("download"), args))
+        return *code;
+
+    bool ok = false;
+    const double seconds = parser.value(timeout).toDouble(&ok);
+    if (!ok || seconds < 0)
+        return ctx.fail(QStringLiteral("download: --timeout needs a number of seconds"), ExitUsage);
+    const auto patience = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    TestDatabase db;
+    if (!openDatabase(ctx, db))
+        return ExitFailure;
+
+    int exitCode = ExitOk;
+    const std::shared_ptr<Crmb> mb = connection.open(ctx, parser, QStringLiteral("download"), exitCode);
+    if (!mb)
+        return exitCode;
+    IdentificationCycle cycle(*mb);
+    const auto identity = cycle.run(std::chrono::duration_cast<std::chrono::milliseconds>(patience));
+    if (!identity)
+        return ctx.fail(QStringLiteral("download: no instrument answered"), ExitNoInstrument);
+    const int model = identity->modelCode;
+
+    ErrReporter reporter(ctx.err);
+    RecordImporter importer(db);
+    Family family = makeFamily(model, mb, importer, reporter);
+    LogDownload& download = *family.download;
+
+    bool started = false;
+    auto lastContact = Clock::now();
+    QString shown;
+    try {
+        while (!started || download.running()) {
+            try {
+                if (!started) {
+                    family.instrument->sync(family.readDirection);
+                    started = download.start(parser.isSet(newOnly));
+                } else {
+                    download.tick();
+                }
+                lastContact = Clock::now();
+            } catch (const LinkLost&) {
+                if (Clock::now() - lastContact > patience) {
+                    if (!shown.isEmpty())
+                        ctx.err << Qt::endl;
+                    return ctx.fail(
+                        QStringLiteral("download: the link to the instrument was lost and did not come "
+                                       "back within %1 s; run the command again to complete the download")
+                            .arg(seconds),
+                        ExitNoInstrument);
+                }
+                std::this_thread::sleep_for(100ms);
+                continue;
+            }
+            if (download.status() != shown && !download.status().isEmpty()) {
+                shown = download.status();
+                ctx.err << '\r' << shown.leftJustified(40) << Qt::flush;
+            }
+            if (const auto message = download.takeMessage()) {
+                ctx.err << Qt::endl;
+                ctx.out << *message << Qt::endl;
+            }
+        }
+    } catch (const DatabaseError& e) {
+        return ctx.fail(QStringLiteral("download: ") + e.text());
+    }
+    return ExitOk;
+}
+
+} // namespace corvane::cli

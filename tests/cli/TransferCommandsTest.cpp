@@ -1,0 +1,137 @@
+// `corvane download` and `corvane upload` run as a user would, against
+// simulated instruments started by the test.
+
+#include "QtPrinters.h"
+#include "TestEnvironment.h"
+
+#include "sim/LegacyUploadInstrument.h"
+#include "sim/Simulator.h"
+#include "testdb/DatabaseTemplate.h"
+#include "testdb/TestDatabase.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct CommandRun {
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+class TransferCommands : public ::testing::Test {
+protected:
+    TransferCommands() : dbPath(env.path(QStringLiteral("db5.sqlite"))) { createTestDatabase(dbPath); }
+
+    void startProcess(QProcess& p, const QStringList& args) {
+        p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        p.start(QStringLiteral(CORVANE_CLI), QStringList{QStringLiteral("--database"), dbPath} + args);
+        ASSERT_TRUE(p.waitForStarted());
+    }
+
+    CommandRun finish(QProcess& p) {
+        EXPECT_TRUE(p.waitForFinished(60'000)) << "corvane did not finish";
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    CommandRun corvane(const QStringList& args) {
+        QProcess p;
+        startProcess(p, args);
+        return finish(p);
+    }
+
+    int rows() {
+        TestDatabase db;
+        db.open(dbPath);
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt();
+    }
+
+    static std::unique_ptr<sim::Simulator> simulator(const char* family, int records, bool rtu) {
+        sim::FamilyOptions options;
+        options.records = records;
+        sim::SimulatorConfig config;
+        config.rtu = rtu;
+        auto s = std::make_unique<sim::Simulator>(sim::FamilyModel::create(family, options), config);
+        s->start();
+        return s;
+    }
+
+    static QString tcp(const sim::Simulator& s) { return QStringLiteral("127.0.0.1:%1").arg(s.port()); }
+
+    test::TestEnvironment env;
+    QString dbPath;
+};
+
+TEST_F(TransferCommands, DownloadsEveryFamily) {
+    for (const char* family : {"kvt3", "hwu", "kvt2"}) {
+        auto s = simulator(family, 15, true);
+        const CommandRun first = corvane({QStringLiteral("download"), QStringLiteral("--tcp"), tcp(*s),
+                                          QStringLiteral("--rtu")});
+        EXPECT_EQ(first.exitCode, 0) << family << first.err.toStdString();
+        EXPECT_EQ(first.out, QStringLiteral("15 Test Records were downloaded.\n")) << family;
+        EXPECT_TRUE(first.err.contains(QStringLiteral("Downloaded"))) << family;
+    }
+    EXPECT_EQ(rows(), 45);
+}
+
+TEST_F(TransferCommands, LinkThatDoesNotComeBackExitsThreeAndARerunCompletes) {
+    // Modbus TCP pauses after every request, so the download takes long
+    // enough to lose the instrument in the middle of it.
+    auto s = simulator("kvt3", 40, false);
+    QProcess p;
+    startProcess(p, {QStringLiteral("download"), QStringLiteral("--tcp"), tcp(*s),
+                     QStringLiteral("--timeout"), QStringLiteral("1")});
+    QByteArray progress;
+    while (!progress.contains("Downloaded 12") && p.state() == QProcess::Running) {
+        p.waitForReadyRead(100);
+        progress += p.readAllStandardError();
+    }
+    s->stop();
+    const CommandRun lost = finish(p);
+    EXPECT_EQ(lost.exitCode, 3) << lost.err.toStdString();
+    EXPECT_TRUE(lost.err.contains(QStringLiteral("did not come back within 1 s"))) << lost.err.toStdString();
+    EXPECT_EQ(rows(), 0);
+
+    s->start(); // the same instrument, back on a new port
+    const CommandRun again = corvane({QStringLiteral("download"), QStringLiteral("--tcp"), tcp(*s)});
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(again.out, QStringLiteral("40 Test Records were downloaded.\n"));
+    EXPECT_EQ(rows(), 40);
+}
+
+TEST_F(TransferCommands, NoInstrumentExitsThree) {
+    auto s = simulator("kvt3", 1, false);
+    const QString address = tcp(*s);
+    s->stop();
+    const CommandRun r = corvane({QStringLiteral("download"), QStringLiteral("--tcp"), address,
+                                  QStringLiteral("--timeout"), QStringLiteral("1")});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("no instrument answered")));
+}
+
+TEST_F(TransferCommands, UploadImportsAndErases) {
+    const QByteArray text =
+        "\"Machine\",\"TestNumber\",\"Type\",\"DateTime\",\"TestRef\",\"ISO_Code\"\n"
+        "2001,1,1,\"2024-5-1 10:00:00\",\"TANK 1\",\"18/16/13\"\n"
+        "2001,2,1,\"2024-5-2 10:00:00\",\"TANK 2\",\"17/15/12\"\n";
+    sim::LegacyUploadInstrument instrument(text, env.path(QStringLiteral("upload")).toStdString(), {});
+    instrument.start();
+    const CommandRun r = corvane({QStringLiteral("upload"), QStringLiteral("--serial"),
+                                  QString::fromStdString(instrument.link()), QStringLiteral("--erase")});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.endsWith(QStringLiteral("Remote data log erased OK\n"))) << r.out.toStdString();
+    EXPECT_EQ(instrument.answer(), 'Y');
+    EXPECT_EQ(rows(), 2);
+}
+
+} // namespace
+} // namespace corvane

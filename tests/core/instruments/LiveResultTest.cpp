@@ -1,0 +1,77 @@
+// A test started on the simulated instrument: it runs, its result shows in
+// the live registers, becomes a record line and lands in the log.
+
+#include "DownloadHarness.h"
+#include "QtPrinters.h"
+
+#include "codes/Iso4406.h"
+#include "instruments/LogDownload.h"
+#include "instruments/kvt3mb.h"
+#include "instruments/wqnmb.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace corvane::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Syncs until the result is complete; false when it never was.
+template <class I>
+bool waitForResult(I& instrument, std::vector<int>& progress) {
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        instrument.sync(Instrument::Read);
+        progress.push_back(instrument.progress);
+        if (instrument.result_flags & I::ResultComplete)
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+TEST(LiveResult, Kvt3TestRunsShowsItsResultAndIsLogged) {
+    DownloadHarness h(DownloadHarness::family("kvt3", 2, {}), DownloadHarness::Line::RtuOverTcp);
+    ASSERT_EQ(h.modelCode(), kvt3::modelCode);
+    kvt3mb k(h.mb());
+    k.sync(Instrument::Read);
+    k.command(kvt3::StartTest);
+    std::vector<int> progress;
+    ASSERT_TRUE(waitForResult(k, progress));
+    EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](int p) { return p > 0 && p < 1000; }));
+    EXPECT_EQ(k.statusText(), QStringLiteral("Ready"));
+    const int iso4 = codes::iso_code(k.counts[0]);
+    EXPECT_TRUE(k.codeText().contains(QString::number(iso4))) << k.codeText().toStdString();
+    EXPECT_TRUE(k.climateText().startsWith(QStringLiteral("RH "))); // the simulated unit has its water sensor
+    const QString line = k.currentResultLine();
+    EXPECT_TRUE(line.contains(QStringLiteral(",\"%1/%2/%3\",").arg(iso4).arg(codes::iso_code(k.counts[1])).arg(codes::iso_code(k.counts[2]))))
+        << line.toStdString();
+    EXPECT_EQ(line.count(u','), kvt3::header().count(u','));
+
+    LogDownload download(k, h.importer());
+    ASSERT_TRUE(download.start(false));
+    while (download.running())
+        download.tick();
+    EXPECT_EQ(download.recordCount(), 3);
+}
+
+TEST(LiveResult, WqnResultLineCarriesTheSecondSetWithItsHeader) {
+    DownloadHarness h(DownloadHarness::family("hwu", 0, {}), DownloadHarness::Line::RtuOverTcp);
+    h.modelCode();
+    wqnmb w(h.mb());
+    w.sync(Instrument::Read);
+    w.command(wqn::StartTest);
+    std::vector<int> progress;
+    ASSERT_TRUE(waitForResult(w, progress));
+    EXPECT_EQ(w.statusText(), QStringLiteral("Ready"));
+    EXPECT_NE(w.result_time, 0);
+    const QString line = w.currentResultLine(0);
+    EXPECT_EQ(line.count(u','), w.header().count(u','));
+    EXPECT_TRUE(line.startsWith(QString::number(w.serial_number) + u','));
+}
+
+} // namespace
+} // namespace corvane::test

@@ -1,0 +1,253 @@
+// Downloads from the simulator over loopback and a pty into a real test
+// database: every family, full and new-only, empty logs, a dropped link and
+// a spoiled page.
+
+#include "DownloadHarness.h"
+#include "QtPrinters.h"
+
+#include "codes/Iso4406.h"
+#include "instruments/DataCsv.h"
+#include "instruments/Kvt2mb.h"
+#include "instruments/LogDownload.h"
+#include "instruments/kvt3mb.h"
+#include "instruments/wqnmb.h"
+#include "sim/PageFaultModel.h"
+#include "sim/SimulatedLog.h"
+
+#include <QFile>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace corvane::test {
+namespace {
+
+using Line = DownloadHarness::Line;
+using namespace std::chrono_literals;
+
+// Ticks a download to its end as the remote-control window would, riding
+// out lost links; returns the message the window would show.
+QString runToEnd(LogDownload& download, bool newOnly, QStringList* statuses = nullptr) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    bool started = false;
+    QString message;
+    while (std::chrono::steady_clock::now() < deadline) {
+        try {
+            if (!started)
+                started = download.start(newOnly);
+            else
+                download.tick();
+        } catch (const LinkLost&) {
+            std::this_thread::sleep_for(20ms);
+            continue;
+        }
+        if (statuses && !download.status().isEmpty())
+            statuses->append(download.status());
+        if (auto m = download.takeMessage())
+            message = *m;
+        if (started && !download.running())
+            return message;
+    }
+    ADD_FAILURE() << "download did not end";
+    return message;
+}
+
+// The instrument object of a family, synced once as the window does
+// before a download, and the download over it.
+struct Session {
+    std::unique_ptr<Instrument> instrument;
+    std::unique_ptr<LogDownload> download;
+};
+
+Session open(DownloadHarness& h) {
+    Session s;
+    const int model = h.modelCode();
+    if (model == kvt3::modelCode) {
+        auto k = std::make_unique<kvt3mb>(h.mb());
+        s.download = std::make_unique<LogDownload>(*k, h.importer());
+        s.instrument = std::move(k);
+    } else if (model == kvt2::kvt2Model || model == kvt2::foj2Model) {
+        auto k = std::make_unique<Kvt2mb>(h.mb(), Kvt2mb::configuredWriteCode());
+        s.download = std::make_unique<LogDownload>(*k, h.importer());
+        s.instrument = std::move(k);
+    } else {
+        EXPECT_NE(model, 0) << "no instrument identified";
+        auto w = std::make_unique<wqnmb>(h.mb());
+        s.download = std::make_unique<LogDownload>(*w, h.importer());
+        s.instrument = std::move(w);
+    }
+    s.instrument->sync(model == kvt2::kvt2Model || model == kvt2::foj2Model
+                           ? Instrument::ReadWithSettings
+                           : Instrument::Read);
+    return s;
+}
+
+struct FamilyCase {
+    const char* family;
+    std::optional<int> firmware;
+    Line line;
+};
+
+class FullDownload : public ::testing::TestWithParam<FamilyCase> {};
+
+TEST_P(FullDownload, LandsEveryRecordOnceWithItsValues) {
+    const FamilyCase c = GetParam();
+    constexpr int records = 30; // more than two pages of every paged family
+    DownloadHarness h(DownloadHarness::family(c.family, records, c.firmware), c.line);
+    Session s = open(h);
+
+    EXPECT_EQ(runToEnd(*s.download, false), QStringLiteral("30 Test Records were downloaded."));
+    EXPECT_EQ(h.logRows(), records);
+
+    // The same tests, made again from the simulator's seed, against the rows.
+    const sim::SimulatedLog expected(records, 7, 0);
+    for (const auto& t : expected.tests()) {
+        QSqlQuery q = h.db().exec(
+            QStringLiteral("SELECT ISO_Code, ISO4, ISO6, ISO14, TotalCount4, TotalCount68, RH, "
+                           "Temperature, TestRef FROM Log WHERE TestNumber = ?"),
+            {static_cast<qint64>(t.testNumber)});
+        ASSERT_TRUE(q.next()) << "test " << t.testNumber;
+        const int iso4 = codes::iso_code(t.counts[0]);
+        EXPECT_EQ(q.value(1).toInt(), iso4);
+        EXPECT_EQ(q.value(2).toInt(), codes::iso_code(t.counts[1]));
+        EXPECT_EQ(q.value(3).toInt(), codes::iso_code(t.counts[2]));
+        EXPECT_TRUE(q.value(0).toString().contains(QString::number(iso4) + u'/'));
+        EXPECT_EQ(q.value(4).toLongLong(), t.counts[0]);
+        EXPECT_EQ(q.value(5).toLongLong(), t.counts[7]);
+        EXPECT_DOUBLE_EQ(q.value(6).toDouble(), t.rhX100 / 100.0);
+        EXPECT_DOUBLE_EQ(q.value(7).toDouble(), t.temperatureX100 / 100.0);
+        if (std::string(c.family) != "kvt2") {
+            EXPECT_EQ(q.value(8).toString(), QString::fromStdString(t.reference));
+        }
+    }
+
+    // A second download finds every test stored already.
+    EXPECT_EQ(runToEnd(*s.download, false), QStringLiteral("30 Test Records were downloaded."));
+    EXPECT_EQ(h.logRows(), records);
+    EXPECT_EQ(s.download->importResult()->duplicates, records);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, FullDownload,
+    ::testing::Values(FamilyCase{"kvt3", {}, Line::RtuOverTcp}, FamilyCase{"kvt3", {}, Line::Pty},
+                      FamilyCase{"kvt3", {}, Line::ModbusTcp},
+                      FamilyCase{"hwu", {}, Line::RtuOverTcp},
+                      FamilyCase{"hwu", 3050, Line::RtuOverTcp}, FamilyCase{"hwu", {}, Line::Pty},
+                      FamilyCase{"kvt2", {}, Line::RtuOverTcp}, FamilyCase{"kvt2", {}, Line::Pty}));
+
+// The newest time of the log, as the instrument's `last_download` holds it
+// after a download, is the time of the newest row.
+TEST(LogDownload, Kvt3LastDownloadIsTheNewestRecordAndNewOnlyTakesItAgain) {
+    DownloadHarness h(DownloadHarness::family("kvt3", 14, {}), Line::RtuOverTcp);
+    Session s = open(h);
+    runToEnd(*s.download, false);
+    const std::int64_t last = h.simulator().inspect(
+        [](sim::ModbusSlave& slave) { return slave.bank().number("last_download"); });
+    const QString newest = h.db().scalar(QStringLiteral("SELECT MAX(DateTime) FROM Log")).toString();
+    EXPECT_EQ(newest, QDateTime::fromSecsSinceEpoch(last, Qt::LocalTime)
+                          .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+
+    s.instrument->sync(Instrument::Read);
+    EXPECT_EQ(runToEnd(*s.download, true), QStringLiteral("1 Test Records were downloaded."));
+    EXPECT_EQ(h.logRows(), 14);
+}
+
+TEST(LogDownload, WqnNewOnlyTakesTheNewestRecordAgainAndLaterTestsOnly) {
+    DownloadHarness h(DownloadHarness::family("hwu", 20, {}), Line::RtuOverTcp);
+    Session s = open(h);
+    // The unit's last download was a day ago: every simulated test is newer
+    // than that except those logged more than 24 hours back.
+    EXPECT_EQ(runToEnd(*s.download, true), QStringLiteral("20 Test Records were downloaded."));
+    s.instrument->sync(Instrument::Read);
+    EXPECT_EQ(runToEnd(*s.download, true), QStringLiteral("1 Test Records were downloaded."));
+    EXPECT_EQ(h.logRows(), 20);
+}
+
+TEST(LogDownload, EmptyLogImportsOnlyTheHeader) {
+    for (const char* family : {"kvt3", "hwu", "kvt2"}) {
+        DownloadHarness h(DownloadHarness::family(family, 0, {}), Line::RtuOverTcp);
+        Session s = open(h);
+        EXPECT_EQ(runToEnd(*s.download, false), QStringLiteral("0 Test Records were downloaded."))
+            << family;
+        EXPECT_EQ(h.logRows(), 0);
+        QFile data(DataCsv::path());
+        ASSERT_TRUE(data.open(QIODevice::ReadOnly));
+        const QByteArray bytes = data.readAll();
+        EXPECT_EQ(bytes.count('\n'), 1) << family;
+        EXPECT_TRUE(bytes.endsWith(QByteArray("\n", 1) + '\0')) << family;
+    }
+}
+
+struct Disturbance {
+    Line line;
+    sim::FaultPlan faults;
+};
+
+class DisturbedLink : public ::testing::TestWithParam<Disturbance> {};
+
+// Lost requests, cut connections and replies spoiled after the instrument
+// had served a page: the retried read at the same page register gets the
+// same page again, so no record is lost or taken twice.
+TEST_P(DisturbedLink, DownloadStillEndsWithEveryRecordOnce) {
+    DownloadHarness h(DownloadHarness::family("kvt3", 50, {}), GetParam().line, GetParam().faults);
+    Session s = open(h);
+    EXPECT_EQ(runToEnd(*s.download, false), QStringLiteral("50 Test Records were downloaded."));
+    EXPECT_EQ(h.logRows(), 50);
+    EXPECT_EQ(h.db().scalar(QStringLiteral("SELECT COUNT(DISTINCT TestNumber) FROM Log")).toInt(), 50);
+}
+
+sim::FaultPlan dropAfter(int requests) {
+    sim::FaultPlan f;
+    f.dropAfter = requests;
+    f.dropOutage = 300ms;
+    return f;
+}
+
+sim::FaultPlan badCrcEvery(int replies) {
+    sim::FaultPlan f;
+    f.badCrcEvery = replies;
+    return f;
+}
+
+// KVT2: a retrieve command lost with the link leaves the same test shown.
+TEST(LogDownload, Kvt2LostLinkTakesEveryTestOnce) {
+    DownloadHarness h(DownloadHarness::family("kvt2", 12, {}), Line::RtuOverTcp, dropAfter(15));
+    Session s = open(h);
+    EXPECT_EQ(runToEnd(*s.download, false), QStringLiteral("12 Test Records were downloaded."));
+    EXPECT_EQ(h.logRows(), 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DisturbedLink,
+                         ::testing::Values(Disturbance{Line::RtuOverTcp, dropAfter(12)},
+                                           Disturbance{Line::Pty, dropAfter(15)},
+                                           Disturbance{Line::Pty, badCrcEvery(4)}));
+
+TEST(LogDownload, WqnPageWithBadSizeWordWarnsAndIsReadAgain) {
+    auto model = std::make_unique<sim::PageFaultModel>(DownloadHarness::family("hwu", 30, {}), 1, 40);
+    DownloadHarness h(std::move(model), Line::RtuOverTcp);
+    Session s = open(h);
+    QStringList statuses;
+    EXPECT_EQ(runToEnd(*s.download, false, &statuses),
+              QStringLiteral("30 Test Records were downloaded."));
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Warning: Incompatible log format")));
+    EXPECT_EQ(h.logRows(), 30);
+}
+
+TEST(LogDownload, Kvt2ReferenceComesFromTheSettingsWithCommasAndQuotesBlanked) {
+    DownloadHarness h(DownloadHarness::family("kvt2", 3, {}), Line::RtuOverTcp);
+    h.simulator().inspect([](sim::ModbusSlave& slave) {
+        slave.bank().setText("test_reference", "TANK \"A\",2");
+        return 0;
+    });
+    Session s = open(h);
+    runToEnd(*s.download, false);
+    EXPECT_EQ(h.db().scalar(QStringLiteral("SELECT DISTINCT TestRef FROM Log")).toString(),
+              QStringLiteral("TANK  A  2"));
+}
+
+} // namespace
+} // namespace corvane::test
