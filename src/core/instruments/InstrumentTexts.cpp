@@ -1,5 +1,7 @@
 #include "instruments/InstrumentTexts.h"
 
+#include <limits>
+
 #include "text/PrintfFormat.h"
 #include "text/Str.h"
 
@@ -34,6 +36,19 @@ std::optional<QDateTime> instrumentTime(std::int64_t seconds) {
     if (!t.isValid())
         return std::nullopt;
     return t;
+}
+
+QString resultCodeText(codes::ResultSource family, bool resultPresent, int reportingFormat,
+                       const std::array<int, 8>& codes) {
+    if (!resultPresent)
+        return {};
+    codes::InstrumentResult result;
+    result.valid = true;
+    result.reportingFormat = reportingFormat;
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        result.values[i] = codes[i] == std::numeric_limits<int>::min() ? codes::NoResultValue
+                                                                       : codes[i];
+    return codes::result_code_string(family, result);
 }
 
 } // namespace corvane::InstrumentTexts

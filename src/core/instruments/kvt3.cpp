@@ -49,15 +49,8 @@ QString kvt3::statusText() const {
 }
 
 QString kvt3::codeText() const {
-    if ((result_flags & ResultPresent) == 0)
-        return {};
-    codes::InstrumentResult result;
-    result.valid = true;
-    result.reportingFormat = result_format;
-    for (std::size_t i = 0; i < codes.size(); ++i)
-        result.values[i] = codes[i] == std::numeric_limits<int>::min() ? codes::NoResultValue
-                                                                       : codes[i];
-    return codes::result_code_string(codes::ResultSource::Kvt3, result);
+    return InstrumentTexts::resultCodeText(codes::ResultSource::Kvt3, (result_flags & ResultPresent) != 0,
+                                           result_format, codes);
 }
 
 QString kvt3::climateText() const {

@@ -84,14 +84,8 @@ QString wqn::statusText() const {
 }
 
 QString wqn::codeText() const {
-    if ((result_flags & ResultPresent) == 0)
-        return {};
-    codes::InstrumentResult result;
-    result.valid = true;
-    result.reportingFormat = result_format;
-    for (std::size_t i = 0; i < codes.size(); ++i)
-        result.values[i] = codes[i] == missingInt ? codes::NoResultValue : codes[i];
-    return codes::result_code_string(codes::ResultSource::Wqn, result);
+    return InstrumentTexts::resultCodeText(codes::ResultSource::Wqn, (result_flags & ResultPresent) != 0,
+                                           result_format, codes);
 }
 
 QString wqn::climateText() const {
