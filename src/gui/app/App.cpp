@@ -44,10 +44,15 @@ bool App::InitInstance(const QStringList& arguments) {
         splash = std::make_unique<SplashWnd>();
 
     viewFormat = settings.readViewFormat();
-    listViewFields = settings.initialiseUserSettings();
-
     GuiDatabaseUi ui;
     TestDatabaseLocator locator(settings, ui);
+    // Sockets need no start-up on Linux; the list only decides what the
+    // Connect dialog offers.
+    const QString serverFile = commandLine.uploadFolder.isEmpty()
+                                   ? QString()
+                                   : commandLine.uploadFolder + QStringLiteral("/MODBusTCP.txt");
+    modbusServers = read_modbus_servers(serverFile, locator.databaseDirectory());
+    listViewFields = settings.initialiseUserSettings();
     if (!locator.open_test_database(database))
         return false;
 

@@ -4,6 +4,7 @@
 // test lists show. It starts the program in a fixed order (InitInstance),
 // ends it (ExitInstance) and carries out the application commands.
 
+#include "comms/ModbusServerList.h"
 #include "lang/TextTable.h"
 #include "settings/AppSettings.h"
 #include "settings/CKVTCommandLineInfo.h"
@@ -15,6 +16,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QPrinter;
 
@@ -41,6 +43,9 @@ public:
     int viewFormat = 0;
     QList<int> listViewFields;
     int utcBiasMinutes = 0;
+    // The Modbus TCP servers the Connect dialog offers, read once at start-up
+    // from MODBusTCP.txt in the upload folder.
+    std::vector<ModbusServer> modbusServers;
 
     CMainFrame* mainFrame() const { return mainFrame_.get(); }
     // The printer every print job and the print set-up share; its paper
