@@ -5,6 +5,8 @@
 #include "Commands.h"
 
 #include "comms/ModbusServerList.h"
+#include "sim/LegacyLogText.h"
+#include "sim/LegacyUploadInstrument.h"
 #include "sim/Simulator.h"
 
 #include <QCommandLineParser>
@@ -30,6 +32,35 @@ std::optional<int> count(CommandContext& ctx, const QCommandLineParser& parser,
         return std::nullopt;
     }
     return value;
+}
+
+// SIGINT and SIGTERM are taken by sigwait; they are blocked before any
+// simulator thread starts, so that no thread receives them itself.
+sigset_t blockStopSignals() {
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    return stopSignals;
+}
+
+void waitForStopSignal(const sigset_t& stopSignals) {
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+}
+
+int serveLegacyUpload(CommandContext& ctx, const QByteArray& log, const QString& link) {
+    const sigset_t stopSignals = blockStopSignals();
+    sim::LegacyUploadInstrument instrument(log, link.toStdString(), {});
+    try {
+        instrument.start();
+    } catch (const std::runtime_error& e) {
+        return ctx.fail(QStringLiteral("simulate: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+    ctx.out << "serving the legacy upload on " << link << Qt::endl;
+    waitForStopSignal(stopSignals);
+    return ExitOk;
 }
 
 } // namespace
@@ -59,8 +90,12 @@ int runSimulate(CommandContext& ctx, const QStringList& args) {
         QStringLiteral("Send zero bytes (line noise) ahead of RTU replies."));
     const QCommandLineOption silentAfter(QStringLiteral("silent-after"),
         QStringLiteral("Answer nothing after N requests."), QStringLiteral("N"));
+    const QCommandLineOption legacyUpload(
+        QStringLiteral("legacy-upload"),
+        QStringLiteral("An older KVT2/FOJ2 that sends its log with the legacy upload protocol "
+                       "(with --pty; the log has --records tests, 10 by default)."));
     parser.addOptions({family, tcp, rtu, pty, records, seed, legacy, firmware, dropAfter, badCrc,
-                       zeros, silentAfter});
+                       zeros, silentAfter, legacyUpload});
     if (const auto code = ctx.parse(parser, QStringLiteral("simulate"), args))
         return *code;
 
@@ -73,6 +108,18 @@ int runSimulate(CommandContext& ctx, const QStringList& args) {
     const QString familyName = parser.value(family);
     if (parser.isSet(legacy) && familyName != u"kvt2" && familyName != u"foj2")
         return ctx.fail(QStringLiteral("simulate: --legacy is for kvt2 and foj2"), ExitUsage);
+
+    if (parser.isSet(legacyUpload)) {
+        if (!parser.isSet(pty) || (familyName != u"kvt2" && familyName != u"foj2"))
+            return ctx.fail(QStringLiteral("simulate: --legacy-upload needs --pty and the family kvt2 or foj2"),
+                            ExitUsage);
+        const auto recordCount = count(ctx, parser, records, 10);
+        const auto seedValue = count(ctx, parser, seed, 1);
+        if (!recordCount || !seedValue)
+            return ExitUsage;
+        return serveLegacyUpload(ctx, sim::legacyLogText(*recordCount, std::uint32_t(*seedValue)),
+                                 parser.value(pty));
+    }
 
     sim::FamilyOptions options;
     const auto recordCount = count(ctx, parser, records, 0);
@@ -111,14 +158,7 @@ int runSimulate(CommandContext& ctx, const QStringList& args) {
         config.ptyLink = parser.value(pty).toStdString();
     }
 
-    // SIGINT and SIGTERM are taken by sigwait below; blocked before the
-    // server thread starts, so that it never receives them itself.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-
+    const sigset_t stopSignals = blockStopSignals();
     sim::Simulator simulator(std::move(model), config);
     try {
         simulator.start();
@@ -131,8 +171,7 @@ int runSimulate(CommandContext& ctx, const QStringList& args) {
         ctx.out << "serving on " << QString::fromStdString(simulator.endpoint()) << " ("
                 << QString::fromStdString(simulator.ptyDevice()) << ')' << Qt::endl;
 
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    waitForStopSignal(stopSignals);
     simulator.stop();
     return ExitOk;
 }

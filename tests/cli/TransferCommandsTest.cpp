@@ -1,7 +1,9 @@
 // `corvane download` and `corvane upload` run as a user would, against
 // simulated instruments started by the test.
 
+#include "CliRun.h"
 #include "QtPrinters.h"
+#include "SimulatorProcess.h"
 #include "TestEnvironment.h"
 
 #include "sim/LegacyUploadInstrument.h"
@@ -21,11 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct CommandRun {
-    int exitCode;
-    QString out;
-    QString err;
-};
+using test::CommandRun;
 
 class TransferCommands : public ::testing::Test {
 protected:
@@ -131,6 +129,21 @@ TEST_F(TransferCommands, UploadImportsAndErases) {
     EXPECT_TRUE(r.out.endsWith(QStringLiteral("Remote data log erased OK\n"))) << r.out.toStdString();
     EXPECT_EQ(instrument.answer(), 'Y');
     EXPECT_EQ(rows(), 2);
+}
+
+// The same upload against `corvane simulate`, as a person would try it.
+TEST_F(TransferCommands, UploadFromTheSimulatorKeepingTheLog) {
+    const QString link = env.path(QStringLiteral("legacy-tty"));
+    test::SimulatorProcess instrument({"--family", "kvt2", "--pty", link, "--legacy-upload",
+                                       "--records", "4", "--seed", "9"});
+    ASSERT_TRUE(instrument.firstLine().contains(link)) << instrument.firstLine().toStdString();
+    const CommandRun r = corvane({QStringLiteral("upload"), QStringLiteral("--serial"), link});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.endsWith(QStringLiteral("Corvane II data log retained\n"))) << r.out.toStdString();
+    EXPECT_EQ(rows(), 4);
+    TestDatabase db;
+    db.open(dbPath);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT ISO_Code) > 1 FROM Log WHERE TotalCount4 > 0")).toInt(), 1);
 }
 
 } // namespace
