@@ -104,7 +104,9 @@ constexpr std::array<std::pair<std::string_view, std::int64_t>, 12> kvt2Settings
 constexpr std::array<std::uint16_t, 8> thresholds{100, 200, 800, 1600, 3200, 6400, 12800, 25600};
 
 // Command codes and the registers they are written to.
-enum Command : int { RetrieveFirst = 5, RetrieveNext = 6 };
+enum Command : int { StartTest = 0, StopTest = 1, EraseLog = 3, RetrieveFirst = 5, RetrieveNext = 6 };
+enum State : int { Ready = 0, Sampling = 2 };
+constexpr std::chrono::milliseconds testDuration{2000};
 constexpr std::uint16_t commandRegister(int code) {
     return static_cast<std::uint16_t>(code < 7 ? 200 + code : 203 + code);
 }
@@ -127,7 +129,8 @@ Kvt2Model::Kvt2Model(int modelCode, const FamilyOptions& options)
       firmware_(options.firmware.value_or(modelCode == foj2Model ? foj2Firmware : kvt2Firmware)),
       serial_(20000000u + options.seed % 1000000u),
       log_(options.records, options.seed,
-           static_cast<std::uint32_t>(InstrumentClock().now() - 3600)) {}
+           static_cast<std::uint32_t>(InstrumentClock().now() - 3600)),
+      random_(options.seed) {}
 
 std::span<const RegisterField> Kvt2Model::registerMap() const { return kvt2Map; }
 
@@ -174,10 +177,27 @@ void Kvt2Model::afterWrite(RegisterBank& bank, std::uint16_t start, std::uint16_
         const std::uint16_t reg = commandRegister(code);
         if (reg < start || reg >= end || bank.get(reg) != 1)
             continue;
-        if (code == RetrieveFirst)
+        switch (code) {
+        case StartTest:
+            startTest(bank);
+            break;
+        case StopTest:
+            running_ = false;
+            bank.setNumber("state", Ready);
+            bank.setNumber("progress", 0);
+            break;
+        case EraseLog:
+            log_.erase();
+            break;
+        case RetrieveFirst:
             retrieve(bank, 0);
-        else if (code == RetrieveNext)
+            break;
+        case RetrieveNext:
             retrieve(bank, retrieved_ + 1);
+            break;
+        default:
+            break;
+        }
         bank.put(reg, 0); // taken: the register reads 0 again
     }
 }
@@ -190,8 +210,11 @@ void Kvt2Model::retrieve(RegisterBank& bank, std::size_t index) {
         bank.setNumber("retrieved_test_present", 0);
         return;
     }
-    const LoggedTest& t = tests[tests.size() - 1 - index];
     bank.setNumber("retrieved_test_present", 1);
+    showResult(bank, tests[tests.size() - 1 - index]);
+}
+
+void Kvt2Model::showResult(RegisterBank& bank, const LoggedTest& t) {
     bank.setNumber("result_test_number", t.testNumber);
     bank.setNumber("record_type", 1);
     bank.setNumber("rh_x100", t.rhX100);
@@ -203,8 +226,37 @@ void Kvt2Model::retrieve(RegisterBank& bank, std::size_t index) {
     putDateTime(bank, "result_date_time", t.time);
 }
 
-void Kvt2Model::tick(RegisterBank& bank, std::chrono::milliseconds) {
+void Kvt2Model::startTest(RegisterBank& bank) {
+    running_ = true;
+    elapsed_ = std::chrono::milliseconds(0);
+    bank.setNumber("state", Sampling);
+    bank.setNumber("progress", 0);
+    bank.setNumber("result_present", 0);
+}
+
+// A running test climbs to 1000 over its duration; then its result is shown
+// in the result registers and kept in the log, as the instrument does.
+void Kvt2Model::tick(RegisterBank& bank, std::chrono::milliseconds elapsed) {
     putDateTime(bank, "time", clock_.now());
+    if (!running_)
+        return;
+    elapsed_ += elapsed;
+    if (elapsed_ < testDuration) {
+        bank.setNumber("progress", 1000 * elapsed_.count() / testDuration.count());
+        return;
+    }
+    running_ = false;
+    LoggedTest test = SimulatedLog(1, static_cast<std::uint32_t>(random_()),
+                                   static_cast<std::uint32_t>(clock_.now()))
+                          .tests()
+                          .front();
+    test.testNumber = static_cast<std::uint32_t>(bank.number("test_number"));
+    bank.setNumber("test_number", static_cast<std::int64_t>(test.testNumber) + 1);
+    log_.add(test);
+    showResult(bank, test);
+    bank.setNumber("result_present", 1);
+    bank.setNumber("progress", 1000);
+    bank.setNumber("state", Ready);
 }
 
 } // namespace corvane::sim

@@ -3,11 +3,15 @@
 // register map. A legacy unit has no model code (registers 6 and 7 read 0),
 // answers at unit address 4 and is known by its firmware version alone.
 // Its log is read test by test: command 5 retrieves the oldest test into the
-// result registers, command 6 the next one.
+// result registers, command 6 the next one. Command 0 runs a test whose
+// result is shown in the same registers and added to the log.
 
 #include "FamilyModel.h"
 #include "InstrumentClock.h"
 #include "SimulatedLog.h"
+
+#include <chrono>
+#include <random>
 
 namespace corvane::sim {
 
@@ -30,6 +34,8 @@ public:
 
 private:
     void retrieve(RegisterBank& bank, std::size_t index);
+    void showResult(RegisterBank& bank, const LoggedTest& test);
+    void startTest(RegisterBank& bank);
 
     int model_;
     bool legacy_;
@@ -38,6 +44,9 @@ private:
     InstrumentClock clock_;
     SimulatedLog log_;
     std::size_t retrieved_ = 0;
+    bool running_ = false;
+    std::chrono::milliseconds elapsed_{0};
+    std::mt19937 random_;
 };
 
 } // namespace corvane::sim

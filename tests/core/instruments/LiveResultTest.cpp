@@ -6,6 +6,7 @@
 
 #include "codes/Iso4406.h"
 #include "instruments/LogDownload.h"
+#include "instruments/Kvt2mb.h"
 #include "instruments/kvt3mb.h"
 #include "instruments/wqnmb.h"
 
@@ -71,6 +72,33 @@ TEST(LiveResult, WqnResultLineCarriesTheSecondSetWithItsHeader) {
     const QString line = w.currentResultLine(0);
     EXPECT_EQ(line.count(u','), w.header().count(u','));
     EXPECT_TRUE(line.startsWith(QString::number(w.serial_number) + u','));
+}
+
+TEST(LiveResult, Kvt2TestRunsShowsItsResultAndIsRetrievedWithTheLog) {
+    DownloadHarness h(DownloadHarness::family("kvt2", 2, {}), DownloadHarness::Line::RtuOverTcp);
+    ASSERT_EQ(h.modelCode(), 54236);
+    Kvt2mb k(h.mb(), Kvt2mb::configuredWriteCode());
+    k.sync(Instrument::Read);
+    k.command(kvt2::StartTest);
+    std::vector<int> progress;
+    bool done = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + 15s;
+         !done && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+        k.sync(Instrument::Read);
+        progress.push_back(k.progress);
+        done = k.result_present != 0 && k.state == 0;
+    }
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](int p) { return p > 0 && p < 1000; }));
+    EXPECT_EQ(k.statusText(), QStringLiteral("Ready"));
+    const QString line = k.recordLine();
+    EXPECT_EQ(line.count(u','), kvt2::header().count(u','));
+
+    LogDownload download(k, h.importer());
+    ASSERT_TRUE(download.start(false));
+    while (download.running())
+        download.tick();
+    EXPECT_EQ(download.recordCount(), 3);
 }
 
 } // namespace
