@@ -27,7 +27,10 @@ MbapFraming::Header MbapFraming::parseHeader(std::span<const std::uint8_t> bytes
 }
 
 bool MbapFraming::lengthAcceptable(const Header& header) {
-    return header.length >= 2 && header.length < RtuFraming::maxFrame;
+    // A 16-bit length always fits the receive buffer (RtuFraming::maxFrame);
+    // below 2 there is not even a unit and a function code.
+    static_assert(0xFFFF < RtuFraming::maxFrame);
+    return header.length >= 2;
 }
 
 ModbusOutcome MbapFraming::judge(std::uint16_t sent, const ModbusRequest& request,
