@@ -8,7 +8,9 @@ namespace {
 
 constexpr qsizetype CountedItemChars = 4;
 
-QChar sizeLetter(int sizeCode) { return QChar(u'A' + sizeCode); }
+QChar sizeLetter(int sizeCode) {
+    return QChar(u'A' + sizeCode);
+}
 
 // Class part of an item: "000" and "00" by their names, "*" (how a class
 // that is not set is printed) as not set, so that a printed set reads back
