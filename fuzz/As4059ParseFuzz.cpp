@@ -5,7 +5,6 @@
 #include "codes/As4059Text.h"
 
 #include <QString>
-
 #include <cstdint>
 #include <cstdlib>
 

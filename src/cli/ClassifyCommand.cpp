@@ -2,12 +2,10 @@
 // AS4059 Table 2 classes of eight cumulative counts per 100 ml.
 
 #include "Commands.h"
-
 #include "codes/As4059Text.h"
 #include "codes/Iso4406.h"
 
 #include <QCommandLineParser>
-
 #include <limits>
 #include <optional>
 

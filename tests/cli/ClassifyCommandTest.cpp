@@ -1,9 +1,8 @@
 #include "CliRun.h"
 #include "QtPrinters.h"
 
-#include <gtest/gtest.h>
-
 #include <QStringList>
+#include <gtest/gtest.h>
 
 using corvane::test::CommandRun;
 using corvane::test::runCorvane;
@@ -29,8 +28,8 @@ TEST(ClassifyCommand, PrintsIsoCodeClassSetAndOverallClass) {
         {classify({"195", "76", "14", "3", "1", "1", "0", "0"}),
          "ISO 4406: 8/7/4\nAS4059: 000A/000B/000C/000D/00E/0F\nAS4059 class: 0\n"},
         // Above every table: ISO 25 and AS4059 "*"; counts beyond 32 bits are accepted.
-        {classify({"99999999999999999999", "16000001", "16000000", "39185", "0", "6785", "0",
-                   "1025"}),
+        {classify(
+             {"99999999999999999999", "16000001", "16000000", "39185", "0", "6785", "0", "1025"}),
          "ISO 4406: 25/25/24\nAS4059: *A/*B/*C/*D/*E/*F\nAS4059 class: *\n"},
     };
     for (const auto& c : cases) {
@@ -69,5 +68,6 @@ TEST(ClassifyCommand, RejectsCountsThatAreNotWholeNonNegativeNumbers) {
 TEST(ClassifyCommand, HelpDescribesTheCounts) {
     const CommandRun r = runCorvane({QStringLiteral("classify"), QStringLiteral("--help")});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.out.contains(QStringLiteral("C4 C6 C14 C21 C25 C38 C50 C70"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("C4 C6 C14 C21 C25 C38 C50 C70")))
+        << r.out.toStdString();
 }

@@ -16,24 +16,32 @@ inline constexpr std::array<int, As4059SizeCount> As4059SizeChannel{0, 1, 2, 3, 
 // Classes of size codes A..F in this order, in the class encoding of ClassValue.h.
 using As4059ClassSet = std::array<std::int8_t, As4059SizeCount>;
 
-// Upper limits (inclusive) per 100 ml of the classes 000, 00, 0 .. 12 for each
-// size code: SAE AS4059 revision E, Table 2, with the standard's exact values.
-// Columns B..F are the running sums of the NAS 1638 row of the same class;
-// the three-figure roundings that circulate (B2 1,220, B12 1,250,000 ...)
-// are not the standard's values.
+// Upper limits (inclusive) per 100 ml of each class (000, 00, 0 .. 12, by
+// row) and size code (A .. F, by column): SAE AS4059 revision E, Table 2,
+// with the standard's exact values. Columns B..F are the running sums of the
+// NAS 1638 row of the same class; the three-figure roundings that circulate
+// (B2 1,220, B12 1,250,000 ...) are not the standard's values.
 inline constexpr int As4059LimitCount = 15;
-inline constexpr std::array<std::array<std::uint32_t, As4059LimitCount>, As4059SizeCount>
+inline constexpr std::array<std::array<std::uint32_t, As4059SizeCount>, As4059LimitCount>
     As4059Table2Limits{{
-        // 000  00    0      1      2      3      4       5       6       7        8        9        10       11         12
-        {195, 390, 780, 1'560, 3'120, 6'250, 12'500, 25'000, 50'000, 100'000, 200'000, 400'000,
-         800'000, 1'600'000, 3'200'000},                                                   // A >4
-        {76, 152, 304, 609, 1'217, 2'432, 4'864, 9'731, 19'462, 38'924, 77'849, 155'698,
-         311'396, 622'792, 1'245'584},                                                     // B >6
-        {14, 27, 54, 109, 217, 432, 864, 1'731, 3'462, 6'924, 13'849, 27'698, 55'396,
-         110'792, 221'584},                                                                // C >14
-        {3, 5, 10, 20, 39, 76, 152, 306, 612, 1'224, 2'449, 4'898, 9'796, 19'592, 39'184}, // D >21
-        {1, 1, 2, 4, 7, 13, 26, 53, 106, 212, 424, 848, 1'696, 3'392, 6'784},              // E >38
-        {0, 0, 0, 1, 1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1'024},                        // F >70
+        // clang-format off
+        //    A >4       B >6    C >14   D >21  E >38  F >70      class
+        {      195,        76,      14,      3,     1,     0}, // 000
+        {      390,       152,      27,      5,     1,     0}, // 00
+        {      780,       304,      54,     10,     2,     0}, // 0
+        {    1'560,       609,     109,     20,     4,     1}, // 1
+        {    3'120,     1'217,     217,     39,     7,     1}, // 2
+        {    6'250,     2'432,     432,     76,    13,     2}, // 3
+        {   12'500,     4'864,     864,    152,    26,     4}, // 4
+        {   25'000,     9'731,   1'731,    306,    53,     8}, // 5
+        {   50'000,    19'462,   3'462,    612,   106,    16}, // 6
+        {  100'000,    38'924,   6'924,  1'224,   212,    32}, // 7
+        {  200'000,    77'849,  13'849,  2'449,   424,    64}, // 8
+        {  400'000,   155'698,  27'698,  4'898,   848,   128}, // 9
+        {  800'000,   311'396,  55'396,  9'796, 1'696,   256}, // 10
+        {1'600'000,   622'792, 110'792, 19'592, 3'392,   512}, // 11
+        {3'200'000, 1'245'584, 221'584, 39'184, 6'784, 1'024}, // 12
+        // clang-format on
     }};
 
 // Where the standard gives several classes one limit (E: 000 and 00;

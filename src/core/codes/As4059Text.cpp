@@ -1,14 +1,18 @@
 #include "codes/As4059Text.h"
 
-#include <QList>
 #include <QTextStream>
 
 namespace corvane::codes {
 namespace {
 
-constexpr qsizetype CountedItemChars = 4;
+constexpr std::size_t CountedItemChars = 4;
+// Typed classes above this read as not set; 13 itself is kept as typed and
+// prints like 15.
+constexpr int HighestTypedClass = 13;
 
-QChar sizeLetter(int sizeCode) { return QChar(u'A' + sizeCode); }
+QChar sizeLetter(int sizeCode) {
+    return QChar(u'A' + sizeCode);
+}
 
 // Class part of an item: "000" and "00" by their names, "*" (how a class
 // that is not set is printed) as not set, so that a printed set reads back
@@ -21,10 +25,8 @@ int readClass(QStringView digits) {
         return Class00;
     if (digits == u"*")
         return ClassNotSet;
-    qsizetype i = 0;
-    const bool negative = i < digits.size() && digits[i] == u'-';
-    if (i < digits.size() && (digits[i] == u'-' || digits[i] == u'+'))
-        ++i;
+    const bool negative = digits.startsWith(u'-');
+    qsizetype i = negative || digits.startsWith(u'+') ? 1 : 0;
     int value = 0;
     for (; i < digits.size() && digits[i] >= u'0' && digits[i] <= u'9'; ++i)
         value = value * 10 + (digits[i].unicode() - u'0');
@@ -34,28 +36,30 @@ int readClass(QStringView digits) {
 int clampParsedClass(int cls) {
     if (cls < Class000)
         return Class000;
-    if (cls > 13)
+    if (cls > HighestTypedClass)
         return ClassNotSet;
     return cls;
 }
 
 // One item of operator input: reads `item` into `set` when it names a size code.
 void readItem(QStringView item, As4059ClassSet& set) {
-    QString counted;
+    std::array<QChar, CountedItemChars> counted;
+    std::size_t n = 0;
     for (const QChar c : item) {
         if (c.isSpace())
             continue;
-        if (counted.size() == CountedItemChars)
+        if (n == counted.size())
             break;
-        counted += c.toUpper();
+        counted[n++] = c.toUpper();
     }
-    if (counted.isEmpty())
+    if (n == 0)
         return;
-    const int sizeCode = counted.back().unicode() - u'A';
+    const int sizeCode = counted[n - 1].unicode() - u'A';
     if (sizeCode < 0 || sizeCode >= As4059SizeCount)
         return;
+    const QStringView classText(counted.data(), static_cast<qsizetype>(n - 1));
     set[static_cast<std::size_t>(sizeCode)] =
-        static_cast<std::int8_t>(clampParsedClass(readClass(QStringView(counted).chopped(1))));
+        static_cast<std::int8_t>(clampParsedClass(readClass(classText)));
 }
 
 } // namespace
@@ -96,8 +100,13 @@ As4059ClassSet as4059_parse(QStringView text) {
     set.fill(ClassNotSet);
     if (text == u"0")
         return set;
-    for (const QStringView item : text.split(u'/'))
-        readItem(item, set);
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf(u'/', start);
+        if (end < 0)
+            end = text.size();
+        readItem(text.sliced(start, end - start), set);
+        start = end + 1;
+    }
     for (int code = 0; code < As4059SizeCount; ++code) {
         auto& cls = set[static_cast<std::size_t>(code)];
         cls = static_cast<std::int8_t>(as4059_raise_shared_limit(code, cls));

@@ -4,7 +4,6 @@
 #include "text/PrintfFormat.h"
 
 #include <QVariant>
-
 #include <array>
 
 namespace corvane::codes {

@@ -7,7 +7,6 @@
 #include "codes/Kvt2Result.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace corvane::codes {

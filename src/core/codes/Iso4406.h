@@ -11,8 +11,8 @@ namespace corvane::codes {
 // The rounded per-ml values are the standard's, not the powers of two
 // (64, 128, 256 ...) some charts print.
 inline constexpr std::array<std::uint32_t, 25> Iso4406Limits{
-    1,      2,      4,       8,       16,      32,      64,      130,       250,
-    500,    1'000,  2'000,   4'000,   8'000,   16'000,  32'000,  64'000,    130'000,
+    1,       2,       4,         8,         16,        32,        64,        130,    250,
+    500,     1'000,   2'000,     4'000,     8'000,     16'000,    32'000,    64'000, 130'000,
     250'000, 500'000, 1'000'000, 2'000'000, 4'000'000, 8'000'000, 16'000'000};
 
 // The code for a count above the last limit.

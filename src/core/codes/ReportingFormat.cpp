@@ -26,9 +26,8 @@ FormatFamily format_family(ReportingFormat format) {
 
 QString standard_name(ReportingFormat format) {
     static constexpr std::array<const char*, 10> names{
-        "ISO 4406",        "NAS 1638",        "AS4059E Table 2", "AS4059E Table 1",
-        "ISO 11218",       "AS4059G Table 2", "AS4059G Table 1", "GBT 14039",
-        "GJB 420 B",       "GOST 17216",
+        "ISO 4406",        "NAS 1638",        "AS4059E Table 2", "AS4059E Table 1", "ISO 11218",
+        "AS4059G Table 2", "AS4059G Table 1", "GBT 14039",       "GJB 420 B",       "GOST 17216",
     };
     if (format < 0 || format >= static_cast<int>(names.size()))
         return QString::fromLatin1(names[format::Iso4406]);

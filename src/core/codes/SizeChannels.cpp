@@ -32,8 +32,7 @@ bool showsCumulativeChannels(ReportingFormat format) {
     }
 }
 
-template <std::size_t N>
-QString labelAt(const std::array<const char*, N>& labels, int index) {
+template <std::size_t N> QString labelAt(const std::array<const char*, N>& labels, int index) {
     if (index < 0 || index >= static_cast<int>(N))
         return {};
     return QString::fromLatin1(labels[static_cast<std::size_t>(index)]);

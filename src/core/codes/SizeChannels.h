@@ -10,7 +10,6 @@
 #include "codes/ReportingFormat.h"
 
 #include <QString>
-
 #include <array>
 #include <cstdint>
 

@@ -4,7 +4,6 @@
 // plus 9 (format::ViewAll) for all code fields.
 
 #include <QStringList>
-
 #include <optional>
 #include <span>
 

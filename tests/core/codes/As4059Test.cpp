@@ -1,7 +1,6 @@
 #include "codes/As4059.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 using namespace corvane::codes;
@@ -10,21 +9,29 @@ namespace {
 
 // NAS 1638 differential limits per 100 ml, classes 00 to 12, ranges 5-15,
 // 15-25, 25-50, 50-100, >100 µm.
-constexpr std::uint32_t nas1638[14][5] = {
-    {125, 22, 4, 1, 0},          {250, 44, 8, 2, 0},          {500, 89, 16, 3, 1},
-    {1000, 178, 32, 6, 1},       {2000, 356, 63, 11, 2},      {4000, 712, 126, 22, 4},
-    {8000, 1425, 253, 45, 8},    {16000, 2850, 506, 90, 16},  {32000, 5700, 1012, 180, 32},
-    {64000, 11400, 2025, 360, 64}, {128000, 22800, 4050, 720, 128},
-    {256000, 45600, 8100, 1440, 256}, {512000, 91200, 16200, 2880, 512},
-    {1024000, 182400, 32400, 5760, 1024}};
+constexpr std::uint32_t nas1638[14][5] = {{125, 22, 4, 1, 0},
+                                          {250, 44, 8, 2, 0},
+                                          {500, 89, 16, 3, 1},
+                                          {1000, 178, 32, 6, 1},
+                                          {2000, 356, 63, 11, 2},
+                                          {4000, 712, 126, 22, 4},
+                                          {8000, 1425, 253, 45, 8},
+                                          {16000, 2850, 506, 90, 16},
+                                          {32000, 5700, 1012, 180, 32},
+                                          {64000, 11400, 2025, 360, 64},
+                                          {128000, 22800, 4050, 720, 128},
+                                          {256000, 45600, 8100, 1440, 256},
+                                          {512000, 91200, 16200, 2880, 512},
+                                          {1024000, 182400, 32400, 5760, 1024}};
 
-constexpr std::uint32_t columnA[15] = {195,     390,     780,     1560,    3120,
-                                       6250,    12500,   25000,   50000,   100000,
-                                       200000,  400000,  800000,  1600000, 3200000};
+constexpr std::uint32_t columnA[15] = {195,    390,    780,    1560,    3120,
+                                       6250,   12500,  25000,  50000,   100000,
+                                       200000, 400000, 800000, 1600000, 3200000};
 constexpr std::uint32_t class000BtoF[5] = {76, 14, 3, 1, 0};
 
 std::uint32_t limit(int sizeCode, int cls) {
-    return As4059Table2Limits[static_cast<std::size_t>(sizeCode)][static_cast<std::size_t>(cls + 2)];
+    return As4059Table2Limits[static_cast<std::size_t>(cls + 2)]
+                             [static_cast<std::size_t>(sizeCode)];
 }
 
 // The class of a count by the standard's wording, independent of the scan:
@@ -67,8 +74,8 @@ TEST(As4059Class, EveryLimitAtOneMoreAndOneLess) {
     for (int size = 0; size < As4059SizeCount; ++size) {
         for (int cls = Class000; cls <= HighestClass; ++cls) {
             const std::uint32_t l = limit(size, cls);
-            SCOPED_TRACE(testing::Message() << "size code " << size << ", class " << cls
-                                            << ", limit " << l);
+            SCOPED_TRACE(testing::Message()
+                         << "size code " << size << ", class " << cls << ", limit " << l);
             // At the limit: this class, or a higher one that shares the limit.
             const int at = as4059_class(size, l);
             EXPECT_GE(at, cls);
@@ -91,13 +98,23 @@ TEST(As4059Class, SharedLimitsGiveTheHighestClass) {
         std::uint32_t count;
         int cls;
     } cases[] = {
-        {4, 0, Class00}, {4, 1, Class00}, {4, 2, 0},  // E: 000 and 00 share 1
-        {5, 0, 0},       {5, 1, 2},       {5, 2, 3},  // F: 000/00/0 share 0, 1/2 share 1
-        {0, 0, Class000}, {0, 195, Class000}, {0, 196, Class00},
-        {1, 1217, 2},    {1, 1218, 3},    {1, 1'245'584, 12}, {1, 1'245'585, ClassNotSet},
+        {4, 0, Class00},
+        {4, 1, Class00},
+        {4, 2, 0}, // E: 000 and 00 share 1
+        {5, 0, 0},
+        {5, 1, 2},
+        {5, 2, 3}, // F: 000/00/0 share 0, 1/2 share 1
+        {0, 0, Class000},
+        {0, 195, Class000},
+        {0, 196, Class00},
+        {1, 1217, 2},
+        {1, 1218, 3},
+        {1, 1'245'584, 12},
+        {1, 1'245'585, ClassNotSet},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(as4059_class(c.size, c.count), c.cls) << "size " << c.size << " count " << c.count;
+        EXPECT_EQ(as4059_class(c.size, c.count), c.cls)
+            << "size " << c.size << " count " << c.count;
 }
 
 TEST(As4059Class, OutsideTheTable) {

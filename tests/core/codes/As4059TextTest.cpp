@@ -2,9 +2,8 @@
 
 #include "QtPrinters.h"
 
-#include <gtest/gtest.h>
-
 #include <QTextStream>
+#include <gtest/gtest.h>
 
 using namespace corvane::codes;
 

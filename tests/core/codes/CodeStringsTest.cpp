@@ -62,7 +62,7 @@ TEST(ResultClassText, EveryRangeOfTheEncoding) {
     const struct {
         int cls;
         const char* text;
-    } cases[] = {{-32768, "000"}, {-5, "000"}, {-2, "000"}, {-1, "00"}, {0, "0"},
+    } cases[] = {{-32768, "000"}, {-5, "000"}, {-2, "000"}, {-1, "00"},   {0, "0"},
                  {12, "12"},      {13, "15"},  {15, "15"},  {32768, "15"}};
     for (const auto& c : cases)
         EXPECT_EQ(result_class_text(c.cls), QString::fromLatin1(c.text)) << "class " << c.cls;
@@ -99,7 +99,8 @@ TEST(Kvt2CodeString, BothWindowsForEveryFormat) {
     } cases[] = {
         {0, QStringLiteral("ISO 18/16/13"), QStringLiteral("ISO 18/16/13")},
         {1, QStringLiteral("NAS 7"), QStringLiteral("NAS 7")},
-        {2, QStringLiteral("AS4059E-2: 6A/7B/8C/9D/10E/11F"), QStringLiteral("6A/7B/8C/9D/10E/11F")},
+        {2, QStringLiteral("AS4059E-2: 6A/7B/8C/9D/10E/11F"),
+         QStringLiteral("6A/7B/8C/9D/10E/11F")},
         {3, QStringLiteral("AS4059E-1: 7"), std::nullopt},
         {4, std::nullopt, std::nullopt},
         {-1, std::nullopt, std::nullopt},

@@ -1,11 +1,10 @@
 #include "codes/ReportingFormat.h"
+
+#include "QtPrinters.h"
 #include "codes/SizeChannels.h"
 #include "codes/ViewFormat.h"
 
-#include "QtPrinters.h"
-
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using namespace corvane::codes;
@@ -77,9 +76,10 @@ TEST(ViewFormat, DefaultListFields) {
     const struct {
         int format;
         std::optional<std::vector<int>> fields;
-    } cases[] = {{0, iso}, {7, iso}, {1, nas},  {3, nas},  {4, nas},           {6, nas},
-                 {2, as},  {5, as},  {8, as},   {9, all},  {10, std::nullopt}, {-1, std::nullopt},
-                 {11, std::nullopt}};
+    } cases[] = {
+        {0, iso},          {7, iso}, {1, nas}, {3, nas}, {4, nas},           {6, nas},
+        {2, as},           {5, as},  {8, as},  {9, all}, {10, std::nullopt}, {-1, std::nullopt},
+        {11, std::nullopt}};
     for (const auto& c : cases) {
         const auto fields = default_list_fields(c.format);
         ASSERT_EQ(fields.has_value(), c.fields.has_value()) << c.format;
@@ -91,12 +91,13 @@ TEST(ViewFormat, DefaultListFields) {
 
 TEST(ViewFormat, CodeFields) {
     const QStringList nas{"ID", "NAS_Class"};
-    const QStringList as{"ID", "AS4059_A", "AS4059_B", "AS4059_C", "AS4059_E", "AS4059_D", "AS4059_F"};
+    const QStringList as{"ID",       "AS4059_A", "AS4059_B", "AS4059_C",
+                         "AS4059_E", "AS4059_D", "AS4059_F"};
     const QStringList iso{"ID", "ISO14", "ISO6", "ISO4"};
     const struct {
         int format;
         QStringList fields;
-    } cases[] = {{0, iso}, {1, nas}, {2, as},  {3, nas},  {4, nas}, {5, as}, {6, nas},
+    } cases[] = {{0, iso}, {1, nas}, {2, as},  {3, nas},  {4, nas},  {5, as},  {6, nas},
                  {7, iso}, {8, as},  {9, iso}, {10, iso}, {-1, iso}, {42, iso}};
     for (const auto& c : cases)
         EXPECT_EQ(view_code_fields(c.format), c.fields) << c.format;
