@@ -18,7 +18,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config git
     qt6-base-dev qt6-charts-dev qt6-serialport-dev libqt6sql6-sqlite qt6-qpa-plugins
     libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
-    libmodbus-dev python3-pymodbus sqlite3
+    libsqlite3-dev libmodbus-dev python3-pymodbus sqlite3 libqt6svg6 xdg-utils
     clang libclang-rt-14-dev
     fonts-liberation xvfb xauth
 )
