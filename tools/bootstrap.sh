@@ -16,9 +16,9 @@ cd "$(dirname "$0")/.."
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config git
-    qt6-base-dev qt6-charts-dev qt6-serialport-dev libqt6sql6-sqlite qt6-qpa-plugins
+    qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev libqt6sql6-sqlite qt6-qpa-plugins
     libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
-    libsqlite3-dev libmodbus-dev python3-pymodbus sqlite3 libqt6svg6 xdg-utils
+    libsqlite3-dev libmodbus-dev python3-pymodbus python3-serial-asyncio sqlite3 libqt6svg6 xdg-utils
     clang libclang-rt-14-dev
     fonts-liberation xvfb xauth
 )
