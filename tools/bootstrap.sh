@@ -14,14 +14,7 @@ esac
 
 cd "$(dirname "$0")/.."
 
-packages=(
-    build-essential cmake ninja-build ccache pkg-config git
-    qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev libqt6sql6-sqlite qt6-qpa-plugins
-    libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
-    libsqlite3-dev libmodbus-dev python3-pymodbus python3-serial-asyncio sqlite3 libqt6svg6 xdg-utils
-    clang libclang-rt-14-dev
-    fonts-liberation xvfb xauth
-)
+mapfile -t packages < <(sed -e 's/#.*//' tools/debian-packages.txt | tr -s ' \t' '\n\n' | grep -v '^$')
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
@@ -40,10 +33,6 @@ fi
 
 # Tests check that numbers in files stay in the C locale under a German desktop.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-    if ! dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q 'ok installed'; then
-        $sudo apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends locales
-    fi
     $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
 
@@ -61,6 +50,12 @@ run)
     exec build/release/src/gui/corvane-view "$@"
     ;;
 test)
-    ctest --preset release -j "$(($(nproc) * 2))"
+    # Record the Python modules the tests load, then check that every package
+    # the build and the tests used is installed by tools/debian-packages.txt.
+    trace_dir=$(mktemp -d)
+    trap 'rm -rf "$trace_dir"' EXIT
+    CORVANE_PY_TRACE_DIR=$trace_dir PYTHONPATH=$PWD/tools/pytrace${PYTHONPATH:+:$PYTHONPATH} \
+        ctest --preset release -j "$(($(nproc) * 2))"
+    /usr/bin/python3 tools/check_packages.py --build build/release --py-trace "$trace_dir"
     ;;
 esac

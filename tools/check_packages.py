@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Fails when the build or the tests used a file of a Debian package that a
+fresh machine would not get from tools/debian-packages.txt.
+
+A machine that already has a package installed hides a missing install step:
+the build finds the package, the tests pass, and a fresh machine fails. This
+check maps what the run really used to its owning packages and compares them
+with the named packages and everything their Depends pull in:
+
+  - every absolute path in the build's CMake cache (found packages, programs,
+    libraries, include folders);
+  - every shared library the built programs load (ldd);
+  - every Python module file that the test run's interpreters loaded (recorded
+    by tools/pytrace/sitecustomize.py into --py-trace).
+
+Files no package owns (the build's own, /usr/local, the Python user site) are
+ignored; packages marked Essential are on every Debian machine and count as
+present.
+
+  check_packages.py --build build/release [--py-trace DIR]
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+PACKAGE_LIST = ROOT / "tools" / "debian-packages.txt"
+
+
+def named_packages():
+    names = []
+    for line in PACKAGE_LIST.read_text(encoding="utf-8").splitlines():
+        names.extend(line.split("#", 1)[0].split())
+    return names
+
+
+def depends_closure(names):
+    """The named packages with everything their Depends and Pre-Depends pull in,
+    virtual names and every alternative included (what apt may choose)."""
+    out = subprocess.run(
+        ["apt-cache", "depends", "--recurse", "--no-recommends", "--no-suggests",
+         "--no-conflicts", "--no-breaks", "--no-replaces", "--no-enhances"] + names,
+        check=True, capture_output=True, text=True).stdout
+    closure = set()
+    for line in out.splitlines():
+        item = line.strip()
+        relation = re.match(r"^\|?[A-Za-z-]+: (.*)$", item)
+        if relation:
+            item = relation.group(1)
+        item = item.strip("<>").split(":", 1)[0]
+        if item:
+            closure.add(item)
+    return closure
+
+
+def essential_packages():
+    out = subprocess.run(["dpkg-query", "-W", "-f", "${Package} ${Essential}\n"],
+                         check=True, capture_output=True, text=True).stdout
+    return {line.split()[0] for line in out.splitlines() if line.endswith(" yes")}
+
+
+def owners(path):
+    """The packages that own path, trying the merged-/usr spellings too."""
+    candidates = [path]
+    if path.startswith("/usr/"):
+        candidates.append(path[len("/usr"):])
+    else:
+        candidates.append("/usr" + path)
+    real = os.path.realpath(path)
+    if real != path:
+        candidates.append(real)
+    for candidate in candidates:
+        result = subprocess.run(["dpkg-query", "-S", candidate], capture_output=True, text=True)
+        if result.returncode != 0:
+            continue
+        found = set()
+        for line in result.stdout.splitlines():
+            packages, owned = line.rsplit(": ", 1)
+            if owned.strip() != candidate:
+                continue
+            for package in packages.split(","):
+                found.add(package.strip().split(":", 1)[0])
+        if found:
+            return found
+    return set()
+
+
+def cmake_cache_paths(build):
+    paths = set()
+    cache = build / "CMakeCache.txt"
+    for line in cache.read_text(encoding="utf-8", errors="replace").splitlines():
+        match = re.match(r"^[A-Za-z0-9_.+-]+:(PATH|FILEPATH|STRING|UNINITIALIZED)=(/.+)$", line)
+        if not match:
+            continue
+        for value in match.group(2).split(";"):
+            if value.startswith("/") and not value.startswith(str(build)) \
+                    and not value.startswith(str(ROOT)) and os.path.exists(value):
+                paths.add(value)
+    return paths
+
+
+def elf_files(build):
+    for path in build.rglob("*"):
+        if path.is_file() and os.access(path, os.X_OK) and "CMakeFiles" not in path.parts:
+            with path.open("rb") as f:
+                if f.read(4) == b"\x7fELF":
+                    yield path
+
+
+def loaded_libraries(build):
+    paths = set()
+    for program in elf_files(build):
+        result = subprocess.run(["ldd", str(program)], capture_output=True, text=True)
+        for line in result.stdout.splitlines():
+            match = re.search(r"=> (/\S+)", line) or re.match(r"\s*(/\S+)", line)
+            if match:
+                paths.add(match.group(1))
+    return paths
+
+
+def traced_python_files(trace_dir):
+    paths = set()
+    for record in Path(trace_dir).glob("modules-*.txt"):
+        paths.update(p for p in record.read_text(encoding="utf-8").splitlines() if p)
+    return paths
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True, type=Path)
+    parser.add_argument("--py-trace")
+    args = parser.parse_args()
+    build = args.build.resolve()
+
+    used = {}
+    sources = [("CMake cache", cmake_cache_paths(build)), ("ldd", loaded_libraries(build))]
+    if args.py_trace:
+        traced = traced_python_files(args.py_trace)
+        if not traced:
+            print("check_packages: no Python module was traced; is PYTHONPATH set to tools/pytrace?",
+                  file=sys.stderr)
+            return 1
+        sources.append(("Python module", traced))
+    for source, paths in sources:
+        for path in sorted(paths):
+            for package in owners(path):
+                used.setdefault(package, (source, path))
+
+    allowed = depends_closure(named_packages()) | essential_packages()
+    missing = {p: why for p, why in used.items() if p not in allowed}
+    for package, (source, path) in sorted(missing.items()):
+        print(f"check_packages: {package} is used ({source}: {path}) but "
+              f"{PACKAGE_LIST.relative_to(ROOT)} does not install it", file=sys.stderr)
+    print(f"check_packages: {len(used)} packages used, "
+          f"{'all' if not missing else len(used) - len(missing)} of them installed by the list")
+    return 1 if missing else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
