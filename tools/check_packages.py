@@ -136,7 +136,6 @@ def main():
     args = parser.parse_args()
     build = args.build.resolve()
 
-    used = {}
     sources = [("CMake cache", cmake_cache_paths(build)), ("ldd", loaded_libraries(build))]
     if args.py_trace:
         traced = traced_python_files(args.py_trace)
@@ -145,19 +144,24 @@ def main():
                   file=sys.stderr)
             return 1
         sources.append(("Python module", traced))
+
+    # A path is covered when one of its owners is installed by the list; a
+    # folder such as /usr/include has many owners and any listed one will do.
+    allowed = depends_closure(named_packages()) | essential_packages()
+    checked = uncovered = 0
     for source, paths in sources:
         for path in sorted(paths):
-            for package in owners(path):
-                used.setdefault(package, (source, path))
-
-    allowed = depends_closure(named_packages()) | essential_packages()
-    missing = {p: why for p, why in used.items() if p not in allowed}
-    for package, (source, path) in sorted(missing.items()):
-        print(f"check_packages: {package} is used ({source}: {path}) but "
-              f"{PACKAGE_LIST.relative_to(ROOT)} does not install it", file=sys.stderr)
-    print(f"check_packages: {len(used)} packages used, "
-          f"{'all' if not missing else len(used) - len(missing)} of them installed by the list")
-    return 1 if missing else 0
+            packages = owners(path)
+            if not packages:
+                continue
+            checked += 1
+            if packages & allowed:
+                continue
+            uncovered += 1
+            print(f"check_packages: {source} {path} comes from {', '.join(sorted(packages))}, "
+                  f"which {PACKAGE_LIST.relative_to(ROOT)} does not install", file=sys.stderr)
+    print(f"check_packages: {checked} packaged files used, {uncovered} not installed by the list")
+    return 1 if uncovered else 0
 
 
 if __name__ == "__main__":

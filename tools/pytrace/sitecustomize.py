@@ -8,9 +8,16 @@ import sys
 _trace_dir = os.environ.get("CORVANE_PY_TRACE_DIR")
 
 
+# Modules loaded before this file (the interpreter's start-up and whatever
+# .pth files of this machine's site-packages pull in) are not the tests' own.
+_at_start = set(sys.modules)
+
+
 def _record():
     paths = set()
-    for module in list(sys.modules.values()):
+    for module_name, module in list(sys.modules.items()):
+        if module_name in _at_start:
+            continue
         path = getattr(module, "__file__", None)
         if path:
             paths.add(os.path.realpath(path))
