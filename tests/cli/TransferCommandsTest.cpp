@@ -7,6 +7,7 @@
 #include "TestEnvironment.h"
 
 #include "sim/LegacyUploadInstrument.h"
+#include "sim/PageFaultModel.h"
 #include "sim/Simulator.h"
 #include "testdb/DatabaseTemplate.h"
 #include "testdb/TestDatabase.h"
@@ -53,14 +54,22 @@ protected:
         return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt();
     }
 
-    static std::unique_ptr<sim::Simulator> simulator(const char* family, int records, bool rtu) {
+    static std::unique_ptr<sim::FamilyModel> family(const char* name, int records) {
         sim::FamilyOptions options;
         options.records = records;
+        return sim::FamilyModel::create(name, options);
+    }
+
+    static std::unique_ptr<sim::Simulator> simulator(std::unique_ptr<sim::FamilyModel> model, bool rtu) {
         sim::SimulatorConfig config;
         config.rtu = rtu;
-        auto s = std::make_unique<sim::Simulator>(sim::FamilyModel::create(family, options), config);
+        auto s = std::make_unique<sim::Simulator>(std::move(model), config);
         s->start();
         return s;
+    }
+
+    static std::unique_ptr<sim::Simulator> simulator(const char* name, int records, bool rtu) {
+        return simulator(family(name, records), rtu);
     }
 
     static QString tcp(const sim::Simulator& s) { return QStringLiteral("127.0.0.1:%1").arg(s.port()); }
@@ -114,6 +123,59 @@ TEST_F(TransferCommands, NoInstrumentExitsThree) {
                                   QStringLiteral("--timeout"), QStringLiteral("1")});
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_TRUE(r.err.contains(QStringLiteral("no instrument answered")));
+}
+
+// A download that could not read the whole log stores what it read, keeps
+// the warning in sight, says why, and ends with exit code 1; the
+// instrument's last download time stays, so --new brings the rest.
+TEST_F(TransferCommands, IncompleteDownloadExitsOneAndDownloadNewBringsTheRest) {
+    auto s = simulator(std::make_unique<sim::PageFaultModel>(family("kvt3", 20), 1, 100), true);
+    const QStringList args{QStringLiteral("download"), QStringLiteral("--tcp"), tcp(*s),
+                           QStringLiteral("--rtu")};
+    const CommandRun cut = corvane(args);
+    EXPECT_EQ(cut.exitCode, 1) << cut.err.toStdString();
+    EXPECT_EQ(cut.out, QStringLiteral("12 Test Records were downloaded.\nThe log could not be read whole.\n"
+                                      "The instrument's last download time was kept, so \"Download New\" "
+                                      "offers these tests again.\n"));
+    EXPECT_TRUE(cut.err.contains(QStringLiteral("Warning: Incompatible log format - Adding 12 Records")))
+        << cut.err.toStdString();
+    EXPECT_EQ(rows(), 12);
+
+    const CommandRun rest = corvane(args + QStringList{QStringLiteral("--new")});
+    EXPECT_EQ(rest.exitCode, 0) << rest.err.toStdString();
+    EXPECT_EQ(rest.out, QStringLiteral("20 Test Records were downloaded.\n"));
+    EXPECT_EQ(rows(), 20);
+
+    const CommandRun help = corvane({QStringLiteral("download"), QStringLiteral("--help")});
+    EXPECT_TRUE(help.out.contains(QStringLiteral("Exit codes:"))) << help.out.toStdString();
+}
+
+TEST_F(TransferCommands, DownloadFromAUnitWithoutALogIsRefused) {
+    auto s = simulator("yfe", 5, true);
+    const CommandRun r = corvane({QStringLiteral("download"), QStringLiteral("--tcp"), tcp(*s),
+                                  QStringLiteral("--rtu")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("This instrument keeps no log that could be downloaded.")))
+        << r.err.toStdString();
+    EXPECT_EQ(r.out, QString());
+    EXPECT_EQ(rows(), 0);
+}
+
+TEST_F(TransferCommands, UploadThatKeepsTheLogSaysWhy) {
+    QByteArray text =
+        "\"Machine\",\"TestNumber\",\"Type\",\"DateTime\",\"TestRef\",\"ISO_Code\"\n"
+        "2001,1,1,\"2024-5-1 10:00:00\",\"TANK 1\",\"18/16/13\"\n";
+    text += '\0'; // a zero byte inside the block: it did not arrive whole
+    text += "2001,2,1,\"2024-5-2 10:00:00\",\"TANK 2\",\"17/15/12\"\n";
+    sim::LegacyUploadInstrument instrument(text, env.path(QStringLiteral("upload")).toStdString(), {});
+    instrument.start();
+    const CommandRun r = corvane({QStringLiteral("upload"), QStringLiteral("--serial"),
+                                  QString::fromStdString(instrument.link()), QStringLiteral("--erase")});
+    EXPECT_TRUE(r.out.endsWith(QStringLiteral("The log was not erased: the data did not arrive whole.\n"
+                                              "Corvane II data log retained\n")))
+        << r.out.toStdString();
+    EXPECT_EQ(instrument.answer(), 'N');
+    EXPECT_FALSE(instrument.erased());
 }
 
 TEST_F(TransferCommands, UploadImportsAndErases) {
