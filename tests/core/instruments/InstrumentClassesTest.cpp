@@ -123,6 +123,25 @@ TEST(WqnRecords, NegativeRhEmptiesBothClimateColumns) {
                                    "400,60,12,3,\"\",\"\"\n"));
 }
 
+// RH without a temperature: the temperature column stays empty, and the
+// climate text is blank rather than showing the missing-value mark.
+TEST(WqnRecords, MissingTemperatureStaysEmpty) {
+    Offline<wqn> w;
+    w.model_code = wqn::hwuModel;
+    w.firmware_revision = 3050;
+    const LogRecord r =
+        LogRecord::parse(LogRecordLayout::wqn, record(LogRecordLayout::wqn, 84, 4550, 0x8000));
+    EXPECT_TRUE(w.logRecordLine(r).endsWith(QStringLiteral(",3,45.500000,\"\"\n")))
+        << w.logRecordLine(r).toStdString();
+    w.rh = 45.5;
+    w.temperature = std::numeric_limits<double>::min();
+    EXPECT_TRUE(w.currentResultLine(1718000000).endsWith(QStringLiteral(",45.500000,\"\"\n")))
+        << w.currentResultLine(1718000000).toStdString();
+    EXPECT_EQ(w.climateText(), QString());
+    w.temperature = 21.25;
+    EXPECT_EQ(w.climateText(), QStringLiteral("RH 45.5% - Temperature 21.25 'C"));
+}
+
 TEST(Kvt2Records, ResultLineWithShortYearAndNoRh) {
     Offline<kvt2> k;
     k.serial = 20000007;
