@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <thread>
 
 namespace corvane {
@@ -176,6 +177,58 @@ TEST_F(TransferCommands, UploadThatKeepsTheLogSaysWhy) {
         << r.out.toStdString();
     EXPECT_EQ(instrument.answer(), 'N');
     EXPECT_FALSE(instrument.erased());
+}
+
+// The fault run: `corvane simulate` drops the link after a number of
+// requests of each connection (so at a different page each time) or falls
+// silent. Every download and identification ends within its --timeout
+// (with room for starting the process), and every test a download stored
+// is stored exactly once.
+TEST_F(TransferCommands, FaultRunEndsInTimeAndStoresEachTestOnce) {
+    constexpr int timeout = 5;
+    constexpr int room = 10; // seconds for starting the process, opening the database
+    constexpr int records = 30;
+    const auto run = [this](const QStringList& args) {
+        QProcess p;
+        startProcess(p, args);
+        const bool ended = p.waitForFinished((timeout + room) * 1000);
+        if (!ended) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+        EXPECT_TRUE(ended) << "corvane " << args.first().toStdString() << " did not end in time";
+        return ended ? p.exitCode() : -1;
+    };
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 4; ++round) {
+        for (const char* family : {"kvt3", "hwu"}) {
+            const int dropAfter = 4 + static_cast<int>(random() % 40);
+            SCOPED_TRACE(testing::Message() << family << " dropped after " << dropAfter << " requests");
+            dbPath = env.path(QStringLiteral("fault-%1-%2.sqlite").arg(round).arg(QLatin1StringView(family)));
+            createTestDatabase(dbPath);
+            test::SimulatorProcess sim({"--family", family, "--tcp", "127.0.0.1:0", "--rtu", "--records",
+                                        QString::number(records), "--drop-after", QString::number(dropAfter)});
+            EXPECT_EQ(run({"identify", "--tcp", sim.address(), "--rtu", "--timeout", QString::number(timeout)}), 0);
+            EXPECT_EQ(run({"download", "--tcp", sim.address(), "--rtu", "--timeout", QString::number(timeout)}), 0);
+            TestDatabase db;
+            db.open(dbPath);
+            EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), records);
+            EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT TestNumber) FROM Log")).toInt(), records);
+        }
+    }
+
+    // Silence in the middle of a download and from the start: the commands
+    // give up after --timeout, and nothing half-read is stored.
+    for (const int silentAfter : {1, 12}) {
+        SCOPED_TRACE(testing::Message() << "silent after " << silentAfter << " requests");
+        dbPath = env.path(QStringLiteral("silent-%1.sqlite").arg(silentAfter));
+        createTestDatabase(dbPath);
+        test::SimulatorProcess sim({"--family", "kvt3", "--tcp", "127.0.0.1:0", "--rtu", "--records",
+                                    QString::number(records), "--silent-after", QString::number(silentAfter)});
+        EXPECT_EQ(run({"download", "--tcp", sim.address(), "--rtu", "--timeout", QString::number(timeout)}), 3);
+        EXPECT_EQ(run({"identify", "--tcp", sim.address(), "--rtu", "--timeout", QString::number(timeout)}), 3);
+        EXPECT_EQ(rows(), 0);
+    }
 }
 
 TEST_F(TransferCommands, UploadImportsAndErases) {
