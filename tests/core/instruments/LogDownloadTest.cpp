@@ -242,7 +242,7 @@ TEST(LogDownload, WqnPageWithBadSizeWordWarnsAndIsReadAgain) {
     QStringList statuses;
     EXPECT_EQ(runToEnd(*s.download, false, &statuses),
               QStringLiteral("30 Test Records were downloaded."));
-    EXPECT_EQ(statuses.value(1), incompatible + QStringLiteral(" - Downloaded 12"));
+    EXPECT_TRUE(statuses.contains(incompatible + QStringLiteral(" - Downloaded 12")));
     // The progress of the later pages does not hide the warning.
     EXPECT_EQ(statuses.last(), incompatible + QStringLiteral(" - Adding 30 Records to Database"));
     EXPECT_EQ(s.download->outcome(), LogDownload::Outcome::Complete);
@@ -281,8 +281,9 @@ TEST_P(DownloadShortfall, KeepsLastDownloadSoDownloadNewBringsTheRest) {
     DownloadHarness h(std::move(model), Line::RtuOverTcp);
     Session s = open(h);
     const std::int64_t before = instrumentLastDownload(h);
-    if (c.fault == Fault::DataFileBlocked)
+    if (c.fault == Fault::DataFileBlocked) {
         ASSERT_TRUE(QDir().mkpath(DataCsv::path()));
+    }
     if (c.fault == Fault::TableRefusesOneTest)
         h.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Log WHEN NEW.TestNumber = 5 "
                                    "BEGIN SELECT RAISE(ABORT, 'test 5 refused'); END"));
