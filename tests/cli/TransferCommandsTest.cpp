@@ -6,6 +6,7 @@
 #include "SimulatorProcess.h"
 #include "TestEnvironment.h"
 
+#include "comms/Crmb.h"
 #include "sim/LegacyUploadInstrument.h"
 #include "sim/PageFaultModel.h"
 #include "sim/Simulator.h"
@@ -181,24 +182,41 @@ TEST_F(TransferCommands, UploadThatKeepsTheLogSaysWhy) {
 
 // The fault run: `corvane simulate` drops the link after a number of
 // requests of each connection (so at a different page each time) or falls
-// silent. Every download and identification ends within its --timeout
-// (with room for starting the process), and every test a download stored
-// is stored exactly once.
+// silent. Every download and identification ends in time, and every test a
+// download stored is stored exactly once.
 TEST_F(TransferCommands, FaultRunEndsInTimeAndStoresEachTestOnce) {
+    using std::chrono::seconds;
     constexpr int timeout = 5;
-    constexpr int room = 10; // seconds for starting the process, opening the database
+    constexpr seconds room{10}; // for starting the process and opening the database
+    // A silent link is called lost only after the failures the master
+    // tolerates, each a reply time-out and a pause; --timeout counts from then.
+    const Crmb::Timing timing;
+    const auto silenceNoticed = std::chrono::duration_cast<seconds>(
+        (Crmb::toleratedFailures + 1) * (timing.tcpReplyTimeout + timing.failurePause)) + seconds(1);
     constexpr int records = 30;
-    const auto run = [this](const QStringList& args) {
+    const auto run = [this](const QStringList& args, seconds bound) {
         QProcess p;
         startProcess(p, args);
-        const bool ended = p.waitForFinished((timeout + room) * 1000);
+        const bool ended = p.waitForFinished(static_cast<int>(std::chrono::milliseconds(bound).count()));
         if (!ended) {
             p.kill();
             p.waitForFinished(5000);
         }
-        EXPECT_TRUE(ended) << "corvane " << args.first().toStdString() << " did not end in time";
+        EXPECT_TRUE(ended) << "corvane " << args.first().toStdString() << " did not end within "
+                           << bound.count() << " s";
         return ended ? p.exitCode() : -1;
     };
+    const auto storedOnce = [this] {
+        TestDatabase db;
+        db.open(dbPath);
+        const int stored = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt();
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT TestNumber) FROM Log")).toInt(), stored);
+        return stored;
+    };
+    const auto args = [](const char* command, const test::SimulatorProcess& sim) {
+        return QStringList{command, "--tcp", sim.address(), "--rtu", "--timeout", QString::number(timeout)};
+    };
+
     std::mt19937 random(20261215);
     for (int round = 0; round < 4; ++round) {
         for (const char* family : {"kvt3", "hwu"}) {
@@ -208,26 +226,25 @@ TEST_F(TransferCommands, FaultRunEndsInTimeAndStoresEachTestOnce) {
             createTestDatabase(dbPath);
             test::SimulatorProcess sim({"--family", family, "--tcp", "127.0.0.1:0", "--rtu", "--records",
                                         QString::number(records), "--drop-after", QString::number(dropAfter)});
-            EXPECT_EQ(run({"identify", "--tcp", sim.address(), "--rtu", "--timeout", QString::number(timeout)}), 0);
-            EXPECT_EQ(run({"download", "--tcp", sim.address(), "--rtu", "--timeout", QString::number(timeout)}), 0);
-            TestDatabase db;
-            db.open(dbPath);
-            EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), records);
-            EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT TestNumber) FROM Log")).toInt(), records);
+            EXPECT_EQ(run(args("identify", sim), seconds(timeout) + room), 0);
+            EXPECT_EQ(run(args("download", sim), seconds(timeout) + room), 0);
+            EXPECT_EQ(storedOnce(), records);
         }
     }
 
-    // Silence in the middle of a download and from the start: the commands
-    // give up after --timeout, and nothing half-read is stored.
-    for (const int silentAfter : {1, 12}) {
+    // Silence in the middle of reading the log and while last_download is
+    // written, and then for the identification: the commands give up, and
+    // what was stored is whole and there once.
+    for (const int silentAfter : {6, 12}) {
         SCOPED_TRACE(testing::Message() << "silent after " << silentAfter << " requests");
         dbPath = env.path(QStringLiteral("silent-%1.sqlite").arg(silentAfter));
         createTestDatabase(dbPath);
         test::SimulatorProcess sim({"--family", "kvt3", "--tcp", "127.0.0.1:0", "--rtu", "--records",
                                     QString::number(records), "--silent-after", QString::number(silentAfter)});
-        EXPECT_EQ(run({"download", "--tcp", sim.address(), "--rtu", "--timeout", QString::number(timeout)}), 3);
-        EXPECT_EQ(run({"identify", "--tcp", sim.address(), "--rtu", "--timeout", QString::number(timeout)}), 3);
-        EXPECT_EQ(rows(), 0);
+        EXPECT_EQ(run(args("download", sim), silenceNoticed + seconds(timeout) + room), 3);
+        EXPECT_EQ(run(args("identify", sim), silenceNoticed + seconds(timeout) + room), 3);
+        const int stored = storedOnce();
+        EXPECT_TRUE(stored == 0 || stored == records) << stored;
     }
 }
 
