@@ -267,6 +267,8 @@ struct Shortfall {
     const char* message;    // before the line about `last_download`
 };
 
+void PrintTo(const Shortfall& c, std::ostream* os) { *os << c.family << ": " << c.message; }
+
 class DownloadShortfall : public ::testing::TestWithParam<Shortfall> {};
 
 // A download that did not bring every test of the log into the database

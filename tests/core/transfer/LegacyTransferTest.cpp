@@ -148,6 +148,8 @@ struct Kept {
     const char* reason;
 };
 
+void PrintTo(const Kept& k, std::ostream* os) { *os << k.name; }
+
 class LegacyLogKept : public LegacyTransferTest, public ::testing::WithParamInterface<Kept> {};
 
 // Asked to erase, the worker keeps the log whenever the tests may not all
