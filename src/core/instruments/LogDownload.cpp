@@ -331,8 +331,14 @@ void LogDownload::add() {
     stage_ = Stage::Finishing;
     // The file carries the text's terminating zero byte, as the exchange
     // files written by the instruments' software always have.
-    if (DataCsv::write(text_.toUtf8() + '\0') != DataCsv::Outcome::Written) {
+    switch (DataCsv::write(text_.toUtf8() + '\0')) {
+    case DataCsv::Outcome::Written:
+        break;
+    case DataCsv::Outcome::NotCreated:
         conclude(Outcome::NoDataFile, builtinText(Str::CouldNotCreateDataFile));
+        return;
+    case DataCsv::Outcome::Incomplete:
+        conclude(Outcome::NoDataFile, builtinText(Str::ErrorWritingDataFile));
         return;
     }
     try {

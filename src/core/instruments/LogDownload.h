@@ -38,7 +38,7 @@ public:
     enum class Outcome {
         Complete,          // every record of the log is in the database
         LogNotWhole,       // the log ended early or came in an unknown layout
-        NoDataFile,        // data.csv could not be written; nothing imported
+        NoDataFile,        // data.csv could not be made or written; nothing imported
         ImportIncomplete,  // the import stopped, or left tests out
     };
 
@@ -66,7 +66,8 @@ public:
     // The text of the download-status box. A warning, once given, stays at
     // its front for the rest of the download.
     const QString& status() const { return status_; }
-    // Message 195 (or 170 when data.csv could not be made) once the records
+    // Message 195 (or 170 when data.csv could not be made, 175 when it could
+    // not be written whole) once the records
     // were added, followed by why `last_download` was kept when it was;
     // taken once.
     std::optional<QString> takeMessage();

@@ -254,7 +254,7 @@ std::int64_t instrumentLastDownload(DownloadHarness& h) {
         [](sim::ModbusSlave& slave) { return slave.bank().number("last_download"); });
 }
 
-enum class Fault { Page, DataFileBlocked, TableRefusesOneTest };
+enum class Fault { Page, DataFileBlocked, DataFileFull, TableRefusesOneTest };
 
 struct Shortfall {
     const char* family;
@@ -286,6 +286,9 @@ TEST_P(DownloadShortfall, KeepsLastDownloadSoDownloadNewBringsTheRest) {
     if (c.fault == Fault::DataFileBlocked) {
         ASSERT_TRUE(QDir().mkpath(DataCsv::path()));
     }
+    if (c.fault == Fault::DataFileFull) {
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), DataCsv::path()));
+    }
     if (c.fault == Fault::TableRefusesOneTest)
         h.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Log WHEN NEW.TestNumber = 5 "
                                    "BEGIN SELECT RAISE(ABORT, 'test 5 refused'); END"));
@@ -304,6 +307,7 @@ TEST_P(DownloadShortfall, KeepsLastDownloadSoDownloadNewBringsTheRest) {
     }
 
     QDir().rmdir(DataCsv::path());
+    QFile::remove(DataCsv::path());
     h.db().exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
     s.instrument->sync(Instrument::Read);
     runToEnd(*s.download, true);
@@ -341,6 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Could not create file: data.csv"},
         Shortfall{"hwu", Fault::DataFileBlocked, 0, 0, 0, 0, O::NoDataFile,
                   "Could not create file: data.csv"},
+        Shortfall{"kvt3", Fault::DataFileFull, 0, 0, 0, 0, O::NoDataFile,
+                  "Error writing temporary file 'data.csv'"},
         Shortfall{"kvt3", Fault::TableRefusesOneTest, 0, 0, 0, 19, O::ImportIncomplete,
                   "20 Test Records were downloaded.\n1 of these tests could not be stored in the "
                   "database."},
