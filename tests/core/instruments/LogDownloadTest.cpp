@@ -254,7 +254,7 @@ std::int64_t instrumentLastDownload(DownloadHarness& h) {
         [](sim::ModbusSlave& slave) { return slave.bank().number("last_download"); });
 }
 
-enum class Fault { Page, DataFileBlocked, DataFileFull, TableRefusesOneTest };
+enum class Fault { Page, DataFileBlocked, DataFileFull, TableRefusesOneTest, TableGone };
 
 struct Shortfall {
     const char* family;
@@ -292,13 +292,22 @@ TEST_P(DownloadShortfall, KeepsLastDownloadSoDownloadNewBringsTheRest) {
     if (c.fault == Fault::TableRefusesOneTest)
         h.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Log WHEN NEW.TestNumber = 5 "
                                    "BEGIN SELECT RAISE(ABORT, 'test 5 refused'); END"));
+    if (c.fault == Fault::TableGone)
+        h.db().exec(QStringLiteral("ALTER TABLE Log RENAME TO LogElsewhere"));
 
     QStringList statuses;
     const QString message = runToEnd(*s.download, false, &statuses);
+    if (c.fault == Fault::TableGone)
+        h.db().exec(QStringLiteral("ALTER TABLE LogElsewhere RENAME TO Log"));
     EXPECT_EQ(s.download->outcome(), c.outcome);
-    EXPECT_EQ(message, QLatin1StringView(c.message)
-                           + QStringLiteral("\nThe instrument's last download time was kept, so "
-                                            "\"Download New\" offers these tests again."));
+    const QString kept = QStringLiteral(
+        "The instrument's last download time was kept, so \"Download New\" offers these tests again.");
+    if (c.fault == Fault::TableGone) {
+        EXPECT_TRUE(message.startsWith(QLatin1StringView(c.message))) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(u'\n' + kept)) << message.toStdString();
+    } else {
+        EXPECT_EQ(message, QLatin1StringView(c.message) + u'\n' + kept);
+    }
     EXPECT_EQ(h.logRows(), c.stored);
     EXPECT_EQ(instrumentLastDownload(h), before);
     if (c.fault == Fault::Page) {
@@ -352,7 +361,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "database."},
         Shortfall{"hwu", Fault::TableRefusesOneTest, 0, 0, 0, 19, O::ImportIncomplete,
                   "20 Test Records were downloaded.\n1 of these tests could not be stored in the "
-                  "database."}));
+                  "database."},
+        // The engine's own text follows.
+        Shortfall{"kvt3", Fault::TableGone, 0, 0, 0, 0, O::ImportIncomplete,
+                  "The tests could not be stored in the database: "}));
 
 struct Offer {
     const char* family;
