@@ -4,6 +4,7 @@
 
 #include "SimTestSupport.h"
 
+#include "sim/Kvt2Model.h"
 #include "sim/MbapFraming.h"
 #include "sim/RtuFraming.h"
 
@@ -93,6 +94,11 @@ TEST(Simulator, RtuFramesOverTcp) {
     EXPECT_EQ(reply[2], 4);
     EXPECT_EQ((reply[3] << 8) | reply[4], 54235);
 
+    // The counter takes settings only after the settings write code.
+    const Bytes code{6, 0, Kvt2Model::writeCodeRegister, Kvt2Model::settingsWriteCode >> 8,
+                     Kvt2Model::settingsWriteCode & 0xFF};
+    ASSERT_TRUE(client.send(RtuFraming::encode(204, code)));
+    EXPECT_EQ(client.receive(8), RtuFraming::encode(204, code));
     ASSERT_TRUE(client.send(RtuFraming::encode(204, Bytes{6, 0, 198, 0, 90})));
     EXPECT_EQ(client.receive(8), RtuFraming::encode(204, Bytes{6, 0, 198, 0, 90}));
     EXPECT_EQ(sim->simulator->inspect([](ModbusSlave& s) { return s.bank().number("test_time"); }), 90);

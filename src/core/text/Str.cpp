@@ -92,6 +92,13 @@ QString builtinText(Str id) {
     case Str::SerialPortNoAccess: return QStringLiteral("%s belongs to the group %s, and this account may not use it. Add the account to that group with \"sudo usermod -aG %s $USER\", then log out and in again.");
     case Str::SerialPortBusy: return QStringLiteral("%s is in use by another program.");
     case Str::SerialPortAbsent: return QStringLiteral("%s is not present.");
+    case Str::LogNotReadWhole: return QStringLiteral("The log could not be read whole.");
+    case Str::TestsNotStored: return QStringLiteral("%d of these tests could not be stored in the database.");
+    case Str::TestsCouldNotBeStored: return QStringLiteral("The tests could not be stored in the database: %s");
+    case Str::LastDownloadKept: return QStringLiteral("The instrument's last download time was kept, so \"Download New\" offers these tests again.");
+    case Str::NoLogToDownload: return QStringLiteral("This instrument keeps no log that could be downloaded.");
+    case Str::LogKeptBlockNotWhole: return QStringLiteral("The log was not erased: the data did not arrive whole.");
+    case Str::LogKeptImportIncomplete: return QStringLiteral("The log was not erased: not every test was added to the database.");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

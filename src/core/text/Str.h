@@ -94,6 +94,13 @@ enum class Str : int {
     SerialPortNoAccess = 3101,
     SerialPortBusy = 3102,
     SerialPortAbsent = 3103,
+    LogNotReadWhole = 3401,
+    TestsNotStored = 3402,
+    TestsCouldNotBeStored = 3403,
+    LastDownloadKept = 3404,
+    NoLogToDownload = 3405,
+    LogKeptBlockNotWhole = 3406,
+    LogKeptImportIncomplete = 3407,
     ApplicationTitle = 57344,
 };
 
