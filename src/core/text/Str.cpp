@@ -92,6 +92,10 @@ QString builtinText(Str id) {
     case Str::SerialPortNoAccess: return QStringLiteral("%s belongs to the group %s, and this account may not use it. Add the account to that group with \"sudo usermod -aG %s $USER\", then log out and in again.");
     case Str::SerialPortBusy: return QStringLiteral("%s is in use by another program.");
     case Str::SerialPortAbsent: return QStringLiteral("%s is not present.");
+    case Str::ImportSummary: return QStringLiteral("added %d, duplicates %d, rejected %d");
+    case Str::FieldLeftEmpty: return QStringLiteral("The field is left empty; the test is stored.");
+    case Str::NotAnExchangeText: return QStringLiteral("This is not an exchange file: its first line names no field of the test table. Nothing was added.");
+    case Str::SettingsNotSaved: return QStringLiteral("These settings could not be saved:\n%s");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

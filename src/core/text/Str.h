@@ -94,6 +94,11 @@ enum class Str : int {
     SerialPortNoAccess = 3101,
     SerialPortBusy = 3102,
     SerialPortAbsent = 3103,
+    // Test database and exchange files.
+    ImportSummary = 3410,
+    FieldLeftEmpty = 3411,
+    NotAnExchangeText = 3412,
+    SettingsNotSaved = 3413,
     ApplicationTitle = 57344,
 };
 
