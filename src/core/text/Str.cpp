@@ -99,6 +99,10 @@ QString builtinText(Str id) {
     case Str::NoLogToDownload: return QStringLiteral("This instrument keeps no log that could be downloaded.");
     case Str::LogKeptBlockNotWhole: return QStringLiteral("The log was not erased: the data did not arrive whole.");
     case Str::LogKeptImportIncomplete: return QStringLiteral("The log was not erased: not every test was added to the database.");
+    case Str::ImportSummary: return QStringLiteral("added %d, duplicates %d, rejected %d");
+    case Str::FieldLeftEmpty: return QStringLiteral("The field is left empty; the test is stored.");
+    case Str::NotAnExchangeText: return QStringLiteral("This is not an exchange file: its first line names no field of the test table. Nothing was added.");
+    case Str::SettingsNotSaved: return QStringLiteral("These settings could not be saved:\n%s");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

@@ -101,6 +101,11 @@ enum class Str : int {
     NoLogToDownload = 3405,
     LogKeptBlockNotWhole = 3406,
     LogKeptImportIncomplete = 3407,
+    // Test database and exchange files.
+    ImportSummary = 3410,
+    FieldLeftEmpty = 3411,
+    NotAnExchangeText = 3412,
+    SettingsNotSaved = 3413,
     ApplicationTitle = 57344,
 };
 

@@ -395,8 +395,8 @@ void CMainFrame::onTimer() {
     if (!watch_->tick())
         return;
     app_.registry.broadcast(Hint::TestsChanged);
-    statusBar()->showMessage(watch_->problems().isEmpty() ? tr("Upload folder imported.")
-                                                          : watch_->problems().join(QStringLiteral("; ")));
+    statusBar()->showMessage(watch_->report().isEmpty() ? tr("Upload folder imported.")
+                                                        : watch_->report().join(QStringLiteral("; ")));
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -402,7 +402,7 @@ bool CKVTView::importFrom(const QString& path) {
     try {
         WaitCursor wait;
         RecordImporter importer(app_.database, &app_.registry);
-        importer.import_records(text, nullptr, 0);
+        app_.showImportResult(QFileInfo(path).fileName(), importer.import_records(text, nullptr, 0));
     } catch (const DatabaseError& e) {
         QMessageBox::warning(this, builtinText(Str::ApplicationTitle), e.text());
     }

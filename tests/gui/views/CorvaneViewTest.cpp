@@ -29,6 +29,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -137,6 +138,9 @@ void CorvaneViewTest::initTestCase() {
 void CorvaneViewTest::importOnTheCommandLineShowsTheTests() {
     QVERIFY(frame());
     QTRY_COMPARE(model().rowCount(), 12);
+    // The start-up import tells what it did.
+    QCOMPARE(app->mainFrame()->statusBar()->currentMessage(),
+             QStringLiteral("start.kv2: added 12, duplicates 0, rejected 0"));
     // A first start writes the default list and tab setting.
     QCOMPARE(app->settings.user().read_text(SettingName::ListViewFields),
              QStringLiteral("0, 4, 1, 2, 5, 6, 7, 8, 9, 10"));
@@ -285,6 +289,8 @@ void CorvaneViewTest::uploadFolderImportsAnnouncedFile() {
     // The first scan comes about five seconds after start, later ones on change.
     QTRY_COMPARE_WITH_TIMEOUT(model().rowCount(), before + 2, 15000);
     QTRY_VERIFY(QDir(upload).entryList(QDir::Files).isEmpty());
+    QCOMPARE(app->mainFrame()->statusBar()->currentMessage(),
+             QStringLiteral("SRV-1.csv: added 2, duplicates 0, rejected 0"));
 }
 
 void CorvaneViewTest::printsTheListWithHeaderAndDecoration() {
