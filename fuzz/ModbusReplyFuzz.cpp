@@ -38,7 +38,8 @@ void expectSound(const ModbusRequest& request, ModbusOutcome outcome, std::span<
 
 void judged(const ModbusRequest& request, const RtuReplyCollector& collector) {
     std::vector<std::uint8_t> reply;
-    expectSound(request, collector.judge(reply), reply);
+    const ModbusOutcome outcome = collector.judge(reply);
+    expectSound(request, outcome, reply);
 }
 
 void serial(const ModbusRequest& request, std::size_t part, std::span<const std::uint8_t> bytes) {
