@@ -41,6 +41,23 @@ void PtyPair::write(const std::vector<std::uint8_t>& bytes) const {
     }
 }
 
+void PtyPair::fillTowardsMaster() const {
+    const int fd = ::open(slavePath_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("cannot open the pty's slave side");
+    termios t{};
+    ::tcgetattr(fd, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(fd, TCSANOW, &t);
+    const std::vector<std::uint8_t> block(1024, 0x55);
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    const bool full = errno == EAGAIN;
+    ::close(fd);
+    if (!full)
+        throw std::runtime_error("the pty did not fill up");
+}
+
 std::vector<std::uint8_t> PtyPair::readAvailable(std::chrono::milliseconds quiet) const {
     std::vector<std::uint8_t> bytes;
     std::uint8_t chunk[4096];
