@@ -37,8 +37,8 @@ int runImport(CommandContext& ctx, const QStringList& args) {
         "stored are skipped as duplicates.\n\n"
         "Exit status: 0 when every line was added or skipped as a duplicate; 4 when lines were "
         "rejected or skipped as malformed (the summary line counts them); 1 when the file is no "
-        "exchange file or the file or the database could not be read or written (nothing of "
-        "the failed part is stored); 2 for a usage error."));
+        "exchange file, or the file or the database could not be read or written (the import "
+        "stops there with the reason); 2 for a usage error."));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The exchange file to read."));
     const QCommandLineOption offset(
         QStringLiteral("utc-offset-minutes"),
@@ -46,8 +46,9 @@ int runImport(CommandContext& ctx, const QStringList& args) {
                        "UTC times into the times of UTC+1)."),
         QStringLiteral("N"));
     const QCommandLineOption utc(QStringLiteral("utc"),
-                                 QStringLiteral("The file's times are UTC: shift them to this "
-                                                "machine's time zone, as the upload folder does."));
+                                 QStringLiteral("The file's times are UTC: shift each to this "
+                                                "machine's time zone with the rules of its own "
+                                                "date, as the upload folder does."));
     parser.addOption(offset);
     parser.addOption(utc);
     if (const auto code = ctx.parse(parser, QStringLiteral("import"), args))
