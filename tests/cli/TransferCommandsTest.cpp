@@ -181,8 +181,8 @@ TEST_F(TransferCommands, UploadThatKeepsTheLogSaysWhy) {
 }
 
 // The fault run: `corvane simulate` drops the link after a number of
-// requests of each connection (so at a different page each time) or falls
-// silent. Every download and identification ends in time, and every test a
+// requests of each connection (so at a different page each time), spoils
+// replies, or falls silent. Every download and identification ends in time, and every test a
 // download stored is stored exactly once.
 TEST_F(TransferCommands, FaultRunEndsInTimeAndStoresEachTestOnce) {
     using std::chrono::seconds;
@@ -230,6 +230,20 @@ TEST_F(TransferCommands, FaultRunEndsInTimeAndStoresEachTestOnce) {
             EXPECT_EQ(run(args("download", sim), seconds(timeout) + room), 0);
             EXPECT_EQ(storedOnce(), records);
         }
+    }
+
+    // Replies spoiled on the way (the check does not match): each is asked
+    // for again.
+    for (const char* family : {"kvt3", "hwu"}) {
+        const int badEvery = 3 + static_cast<int>(random() % 7);
+        SCOPED_TRACE(testing::Message() << family << " with every " << badEvery << "th reply spoiled");
+        dbPath = env.path(QStringLiteral("spoiled-%1.sqlite").arg(QLatin1StringView(family)));
+        createTestDatabase(dbPath);
+        test::SimulatorProcess sim({"--family", family, "--tcp", "127.0.0.1:0", "--rtu", "--records",
+                                    QString::number(records), "--bad-crc-every", QString::number(badEvery)});
+        EXPECT_EQ(run(args("identify", sim), seconds(timeout) + room), 0);
+        EXPECT_EQ(run(args("download", sim), seconds(timeout) + room), 0);
+        EXPECT_EQ(storedOnce(), records);
     }
 
     // Silence in the middle of reading the log and while last_download is
