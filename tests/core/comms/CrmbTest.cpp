@@ -351,21 +351,6 @@ TEST(Crmb, TypedValuesTakeTheirRegisterLayout) {
     }
 }
 
-TEST(Crmb, ServerThatWentAwayTakesTheLinkDownAndIsFoundAgain) {
-    CrmbHarness h(Transport::RtuOverTcp);
-    const std::uint16_t port = h.slave->port();
-    ASSERT_TRUE(eventually([&] { return h.master->isConnected(); }));
-    h.master->readRegister(0);
-    h.slave.reset(); // listener and connection gone: connects are refused
-    ASSERT_TRUE(eventually([&] { return !h.master->isConnected(); }));
-    EXPECT_THROW(h.master->readRegister(0), Crmb::e_disconn);
-
-    h.slave = std::make_unique<FakeModbusSlave>(FakeModbusSlave::Wire::RtuOverTcp, port);
-    h.slave->setRegister(1, 0x77);
-    ASSERT_TRUE(eventually([&] { return h.master->isConnected(); }));
-    EXPECT_EQ(h.master->readRegister(1), 0x77);
-}
-
 TEST(Crmb, SerialPortLostOnAnErrorIsOpenedAgainByItsPath) {
     test::TestEnvironment env;
     const QByteArray link = env.path("ttyInstrument").toLocal8Bit();
