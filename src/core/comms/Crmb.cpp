@@ -156,10 +156,15 @@ InstrumentIdentity Crmb::identify(Deadline deadline) {
         ~Restore() { d = Deadline::max(); }
     } restore{callerDeadline_};
     try {
+        // Each step's registers are fetched together, in one pass started at
+        // once, so that identification takes a few transactions rather than
+        // a poll interval per register.
+        fetch({0, 1, 2, 4, 5});
         const std::uint16_t code0 = readRegister(0);
         if (code0 == model::HWU || code0 == model::YFE || code0 == model::KVT3
             || code0 == model::YFE2)
             return {read32(4), code0, readRegister(1), readRegister(2)};
+        fetch({6, 7, 12, 13});
         const std::uint16_t code6 = readRegister(6);
         if (code6 == model::FOJ2 || code6 == model::KVT2)
             return {read32(12), code6, readRegister(7), readRegister(99)};
@@ -170,6 +175,7 @@ InstrumentIdentity Crmb::identify(Deadline deadline) {
         const std::uint32_t serial = read32(12);
         if (code6 != 0 || word7 != 0 || slaveAddress() != 4 || again0 >= 100)
             return {};
+        fetch({99});
         const std::uint16_t version = readRegister(99);
         if (version >= 33 && version <= 68)
             return {serial, model::FOJ2, word7, version};
@@ -259,8 +265,10 @@ Crmb::State Crmb::wait() {
         return State::BlockRead;
     const auto interval = std::chrono::milliseconds(pollIntervalMs_.load(std::memory_order_relaxed));
     const std::uint64_t flushWanted = flush_.pending();
-    if (Clock::now() - pollStarted_ < interval && flushWanted == 0)
+    const std::uint64_t passWanted = pass_.pending();
+    if (Clock::now() - pollStarted_ < interval && flushWanted == 0 && passWanted == 0)
         return State::Wait;
+    passInPass_ = passWanted;
     pollStarted_ = Clock::now();
     writePos_ = rangeLow_.load(std::memory_order_acquire);
     flushInPass_ = flushWanted;
@@ -316,6 +324,10 @@ Crmb::State Crmb::writeScan() {
 Crmb::State Crmb::readScan() {
     const unsigned high = rangeHigh_.load(std::memory_order_acquire);
     if (readPos_ >= high) {
+        if (passInPass_ != 0) {
+            pass_.complete(passInPass_);
+            passInPass_ = 0;
+        }
         if (singleAwaitingConfirm_ != 0) {
             singleConfirmed_.store(singleAwaitingConfirm_, std::memory_order_release);
             singleAwaitingConfirm_ = 0;
@@ -471,6 +483,26 @@ void Crmb::requireLink() const {
 
 bool Crmb::keepWaiting() const {
     return isConnected() && !stopping_.load(std::memory_order_acquire);
+}
+
+void Crmb::fetch(std::initializer_list<std::uint16_t> addresses) {
+    bool allValid = true;
+    for (const std::uint16_t a : addresses) {
+        touch(a);
+        allValid = allValid && cells_[a].valid.load(std::memory_order_acquire);
+    }
+    if (allValid)
+        return;
+    requireLink();
+    const std::uint64_t n = pass_.post();
+    while (!pass_.isDone(n)) {
+        if (!keepWaiting() || Clock::now() >= callerDeadline_) {
+            pass_.withdraw(n);
+            requireLink();
+            throw DeadlinePassed();
+        }
+        std::this_thread::sleep_for(timing_.callerPause);
+    }
 }
 
 std::uint16_t Crmb::readRegister(std::uint16_t address) {

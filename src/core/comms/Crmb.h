@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -205,6 +206,9 @@ private:
     // Ends a caller's wait when the deadline of an identification passes.
     struct DeadlinePassed {};
     void touch(std::uint16_t address);
+    // Touches the registers and, unless all are in the mirror already, has
+    // the worker read the polled range now rather than at the next poll.
+    void fetch(std::initializer_list<std::uint16_t> addresses);
     void requireLink() const;
     void postControl(Control control);
     bool keepWaiting() const;
@@ -233,6 +237,8 @@ private:
     std::atomic<std::uint64_t> singleRefused_{0};
     // flush: done when the write scan of the pass it started has finished.
     RequestHandshake flush_;
+    // fetch: done when the read scan of the pass it started has finished.
+    RequestHandshake pass_;
     // readBlock: the data stay in blockData_ until the caller takes them.
     RequestHandshake block_;
     std::atomic<std::uint16_t> blockStart_{0};
@@ -260,6 +266,7 @@ private:
     unsigned readPos_ = 0;
     std::chrono::steady_clock::time_point pollStarted_;
     std::uint64_t flushInPass_ = 0;
+    std::uint64_t passInPass_ = 0;
     std::uint64_t singleAwaitingConfirm_ = 0;
     int refusals_ = 0; // of the write being tried
 

@@ -52,9 +52,11 @@ public:
     }
     std::string link() const { return dir_.filePath(QStringLiteral("instrument")).toStdString(); }
 
+    // A simulator for this line, on `port` when given (TCP).
     std::unique_ptr<sim::Simulator> start(Transport transport, const sim::FaultPlan& faults,
-                                          std::uint32_t seed) const {
+                                          std::uint32_t seed, std::uint16_t port = 0) const {
         sim::SimulatorConfig config;
+        config.port = port;
         config.faults = faults;
         config.rtu = transport == Transport::RtuOverTcp;
         if (transport == Transport::SerialRtu) {
@@ -225,6 +227,22 @@ TEST_P(CrmbAgainstTheSimulator, DroppedLinkIsMadeAgain) {
             return false;
         }
     }));
+}
+
+TEST(CrmbFaults, ServerThatWentAwayTakesTheLinkDownAndIsFoundAgain) {
+    SimulatedLine line(Transport::RtuOverTcp);
+    Crmb& master = *line.master;
+    ASSERT_TRUE(eventually([&] { return master.isConnected(); }));
+    master.readRegister(0);
+    const std::uint16_t port = line.simulator->port();
+    line.simulator.reset(); // listener and connection gone: connects are refused
+    ASSERT_TRUE(eventually([&] { return !master.isConnected(); }));
+    EXPECT_THROW(master.readRegister(0), Crmb::e_disconn);
+
+    line.simulator = line.start(Transport::RtuOverTcp, {}, 1, port);
+    ASSERT_TRUE(eventually([&] { return master.isConnected(); }));
+    EXPECT_EQ(master.readRegister(repeatRegister), line.reg(repeatRegister));
+    EXPECT_EQ(master.identify(soon()).modelCode, model::KVT3);
 }
 
 TEST(CrmbFaults, ConnectThatIsNeverAnsweredTakesTheLinkDown) {

@@ -279,6 +279,23 @@ TEST(Crmb, WritingTheSeenValueQueuesNothingAndOnlyTheLastValueGoesOut) {
     EXPECT_EQ(writes().size(), 1u);
 }
 
+TEST(Crmb, IdentificationDoesNotWaitForThePollInterval) {
+    Crmb::Timing timing = test::fastTiming();
+    timing.tcpPollInterval = std::chrono::hours(1); // a line is read at once, then never by itself
+    for (const int unit : {204, 4}) {
+        SCOPED_TRACE(unit);
+        CrmbHarness h(Transport::ModbusTcp, timing);
+        h.master->setSlaveAddress(unit);
+        if (unit == 204)
+            h.slave->setRegisters(0, {54239, 1, 4030, 0, 0, 7});
+        else
+            h.slave->setRegisters(99, {4050});
+        ASSERT_TRUE(eventually([&] { return h.master->isConnected(); }));
+        const InstrumentIdentity id = h.master->identify(std::chrono::steady_clock::now() + 10s);
+        EXPECT_EQ(id.modelCode, unit == 204 ? model::KVT3 : model::KVT2);
+    }
+}
+
 TEST(Crmb, TypedValuesTakeTheirRegisterLayout) {
     struct Case {
         const char* name;
@@ -332,21 +349,6 @@ TEST(Crmb, TypedValuesTakeTheirRegisterLayout) {
         h.master->forget();
         EXPECT_TRUE(c.readsBack(*h.master));
     }
-}
-
-TEST(Crmb, ServerThatWentAwayTakesTheLinkDownAndIsFoundAgain) {
-    CrmbHarness h(Transport::RtuOverTcp);
-    const std::uint16_t port = h.slave->port();
-    ASSERT_TRUE(eventually([&] { return h.master->isConnected(); }));
-    h.master->readRegister(0);
-    h.slave.reset(); // listener and connection gone: connects are refused
-    ASSERT_TRUE(eventually([&] { return !h.master->isConnected(); }));
-    EXPECT_THROW(h.master->readRegister(0), Crmb::e_disconn);
-
-    h.slave = std::make_unique<FakeModbusSlave>(FakeModbusSlave::Wire::RtuOverTcp, port);
-    h.slave->setRegister(1, 0x77);
-    ASSERT_TRUE(eventually([&] { return h.master->isConnected(); }));
-    EXPECT_EQ(h.master->readRegister(1), 0x77);
 }
 
 TEST(Crmb, SerialPortLostOnAnErrorIsOpenedAgainByItsPath) {
