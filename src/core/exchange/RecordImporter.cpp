@@ -118,7 +118,7 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
     // current time, which the duplicate check then finds.
     std::vector<ColumnFeed> feeds;
     bool namesAColumn = false;
-    for (const QString& column : db_.columnsOf(logTable)) {
+    for (const QString& column : db_.existingColumnsOf(logTable)) {
         if (column == u"ID")
             continue;
         ColumnFeed feed{column, ColumnType::Text, {}};

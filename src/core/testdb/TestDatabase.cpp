@@ -163,11 +163,15 @@ bool TestDatabase::hasColumn(const QString& table, const QString& column) const 
     return columnsOf(table).contains(column);
 }
 
-QString TestDatabase::keyColumn(const QString& table) const {
-    const QStringList cols = columnsOf(table);
+QStringList TestDatabase::existingColumnsOf(const QString& table) const {
+    QStringList cols = columnsOf(table);
     if (cols.isEmpty())
         throw DatabaseError(QStringLiteral("The database has no table '%1'.").arg(table));
-    return cols.front();
+    return cols;
+}
+
+QString TestDatabase::keyColumn(const QString& table) const {
+    return existingColumnsOf(table).front();
 }
 
 DatabaseLayout TestDatabase::layout() const {

@@ -1,11 +1,13 @@
 #include "PtyPair.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
 #include <stdlib.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace corvane::test {
@@ -49,10 +51,20 @@ void PtyPair::fillTowardsMaster() const {
     ::tcgetattr(fd, &t);
     ::cfmakeraw(&t);
     ::tcsetattr(fd, TCSANOW, &t);
+    // The kernel moves written bytes on to the master's side in the
+    // background, so a line that refused a write can take more a moment
+    // later. It is full once it still refuses after a pause.
     const std::vector<std::uint8_t> block(1024, 0x55);
-    while (::write(fd, block.data(), block.size()) > 0) {
+    bool full = false;
+    for (int round = 0; round < 100 && !full; ++round) {
+        bool tookSome = false;
+        while (::write(fd, block.data(), block.size()) > 0)
+            tookSome = true;
+        if (errno != EAGAIN)
+            break;
+        full = !tookSome && round > 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    const bool full = errno == EAGAIN;
     ::close(fd);
     if (!full)
         throw std::runtime_error("the pty did not fill up");

@@ -249,6 +249,16 @@ TEST_F(RecordImporterTest, NumberFieldsKeepTheTestWhereTheEngineWould) {
     EXPECT_EQ(r.summary(), QStringLiteral("added 3, duplicates 0, rejected 1"));
 }
 
+TEST_F(RecordImporterTest, ADatabaseWithoutItsTestTableIsAnErrorNotAStrangeText) {
+    t.db.exec(QStringLiteral("ALTER TABLE Log RENAME TO LogElsewhere"));
+    try {
+        const auto r = import(QStringLiteral("Machine,DateTime\na,2021-01-01 00:00:01\n"));
+        ADD_FAILURE() << "imported into a missing table: " << r.summary().toStdString();
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("Log"))) << e.text().toStdString();
+    }
+}
+
 TEST_F(RecordImporterTest, ALockedDatabaseStopsTheWholeImport) {
     const QString text = QStringLiteral("Machine,DateTime\n"
                                         "a,2021-01-01 00:00:01\n"
