@@ -108,8 +108,9 @@ void BM_ImportRecords(benchmark::State& state) {
         QFile file(f.exchangeFile);
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error("cannot read the exchange file");
-        const auto r = corvane::RecordImporter(db).import_records(
-            corvane::ExchangeText::decode(file.readAll()), nullptr, 0);
+        // As `corvane import` does: the file's bytes go once they are decoded.
+        const QString text = corvane::ExchangeText::decode(file.readAll());
+        const auto r = corvane::RecordImporter(db).import_records(text, nullptr, 0);
         keepBest(bestImportSeconds, t.nsecsElapsed() / 1e9);
         importPeakMb = std::max(importPeakMb, PeakMemory::megabytes());
         if (r.added != testCount)

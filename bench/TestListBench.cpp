@@ -47,10 +47,19 @@ void ensureDatabase() {
     if (QFile::exists(path))
         return;
     std::fprintf(stderr, "making %s with %d tests...\n", qPrintable(path), testCount);
-    createTestDatabase(path);
-    TestDatabase db;
-    db.open(path);
-    SampleTests::add(db, testCount);
+    // Made under another name first: a run stopped half-way must not leave
+    // a database that later runs take for a whole one.
+    const QString part = path + QStringLiteral(".part");
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(part + QLatin1StringView(suffix));
+    createTestDatabase(part);
+    {
+        TestDatabase db;
+        db.open(part);
+        SampleTests::add(db, testCount);
+    }
+    if (!QFile::rename(part, path))
+        std::fprintf(stderr, "cannot rename %s\n", qPrintable(part));
 }
 
 // Milliseconds the sqlite3 shell takes for `sql` (best of three runs, the
