@@ -5,7 +5,7 @@
 // the same run. Both databases are made from the template and use the
 // write-ahead log with the engine's default synchronous setting. Prints
 // tests/second of both, the ratio of the best times (import / shell) and
-// the peak resident memory of the import.
+// the peak resident memory of the import (the decoded text included).
 //
 //   bench_import [benchmark options]
 
@@ -86,65 +86,71 @@ Fixture& fixture() {
     return f;
 }
 
-double bestImportSeconds = 0;
-double bestShellSeconds = 0;
-double importPeakMb = 0;
-
-void keepBest(double& best, double seconds) {
-    best = best > 0 ? std::min(best, seconds) : seconds;
+// Seconds of reading, decoding and importing the file into a fresh database;
+// `peakMb` gets the peak resident memory of the import.
+double importSeconds(Fixture& f, double& peakMb) {
+    const QString path = f.freshDatabase("import");
+    PeakMemory::reset();
+    QElapsedTimer t;
+    t.start();
+    corvane::TestDatabase db;
+    db.open(path);
+    QFile file(f.exchangeFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the exchange file");
+    // As `corvane import` does: the file's bytes go once they are decoded.
+    const QString text = corvane::ExchangeText::decode(file.readAll());
+    const auto r = corvane::RecordImporter(db).import_records(text, nullptr, 0);
+    const double seconds = t.nsecsElapsed() / 1e9;
+    peakMb = std::max(peakMb, PeakMemory::megabytes());
+    if (r.added != testCount)
+        throw std::runtime_error("not every test was added");
+    return seconds;
 }
 
-void BM_ImportRecords(benchmark::State& state) {
-    Fixture& f = fixture();
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString path = f.freshDatabase("import");
-        PeakMemory::reset();
-        state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
-        corvane::TestDatabase db;
-        db.open(path);
-        QFile file(f.exchangeFile);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("cannot read the exchange file");
-        // As `corvane import` does: the file's bytes go once they are decoded.
-        const QString text = corvane::ExchangeText::decode(file.readAll());
-        const auto r = corvane::RecordImporter(db).import_records(text, nullptr, 0);
-        keepBest(bestImportSeconds, t.nsecsElapsed() / 1e9);
-        importPeakMb = std::max(importPeakMb, PeakMemory::megabytes());
-        if (r.added != testCount)
-            state.SkipWithError("not every test was added");
-    }
-    state.counters["tests/s"] = benchmark::Counter(testCount, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["peak_MB"] = importPeakMb;
+// Seconds the sqlite3 shell takes to load the same file into Log.
+double shellSeconds(Fixture& f, const QString& shell) {
+    const QString path = f.freshDatabase("shell");
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    p.start(shell, {path, QStringLiteral(".import --csv --schema temp %1 scratch").arg(f.exchangeFile),
+                    QStringLiteral("INSERT INTO Log (%1) SELECT %1 FROM temp.scratch").arg(f.columns)});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0 || !p.readAllStandardError().isEmpty())
+        throw std::runtime_error("the sqlite3 shell failed");
+    return t.nsecsElapsed() / 1e9;
 }
 
-void BM_Sqlite3ShellImport(benchmark::State& state) {
+// The import and the shell take turns, so that a change of the machine's
+// load during the run meets both alike; the best time of each counts.
+void BM_ImportAgainstShell(benchmark::State& state) {
     Fixture& f = fixture();
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (shell.isEmpty()) {
         state.SkipWithError("no sqlite3 shell");
         return;
     }
+    double bestImport = 1e30;
+    double bestShell = 1e30;
+    double peakMb = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        const QString path = f.freshDatabase("shell");
-        state.ResumeTiming();
-        QElapsedTimer t;
-        t.start();
-        QProcess p;
-        p.start(shell, {path, QStringLiteral(".import --csv --schema temp %1 scratch").arg(f.exchangeFile),
-                        QStringLiteral("INSERT INTO Log (%1) SELECT %1 FROM temp.scratch").arg(f.columns)});
-        if (!p.waitForFinished(-1) || p.exitCode() != 0 || !p.readAllStandardError().isEmpty())
-            state.SkipWithError("the sqlite3 shell failed");
-        keepBest(bestShellSeconds, t.nsecsElapsed() / 1e9);
+        const double reference = shellSeconds(f, shell);
+        const double import = importSeconds(f, peakMb);
+        state.SetIterationTime(import);
+        bestShell = std::min(bestShell, reference);
+        bestImport = std::min(bestImport, import);
     }
-    state.counters["tests/s"] = benchmark::Counter(testCount, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["import_tests/s"] = testCount / bestImport;
+    state.counters["shell_tests/s"] = testCount / bestShell;
+    state.counters["ratio"] = bestImport / bestShell;
+    state.counters["peak_MB"] = peakMb;
+    std::printf("import_records: %.0f tests/s; sqlite3 shell (.import, INSERT ... SELECT into Log): "
+                "%.0f tests/s; ratio (import time / shell time, best of each): %.2f; "
+                "peak resident memory of the import: %.0f MB\n",
+                testCount / bestImport, testCount / bestShell, bestImport / bestShell, peakMb);
 }
 
-BENCHMARK(BM_ImportRecords)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_Sqlite3ShellImport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ImportAgainstShell)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 } // namespace
 
@@ -153,13 +159,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (bestImportSeconds > 0 && bestShellSeconds > 0) {
-        std::printf("import_records: %.0f tests/s; sqlite3 shell (.import, INSERT ... SELECT into Log): "
-                    "%.0f tests/s; ratio (import time / shell time, best of each): %.2f\n",
-                    testCount / bestImportSeconds, testCount / bestShellSeconds,
-                    bestImportSeconds / bestShellSeconds);
-    }
-    if (importPeakMb > 0)
-        std::printf("import_records: peak resident memory %.0f MB\n", importPeakMb);
     return 0;
 }
