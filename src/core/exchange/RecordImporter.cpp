@@ -75,14 +75,12 @@ std::optional<FieldProblem> bindField(SqliteStatement& insert, int index, const 
         }
         return FieldProblem{QStringLiteral("The text is not a yes/no value.")};
     case ColumnType::Text: {
-        QStringView value = ExchangeValue::importedText(text);
-        if (column.isIsoCode) {
-            // An ISO code without blanks, the usual one, is bound as it stands.
-            value = text;
-            if (text.contains(u' ')) {
-                scratch = ExchangeValue::isoCode(text);
-                value = scratch;
-            }
+        // An ISO code loses every blank (the usual one has none and is bound
+        // as it stands), any other text the blank on each side of an export.
+        QStringView value = column.isIsoCode ? text : ExchangeValue::importedText(text);
+        if (column.isIsoCode && text.contains(u' ')) {
+            scratch = ExchangeValue::isoCode(text);
+            value = scratch;
         }
         // Characters, not UTF-16 units: only a long text needs counting.
         if (value.size() > maxTextLength && value.toUcs4().size() > maxTextLength)
@@ -135,11 +133,7 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
     ImportResult result;
     const Reporter report(reporter);
     ExchangeText reader(text);
-    ExchangeFields fields;
-    fields.split(reader.nextLine());
-    QStringList header;
-    for (qsizetype h = 0; h < fields.size(); ++h)
-        header << fields[h].toString();
+    const QStringList header = ExchangeText::splitFields(reader.nextLine());
 
     // Column feeds in the table's column order; ID is never imported.
     // DateTime is always written: a row without a valid one gets the
@@ -194,6 +188,7 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
     const auto toStored = [this, offsetMinutes](const QDateTime& parsed) {
         return stored(parsed, offsetMinutes);
     };
+    ExchangeFields fields;
     QString scratch; // an ISO code without its blanks
     int invalidCount = 0;
     while (!reader.atEnd()) {
