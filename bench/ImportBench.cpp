@@ -1,7 +1,15 @@
-// Import speed: an exchange file of 100,000 tests into a fresh test database,
-// against the sqlite3 shell importing the same file into a plain table
-// (".mode csv", ".import"), measured in the same run. Prints tests/second of
-// both and the ratio (import time / shell time).
+// Import speed: an exchange file of 100,000 tests read, decoded and imported
+// into a fresh test database, against the sqlite3 shell loading the same
+// file into the same schema (".import" into a temporary scratch table, then
+// one INSERT ... SELECT into Log, without any duplicate check), measured in
+// the same run. Both databases are made from the template and use the
+// write-ahead log with the engine's default synchronous setting. Prints
+// tests/second of both, the ratio of the best times (import / shell) and
+// the peak resident memory of the import (the decoded text included).
+//
+//   bench_import [benchmark options]
+
+#include "PeakMemory.h"
 
 #include "exchange/ExchangeText.h"
 #include "exchange/RecordImporter.h"
@@ -9,15 +17,21 @@
 #include "testdb/TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+
+using corvane::bench::PeakMemory;
 
 namespace {
 
@@ -26,21 +40,25 @@ constexpr int testCount = 100'000;
 struct Fixture {
     QTemporaryDir dir;
     QString exchangeFile = dir.filePath(QStringLiteral("bench.kv2"));
+    QString columns; // the header's names, for the shell's INSERT
     int run = 0;
 
     Fixture() {
-        const char* sizes[] = {"4", "6", "14", "21", "25", "38", "50", "68"};
-        QByteArray text = "\"Machine\",\"TestNumber\",\"Type\",\"DateTime\",\"TestRef\",\"ISO_Code\","
-                          "\"ISO4\",\"ISO6\",\"ISO14\",\"Volume\"";
+        QStringList names{QStringLiteral("Machine"), QStringLiteral("TestNumber"), QStringLiteral("Type"),
+                          QStringLiteral("DateTime"), QStringLiteral("TestRef"), QStringLiteral("ISO_Code"),
+                          QStringLiteral("ISO4"), QStringLiteral("ISO6"), QStringLiteral("ISO14"),
+                          QStringLiteral("Volume")};
         for (const char* stage : {"TotalCount", "Stage1Count", "Stage2Count", "Stage3Count"}) {
-            for (const char* size : sizes)
-                text += QByteArray(",\"") + stage + size + '"';
+            for (const char* size : {"4", "6", "14", "21", "25", "38", "50", "68"})
+                names << QString::fromLatin1(stage) + QString::fromLatin1(size);
         }
-        text += ",\"RH\",\"Temperature\"\n";
+        names << QStringLiteral("RH") << QStringLiteral("Temperature");
+        columns = names.join(u',');
+        QByteArray text = '"' + names.join(QStringLiteral("\",\"")).toLatin1() + "\"\n";
         const QDateTime start(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
         for (int i = 0; i < testCount; ++i) {
             text += QByteArray::number(1000 + i % 7) + ',' + QByteArray::number(i) + ",3,\"" +
-                    start.addSecs(i * 37).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1() +
+                    start.addSecs(i * 37LL).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1() +
                     "\",\"Line " + QByteArray::number(i % 13) + "\",\"18/16/13\",18,16,13,10";
             for (int c = 0; c < 32; ++c)
                 text += ',' + QByteArray::number((i * 31 + c * 977) % 250000);
@@ -51,7 +69,16 @@ struct Fixture {
         if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
             throw std::runtime_error("cannot write the exchange file");
     }
-    QString freshPath(const char* kind) { return dir.filePath(QStringLiteral("%1-%2.sqlite").arg(kind).arg(run++)); }
+
+    // A new test database from the template, opened once so that it uses
+    // the write-ahead log as every database the program opens.
+    QString freshDatabase(const char* kind) {
+        const QString path = dir.filePath(QStringLiteral("%1-%2.sqlite").arg(kind).arg(run++));
+        corvane::createTestDatabase(path);
+        corvane::TestDatabase db;
+        db.open(path);
+        return path;
+    }
 };
 
 Fixture& fixture() {
@@ -59,51 +86,71 @@ Fixture& fixture() {
     return f;
 }
 
-double importSeconds = 0;
-double shellSeconds = 0;
-
-void BM_ImportRecords(benchmark::State& state) {
-    Fixture& f = fixture();
+// Seconds of reading, decoding and importing the file into a fresh database;
+// `peakMb` gets the peak resident memory of the import.
+double importSeconds(Fixture& f, double& peakMb) {
+    const QString path = f.freshDatabase("import");
+    PeakMemory::reset();
+    QElapsedTimer t;
+    t.start();
+    corvane::TestDatabase db;
+    db.open(path);
     QFile file(f.exchangeFile);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read the exchange file");
-    const QByteArray bytes = file.readAll();
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString path = f.freshPath("import");
-        corvane::createTestDatabase(path);
-        corvane::TestDatabase db;
-        db.open(path);
-        state.ResumeTiming();
-        const QDateTime t0 = QDateTime::currentDateTimeUtc();
-        const auto r = corvane::RecordImporter(db).import_records(corvane::ExchangeText::decode(bytes),
-                                                                  nullptr, 0);
-        importSeconds = t0.msecsTo(QDateTime::currentDateTimeUtc()) / 1000.0;
-        if (r.added != testCount)
-            state.SkipWithError("not every test was added");
-    }
-    state.counters["tests/s"] = benchmark::Counter(testCount, benchmark::Counter::kIsIterationInvariantRate);
+    // As `corvane import` does: the file's bytes go once they are decoded.
+    const QString text = corvane::ExchangeText::decode(file.readAll());
+    const auto r = corvane::RecordImporter(db).import_records(text, nullptr, 0);
+    const double seconds = t.nsecsElapsed() / 1e9;
+    peakMb = std::max(peakMb, PeakMemory::megabytes());
+    if (r.added != testCount)
+        throw std::runtime_error("not every test was added");
+    return seconds;
 }
 
-void BM_Sqlite3ShellImport(benchmark::State& state) {
+// Seconds the sqlite3 shell takes to load the same file into Log.
+double shellSeconds(Fixture& f, const QString& shell) {
+    const QString path = f.freshDatabase("shell");
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    p.start(shell, {path, QStringLiteral(".import --csv --schema temp %1 scratch").arg(f.exchangeFile),
+                    QStringLiteral("INSERT INTO Log (%1) SELECT %1 FROM temp.scratch").arg(f.columns)});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0 || !p.readAllStandardError().isEmpty())
+        throw std::runtime_error("the sqlite3 shell failed");
+    return t.nsecsElapsed() / 1e9;
+}
+
+// The import and the shell take turns, so that a change of the machine's
+// load during the run meets both alike; the best time of each counts.
+void BM_ImportAgainstShell(benchmark::State& state) {
     Fixture& f = fixture();
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString path = f.freshPath("shell");
-        state.ResumeTiming();
-        const QDateTime t0 = QDateTime::currentDateTimeUtc();
-        QProcess shell;
-        shell.start(QStringLiteral("sqlite3"),
-                    {path, QStringLiteral(".mode csv"), QStringLiteral(".import %1 Log").arg(f.exchangeFile)});
-        if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
-            state.SkipWithError("the sqlite3 shell failed");
-        shellSeconds = t0.msecsTo(QDateTime::currentDateTimeUtc()) / 1000.0;
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty()) {
+        state.SkipWithError("no sqlite3 shell");
+        return;
     }
-    state.counters["tests/s"] = benchmark::Counter(testCount, benchmark::Counter::kIsIterationInvariantRate);
+    double bestImport = 1e30;
+    double bestShell = 1e30;
+    double peakMb = 0;
+    for (auto _ : state) {
+        const double reference = shellSeconds(f, shell);
+        const double import = importSeconds(f, peakMb);
+        state.SetIterationTime(import);
+        bestShell = std::min(bestShell, reference);
+        bestImport = std::min(bestImport, import);
+    }
+    state.counters["import_tests/s"] = testCount / bestImport;
+    state.counters["shell_tests/s"] = testCount / bestShell;
+    state.counters["ratio"] = bestImport / bestShell;
+    state.counters["peak_MB"] = peakMb;
+    std::printf("import_records: %.0f tests/s; sqlite3 shell (.import, INSERT ... SELECT into Log): "
+                "%.0f tests/s; ratio (import time / shell time, best of each): %.2f; "
+                "peak resident memory of the import: %.0f MB\n",
+                testCount / bestImport, testCount / bestShell, bestImport / bestShell, peakMb);
 }
 
-BENCHMARK(BM_ImportRecords)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_Sqlite3ShellImport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ImportAgainstShell)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 } // namespace
 
@@ -112,10 +159,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (importSeconds > 0 && shellSeconds > 0) {
-        std::printf("import_records: %.0f tests/s; sqlite3 shell .import: %.0f tests/s; "
-                    "ratio (import time / shell time): %.2f\n",
-                    testCount / importSeconds, testCount / shellSeconds, importSeconds / shellSeconds);
-    }
     return 0;
 }

@@ -6,7 +6,8 @@
 //   bench_test_list [--tests=N] [benchmark options]
 //
 // The database (N tests, default 1,000,000) is made once in the temporary
-// folder and kept for later runs.
+// folder and kept for later runs. Prints the peak resident memory of the
+// views at the end (the making of the database not counted).
 
 #include "lang/TextTable.h"
 #include "testdb/DatabaseTemplate.h"
@@ -15,6 +16,8 @@
 #include "viewdoc/CKVTDoc.h"
 #include "viewdoc/DocumentRegistry.h"
 #include "views/TestListModel.h"
+
+#include "PeakMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,10 +47,19 @@ void ensureDatabase() {
     if (QFile::exists(path))
         return;
     std::fprintf(stderr, "making %s with %d tests...\n", qPrintable(path), testCount);
-    createTestDatabase(path);
-    TestDatabase db;
-    db.open(path);
-    SampleTests::add(db, testCount);
+    // Made under another name first: a run stopped half-way must not leave
+    // a database that later runs take for a whole one.
+    const QString part = path + QStringLiteral(".part");
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(part + QLatin1StringView(suffix));
+    createTestDatabase(part);
+    {
+        TestDatabase db;
+        db.open(part);
+        SampleTests::add(db, testCount);
+    }
+    if (!QFile::rename(part, path))
+        std::fprintf(stderr, "cannot rename %s\n", qPrintable(part));
 }
 
 // Milliseconds the sqlite3 shell takes for `sql` (best of three runs, the
@@ -176,8 +188,11 @@ int main(int argc, char** argv) {
             testCount = std::atoi(argv[i] + 8);
     }
     ensureDatabase();
+    bench::PeakMemory::reset();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::printf("test list over %d tests: peak resident memory %.0f MB\n", testCount,
+                bench::PeakMemory::megabytes());
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "exchange/ExchangeText.h"
 
+#include "exchange/ExchangeFields.h"
 #include "exchange/LegacyText.h"
 
 namespace corvane {
@@ -30,20 +31,12 @@ QStringView ExchangeText::nextLine() {
 }
 
 QStringList ExchangeText::splitFields(QStringView line) {
+    ExchangeFields split;
+    split.split(line);
     QStringList fields;
-    QString field;
-    bool quoted = false;
-    for (const QChar c : line) {
-        if (c == u'"') {
-            quoted = !quoted;
-        } else if (c == u',' && !quoted) {
-            fields.append(field);
-            field.clear();
-        } else {
-            field.append(c);
-        }
-    }
-    fields.append(field);
+    fields.reserve(split.size());
+    for (qsizetype i = 0; i < split.size(); ++i)
+        fields.append(split[i].toString());
     return fields;
 }
 

@@ -70,7 +70,7 @@ std::optional<QDateTime> make(int year, int month, int day, int hour, int minute
 
 } // namespace
 
-std::optional<QDateTime> ExchangeTimestamp::parse(const QString& text) {
+std::optional<QDateTime> ExchangeTimestamp::parse(QStringView text) {
     if (text.contains(u'-')) {
         const auto p = scanNumbers<6>(text, u"--T::").parts;
         return make(p[0], p[1], p[2], p[3], p[4], p[5]);
@@ -88,7 +88,32 @@ QDateTime ExchangeTimestamp::shifted(const QDateTime& time, int offsetMinutes) {
 }
 
 QString ExchangeTimestamp::storedText(const QDateTime& time) {
-    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // Written digit by digit: this runs for every imported test, and the
+    // general date formatter costs more than the rest of the row.
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    if (!date.isValid() || !clock.isValid() || date.year() < 1 || date.year() > 9999)
+        return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QString text(19, Qt::Uninitialized);
+    QChar* out = text.data();
+    const auto put = [&out](int value, int digits) {
+        for (int d = digits - 1; d >= 0; --d, value /= 10)
+            out[d] = QChar(u'0' + value % 10);
+        out += digits;
+    };
+    const auto sep = [&out](char16_t c) { *out++ = QChar(c); };
+    put(date.year(), 4);
+    sep(u'-');
+    put(date.month(), 2);
+    sep(u'-');
+    put(date.day(), 2);
+    sep(u' ');
+    put(clock.hour(), 2);
+    sep(u':');
+    put(clock.minute(), 2);
+    sep(u':');
+    put(clock.second(), 2);
+    return text;
 }
 
 std::optional<QDateTime> ExchangeTimestamp::fromStoredText(const QString& text) {

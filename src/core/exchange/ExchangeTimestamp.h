@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -16,7 +17,7 @@ class ExchangeTimestamp {
 public:
     // The timestamp of `text`, or none when it is not a valid date and time.
     // A two-digit year (0 to 99) of the slash form means 2000 to 2099.
-    static std::optional<QDateTime> parse(const QString& text);
+    static std::optional<QDateTime> parse(QStringView text);
 
     // `time` moved back by `offsetMinutes` (times in UTC with a bias of -60
     // become an hour later). Calendar arithmetic only, no time zone rules.

@@ -1,8 +1,10 @@
 #include "exchange/RecordImporter.h"
 
+#include "exchange/ExchangeFields.h"
 #include "exchange/ExchangeText.h"
 #include "exchange/ExchangeTimestamp.h"
 #include "exchange/ExchangeValue.h"
+#include "exchange/ImportDuplicates.h"
 #include "exchange/ImportReporter.h"
 #include "testdb/LogSchema.h"
 #include "testdb/SqliteStatement.h"
@@ -10,7 +12,6 @@
 #include "text/PrintfFormat.h"
 #include "text/Str.h"
 #include "viewdoc/DocumentRegistry.h"
-
 
 #include <functional>
 #include <optional>
@@ -29,54 +30,75 @@ struct ColumnFeed {
     QString name;
     ColumnType type;
     std::vector<qsizetype> headerPositions;
+    bool isDateTime = false;
+    bool isIsoCode = false;
 };
 
-struct Converted {
-    QVariant value;
+// Why a field could not be stored.
+struct FieldProblem {
     QString error;
     bool rejectsTest = true; // false: the field is left empty and the test stored
 };
 
-Converted convert(const ColumnFeed& column, const QString& text, const QDateTime& timestamp,
-                  const std::function<QDateTime(const QDateTime&)>& toStored) {
+// Binds the value of one field to parameter `index`, converted for the
+// column's type straight from the line's text.
+std::optional<FieldProblem> bindField(SqliteStatement& insert, int index, const ColumnFeed& column,
+                                      QStringView text, const QDateTime& timestamp,
+                                      const std::function<QDateTime(const QDateTime&)>& toStored,
+                                      QString& scratch) {
     switch (column.type) {
     case ColumnType::Date:
         // Other dates than DateTime (SampleDate) keep their own value when it
         // is one, so that an export and an import give them back; otherwise
         // they take the row's timestamp.
         if (const auto own = ExchangeTimestamp::parse(text))
-            return {ExchangeTimestamp::storedText(toStored(*own)), {}};
-        return {ExchangeTimestamp::storedText(timestamp), {}};
+            insert.bindText(index, ExchangeTimestamp::storedText(toStored(*own)));
+        else
+            insert.bindText(index, ExchangeTimestamp::storedText(timestamp));
+        return std::nullopt;
     case ColumnType::Double:
-        if (const auto v = ExchangeValue::parseDouble(text))
-            return {*v, {}};
-        return {{}, QStringLiteral("The text is not a number."), false};
+        if (const auto v = ExchangeValue::parseDouble(text)) {
+            insert.bindDouble(index, *v);
+            return std::nullopt;
+        }
+        return FieldProblem{QStringLiteral("The text is not a number."), false};
     case ColumnType::Long:
-        if (const auto v = ExchangeValue::parseLong(text))
-            return {static_cast<qlonglong>(*v), {}};
-        return {{}, QStringLiteral("The text is not a whole number in the range of a 32-bit integer.")};
+        if (const auto v = ExchangeValue::parseLong(text)) {
+            insert.bindInt(index, *v);
+            return std::nullopt;
+        }
+        return FieldProblem{QStringLiteral("The text is not a whole number in the range of a 32-bit integer.")};
     case ColumnType::Boolean:
-        if (const auto v = ExchangeValue::parseBoolean(text))
-            return {*v ? 1LL : 0LL, {}};
-        return {{}, QStringLiteral("The text is not a yes/no value.")};
+        if (const auto v = ExchangeValue::parseBoolean(text)) {
+            insert.bindInt(index, *v ? 1 : 0);
+            return std::nullopt;
+        }
+        return FieldProblem{QStringLiteral("The text is not a yes/no value.")};
     case ColumnType::Text: {
-        const QString value = column.name == u"ISO_Code" ? ExchangeValue::isoCode(text)
-                                                         : ExchangeValue::importedText(text);
-        if (value.toUcs4().size() > maxTextLength)
-            return {{}, column.name + QStringLiteral(" is longer than 255 characters")};
-        return {value, {}};
+        // An ISO code loses every blank (the usual one has none and is bound
+        // as it stands), any other text the blank on each side of an export.
+        QStringView value = column.isIsoCode ? text : ExchangeValue::importedText(text);
+        if (column.isIsoCode && text.contains(u' ')) {
+            scratch = ExchangeValue::isoCode(text);
+            value = scratch;
+        }
+        // Characters, not UTF-16 units: only a long text needs counting.
+        if (value.size() > maxTextLength && value.toUcs4().size() > maxTextLength)
+            return FieldProblem{column.name + QStringLiteral(" is longer than 255 characters")};
+        insert.bindText(index, value);
+        return std::nullopt;
     }
     }
-    return {{}, {}};
+    return std::nullopt;
 }
 
 // A field as a report shows it: its first characters only, so that one
 // runaway field does not flood the report.
-QString shownField(const QString& text) {
+QString shownField(QStringView text) {
     constexpr qsizetype shown = 100;
     if (text.size() <= shown)
-        return text;
-    return text.left(text.at(shown - 1).isHighSurrogate() ? shown - 1 : shown);
+        return text.toString();
+    return text.first(text.at(shown - 1).isHighSurrogate() ? shown - 1 : shown).toString();
 }
 
 class Reporter {
@@ -115,13 +137,14 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
 
     // Column feeds in the table's column order; ID is never imported.
     // DateTime is always written: a row without a valid one gets the
-    // current time, which the duplicate check then finds.
+    // current time, which the duplicate check then finds. Only the columns
+    // the header names are bound; the others take the table's defaults.
     std::vector<ColumnFeed> feeds;
     bool namesAColumn = false;
     for (const QString& column : db_.existingColumnsOf(logTable)) {
         if (column == u"ID")
             continue;
-        ColumnFeed feed{column, ColumnType::Text, {}};
+        ColumnFeed feed{column, ColumnType::Text, {}, column == u"DateTime", column == u"ISO_Code"};
         if (const auto position = LogSchema::positionOf(column))
             feed.type = LogSchema::column(*position).type;
         for (qsizetype h = 0; h < header.size(); ++h) {
@@ -129,7 +152,7 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
                 feed.headerPositions.push_back(h);
         }
         namesAColumn = namesAColumn || !feed.headerPositions.empty();
-        if (!feed.headerPositions.empty() || column == u"DateTime")
+        if (!feed.headerPositions.empty() || feed.isDateTime)
             feeds.push_back(std::move(feed));
     }
     if (!namesAColumn) {
@@ -147,8 +170,7 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
     }
     SqliteStatement insert(db_, QStringLiteral("INSERT INTO \"Log\" (") + names.join(u',') +
                                     QStringLiteral(") VALUES (") + marks.join(u',') + u')');
-    SqliteStatement duplicate(db_,
-                              QStringLiteral("SELECT 1 FROM \"Log\" WHERE \"DateTime\" = ? LIMIT 1"));
+    ImportDuplicates duplicates(db_);
 
     std::optional<TestDatabase::Transaction> transaction;
     int inTransaction = 0;
@@ -166,18 +188,20 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
     const auto toStored = [this, offsetMinutes](const QDateTime& parsed) {
         return stored(parsed, offsetMinutes);
     };
+    ExchangeFields fields;
+    QString scratch; // an ISO code without its blanks
     int invalidCount = 0;
     while (!reader.atEnd()) {
         const QStringView line = reader.nextLine();
         if (line.isEmpty())
             break;
-        const QStringList fields = ExchangeText::splitFields(line);
+        fields.split(line);
         if (fields.size() != header.size()) {
             ++result.malformed;
             continue;
         }
-        const QString dateTimeText = dateTimePos >= 0 ? fields[dateTimePos] : QString();
-        const QString machineText = machinePos >= 0 ? fields[machinePos] : QString();
+        const QStringView dateTimeText = dateTimePos >= 0 ? fields[dateTimePos] : QStringView();
+        const QStringView machineText = machinePos >= 0 ? fields[machinePos] : QStringView();
 
         QDateTime timestamp;
         if (const auto parsed = ExchangeTimestamp::parse(dateTimeText)) {
@@ -190,53 +214,60 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
                             .addSecs(invalidCount);
             ++invalidCount;
             ++result.invalidTimestamps;
-            report.line(machineText + u':' + dateTimeText + u':' +
+            report.line(machineText.toString() + u':' + dateTimeText.toString() + u':' +
                         builtinText(Str::InvalidTimestamp));
         }
+        const QString storedTime = ExchangeTimestamp::storedText(timestamp);
 
-        if (!transaction)
+        if (!transaction) {
             transaction.emplace(db_);
+            duplicates.transactionBegan();
+        }
         ++inTransaction;
         try {
-            duplicate.bindText(0, ExchangeTimestamp::storedText(timestamp));
-            const bool exists = duplicate.step();
-            duplicate.reset();
-            if (exists) {
+            if (duplicates.isStored(storedTime)) {
                 ++result.duplicates;
             } else {
                 bool refused = false;
                 for (std::size_t i = 0; i < feeds.size() && !refused; ++i) {
                     const ColumnFeed& feed = feeds[i];
-                    QVariant value;
-                    if (feed.name == u"DateTime")
-                        value = ExchangeTimestamp::storedText(timestamp);
-                    for (const qsizetype h : feed.headerPositions) {
-                        const QString& fieldText = fields[h];
-                        if (fieldText.isEmpty() || feed.name == u"DateTime")
-                            continue;
-                        const Converted c = convert(feed, fieldText, timestamp, toStored);
-                        if (!c.error.isEmpty()) {
-                            const QString problem = printfFormat(builtinText(Str::UnableToAddField),
-                                                                 {feed.name, shownField(fieldText)}) +
-                                                    c.error;
-                            if (!c.rejectsTest) {
-                                report.line(problem + u' ' + builtinText(Str::FieldLeftEmpty));
-                                continue;
-                            }
-                            report.line(problem);
-                            report.line(builtinText(Str::RecordSkipped));
-                            refused = true;
-                            break;
-                        }
-                        value = c.value;
+                    const int parameter = static_cast<int>(i);
+                    if (feed.isDateTime) {
+                        insert.bindText(parameter, storedTime);
+                        continue;
                     }
-                    insert.bind(static_cast<int>(i), value);
+                    bool bound = false;
+                    for (const qsizetype h : feed.headerPositions) {
+                        const QStringView fieldText = fields[h];
+                        if (fieldText.isEmpty())
+                            continue;
+                        const auto problem =
+                            bindField(insert, parameter, feed, fieldText, timestamp, toStored, scratch);
+                        if (!problem) {
+                            bound = true;
+                            continue;
+                        }
+                        const QString message = printfFormat(builtinText(Str::UnableToAddField),
+                                                             {feed.name, shownField(fieldText)}) +
+                                                problem->error;
+                        if (!problem->rejectsTest) {
+                            report.line(message + u' ' + builtinText(Str::FieldLeftEmpty));
+                            continue;
+                        }
+                        report.line(message);
+                        report.line(builtinText(Str::RecordSkipped));
+                        refused = true;
+                        break;
+                    }
+                    if (!bound)
+                        insert.bindNull(parameter);
                 }
                 if (refused) {
                     ++result.rejected;
                 } else {
                     insert.step();
                     insert.reset();
+                    duplicates.added(storedTime);
                     ++addedInTransaction;
                 }
             }
@@ -247,8 +278,8 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
             if (!e.refusedRow())
                 throw;
             ++result.rejected;
-            report.line(builtinText(Str::SkippingRecord) + u':' + machineText + u':' +
-                        dateTimeText + u':' + e.text());
+            report.line(builtinText(Str::SkippingRecord) + u':' + machineText.toString() + u':' +
+                        dateTimeText.toString() + u':' + e.text());
         }
         if (inTransaction >= batchSize_)
             commit();

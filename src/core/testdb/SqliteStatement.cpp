@@ -19,6 +19,7 @@ SqliteStatement::SqliteStatement(TestDatabase& db, const QString& sql) {
     if (sqlite3_prepare_v2(handle_, text.constData(), int(text.size()), &statement_, nullptr) !=
         SQLITE_OK)
         fail();
+    texts_.resize(static_cast<std::size_t>(sqlite3_bind_parameter_count(statement_)));
 }
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(statement_); }
@@ -42,10 +43,24 @@ void SqliteStatement::bindDouble(int index, double value) {
         fail();
 }
 
-void SqliteStatement::bindText(int index, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    if (sqlite3_bind_text(statement_, index + 1, utf8.constData(), int(utf8.size()),
-                          SQLITE_TRANSIENT) != SQLITE_OK)
+void SqliteStatement::bindText(int index, QStringView text) {
+    if (index < 0 || static_cast<std::size_t>(index) >= texts_.size())
+        throw DatabaseError(QStringLiteral("The statement has no parameter %1.").arg(index + 1));
+    // The buffer outlives the binding (until this parameter is bound again
+    // or the statement ends), so the engine need not copy it.
+    std::string& utf8 = texts_[static_cast<std::size_t>(index)];
+    utf8.resize(static_cast<std::size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80) {
+            const QByteArray converted = text.toUtf8();
+            utf8.assign(converted.constData(), static_cast<std::size_t>(converted.size()));
+            break;
+        }
+        utf8[static_cast<std::size_t>(i)] = static_cast<char>(c);
+    }
+    if (sqlite3_bind_text(statement_, index + 1, utf8.data(), int(utf8.size()), SQLITE_STATIC) !=
+        SQLITE_OK)
         fail();
 }
 

@@ -7,7 +7,11 @@
 #include "testdb/DatabaseError.h"
 
 #include <QString>
+#include <QStringView>
 #include <QVariant>
+
+#include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -28,7 +32,9 @@ public:
     void bindNull(int index);
     void bindInt(int index, qint64 value);
     void bindDouble(int index, double value);
-    void bindText(int index, const QString& text);
+    // The statement keeps its own UTF-8 copy of the text, in a buffer per
+    // parameter that the next row reuses.
+    void bindText(int index, QStringView text);
 
     // Runs the statement; true while it yields a row.
     bool step();
@@ -40,6 +46,7 @@ private:
 
     sqlite3* handle_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
+    std::vector<std::string> texts_; // the bound texts, one per parameter
 };
 
 } // namespace corvane

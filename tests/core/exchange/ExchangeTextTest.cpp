@@ -1,3 +1,4 @@
+#include "exchange/ExchangeFields.h"
 #include "exchange/ExchangeText.h"
 #include "exchange/ExchangeTimestamp.h"
 #include "exchange/ExchangeValue.h"
@@ -194,4 +195,33 @@ TEST(LegacyText, SettingNamesTheCodePage) {
         EXPECT_EQ(LegacyText::decode(bytes, QStringLiteral("windows-1252")), QStringLiteral("Ïðè"));
         EXPECT_EQ(LegacyText::decode(QByteArray("\xc3\xa4")), QStringLiteral("ä"));
     }
+}
+
+// Fields with quotes inside are put together in the splitter's own buffer;
+// several of them on one line must all stay intact, as must a field that is
+// a plain view of the line, until the next line is split.
+TEST(ExchangeFields, ViewsOfOneLineStayIntact) {
+    const QString line = QStringLiteral("\"a\"\"b\",\"c\"d,e\"f\"g,\" x \",y,\"open");
+    ExchangeFields fields;
+    fields.split(line);
+    QStringList seen;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        seen << fields[i].toString();
+    EXPECT_EQ(seen, (QStringList{"ab", "cd", "efg", " x ", "y", "open"}));
+    EXPECT_EQ(seen, ExchangeText::splitFields(line));
+
+    fields.split(u"1,\"2\"\"3\"");
+    ASSERT_EQ(fields.size(), 2);
+    EXPECT_EQ(fields[0], u"1");
+    EXPECT_EQ(fields[1], u"23");
+}
+
+// The stored form is written digit by digit; it must be the form the
+// general date formatter gives, over the whole range of years.
+TEST(ExchangeTimestamp, StoredTextOverTheRangeOfYears) {
+    for (const int year : {1, 9, 99, 999, 1000, 2024, 9999}) {
+        const QDateTime t(QDate(year, 12, 31), QTime(23, 59, 58, 999), Qt::UTC);
+        EXPECT_EQ(ExchangeTimestamp::storedText(t), t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) << year;
+    }
+    EXPECT_EQ(ExchangeTimestamp::storedText(QDateTime()), QString());
 }

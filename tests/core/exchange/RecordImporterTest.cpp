@@ -288,3 +288,39 @@ TEST_F(RecordImporterTest, ALockedDatabaseStopsTheWholeImport) {
     EXPECT_EQ(r.added, 3);
     EXPECT_EQ(rows("Machine"), (QStringList{"a", "b", "c"}));
 }
+
+// The duplicate check asks the engine only about times within the stored
+// range and remembers the times it added itself: every route (before,
+// within and after the stored times, within one transaction and across
+// transactions, a refused test's time) must give the answer a lookup of
+// every time gives, whatever the transaction size.
+TEST_F(RecordImporterTest, DuplicatesFoundOnEveryRouteAndTransactionSize) {
+    const QString text = QStringLiteral("Machine,DateTime\n"
+                                        "early,2021-01-01 09:59:59\n"
+                                        "stored,2021-01-01 10:00:05\n"
+                                        "between,2021-01-01 10:00:03\n"
+                                        "late,2021-01-01 10:00:11\n"
+                                        "late again,2021-01-01 10:00:11\n"
+                                        "bad,2021-01-01 10:00:12\n"
+                                        "after bad,2021-01-01 10:00:12\n"
+                                        "between again,2021-01-01 10:00:03\n"
+                                        "early again,2021-01-01 09:59:59\n"
+                                        "stored again,2021-01-01 10:00:10\n");
+    for (const int batch : {1, 2, 3, 100}) {
+        test::TemplateDatabase d(env, QStringLiteral("dup-%1.sqlite").arg(batch));
+        for (const char* time : {"2021-01-01 10:00:00", "2021-01-01 10:00:05", "2021-01-01 10:00:10"})
+            d.db.exec(QStringLiteral("INSERT INTO Log (Machine, DateTime) VALUES ('old', ?)"),
+                      {QString::fromLatin1(time)});
+        d.db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Log WHEN NEW.Machine = 'bad' "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        RecordImporter importer(d.db);
+        importer.setBatchSize(batch);
+        const auto r = importer.import_records(text, nullptr, 0);
+        EXPECT_EQ(r.added, 4) << "batch " << batch;
+        EXPECT_EQ(r.duplicates, 5) << "batch " << batch;
+        EXPECT_EQ(r.rejected, 1) << "batch " << batch;
+        EXPECT_EQ(d.rows(QStringLiteral("SELECT Machine FROM Log WHERE Machine <> 'old' ORDER BY ID")),
+                  (QStringList{"early", "between", "late", "after bad"}))
+            << "batch " << batch;
+    }
+}

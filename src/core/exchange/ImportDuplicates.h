@@ -1,0 +1,41 @@
+#pragma once
+// Whether a test's time (to the second) is stored already, for an import
+// that adds its tests in transactions. The engine is asked, on the index of
+// the test table, only about times within the range stored when the
+// transaction began; the times the import added since are remembered here.
+// An import of tests newer than every stored one, the usual case, so needs
+// no lookup per test at all, and the answer is the same as the lookup's.
+
+#include "testdb/SqliteStatement.h"
+
+#include <QSet>
+#include <QString>
+
+namespace corvane {
+
+class TestDatabase;
+
+class ImportDuplicates {
+public:
+    explicit ImportDuplicates(TestDatabase& db);
+
+    // Reads the stored range; call right after each transaction began
+    // (while the transaction holds the write lock, nobody else adds tests).
+    void transactionBegan();
+
+    // `time` in the stored form ("YYYY-MM-DD HH:MM:SS").
+    bool isStored(const QString& time);
+    // The test of `time` was added in the running transaction.
+    void added(const QString& time) { addedTimes_.insert(time); }
+
+private:
+    TestDatabase& db_;
+    SqliteStatement lookup_;
+    bool anyStored_ = false;
+    bool bounded_ = false; // false: look up every time
+    QString first_; // the stored range, in the engine's text order
+    QString last_;
+    QSet<QString> addedTimes_;
+};
+
+} // namespace corvane
