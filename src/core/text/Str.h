@@ -106,6 +106,10 @@ enum class Str : int {
     FieldLeftEmpty = 3411,
     NotAnExchangeText = 3412,
     SettingsNotSaved = 3413,
+    NotConnected = 3510,
+    UtcOffsetNotWritten = 3511,
+    ResultNotStored = 3512,
+    RemoteNotAvailable = 3513,
     ApplicationTitle = 57344,
 };
 
