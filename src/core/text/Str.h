@@ -110,6 +110,12 @@ enum class Str : int {
     UtcOffsetNotWritten = 3511,
     ResultNotStored = 3512,
     RemoteNotAvailable = 3513,
+    WaitingForInstrument = 3514,
+    NoInstrumentAnswers = 3515,
+    InstrumentAnswered = 3516,
+    UnableToOpen = 3517,
+    SettingsNotAvailable = 3518,
+    DemoNotStarted = 3519,
     ApplicationTitle = 57344,
 };
 

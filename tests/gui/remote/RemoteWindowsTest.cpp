@@ -1,0 +1,176 @@
+// The Connect dialog and the KVT3 remote-control window against simulated
+// instruments on loopback. With CORVANE_SCREENSHOT_DIR set, each state of
+// the windows is saved there as a picture.
+
+#include "TestEnvironment.h"
+#include "comms/ConnectionChoice.h"
+#include "comms/Crmb.h"
+#include "remote/CConnectDlg.h"
+#include "remote/CKVT3ControlDlg.h"
+#include "sim/DemoInstruments.h"
+#include "sim/FamilyModel.h"
+#include "sim/Simulator.h"
+#include "testdb/DatabaseTemplate.h"
+#include "testdb/TestDatabase.h"
+#include "text/Str.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace corvane;
+using namespace corvane::gui;
+
+namespace {
+
+void snapshot(QWidget& w, const char* name) {
+    const QByteArray dir = qgetenv("CORVANE_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w.grab().save(QString::fromLocal8Bit(dir) + u'/' + QLatin1StringView(name) + QStringLiteral(".png"));
+}
+
+// Answers the next message box with `button`, keeping its text and default.
+struct MessageBoxAnswer {
+    QString text;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    bool seen = false;
+
+    void answerNext(QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, [this, button] { answer(button); });
+    }
+
+private:
+    void answer(QMessageBox::StandardButton button) {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(20, [this, button] { answer(button); });
+            return;
+        }
+        seen = true;
+        text = box->text();
+        defaultButton = box->standardButton(box->defaultButton());
+        snapshot(*box, "message");
+        if (QAbstractButton* b = box->button(button))
+            b->click();
+        else
+            box->close();
+    }
+};
+
+} // namespace
+
+class RemoteWindowsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void connectDialogFindsTheDemoInstrumentAndRemembersIt() {
+        test::TestEnvironment env;
+        sim::DemoInstruments demo;
+        std::vector<ModbusServer> servers = demo.servers();
+        ModbusServer broken;
+        broken.name = QStringLiteral("Broken entry");
+        broken.address = QStringLiteral("not-an-address");
+        servers.push_back(broken);
+
+        CConnectDlg dlg(servers);
+        dlg.show();
+        auto* entries = dlg.findChild<QComboBox*>(QStringLiteral("entries"));
+        auto* connectButton = dlg.findChild<QPushButton*>(QStringLiteral("connect"));
+        QVERIFY(entries && connectButton);
+        QVERIFY(connectButton->isDefault());
+        snapshot(dlg, "connect-idle");
+
+        // An entry that cannot be opened says so and why; the dialog stays.
+        entries->setCurrentIndex(entries->findText(broken.name));
+        MessageBoxAnswer refusal;
+        refusal.answerNext(QMessageBox::Ok);
+        connectButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(refusal.seen, 5000);
+        QVERIFY2(refusal.text.startsWith(QStringLiteral("Unable to open Broken entry")), qPrintable(refusal.text));
+        QVERIFY(refusal.text.contains(QStringLiteral("not-an-address")));
+        QVERIFY(dlg.isVisible());
+
+        entries->setCurrentIndex(entries->findText(QStringLiteral("Demo KVT3")));
+        connectButton->click();
+        auto* progress = dlg.findChild<QProgressBar*>(QStringLiteral("progress"));
+        QVERIFY(progress->isVisible());
+        snapshot(dlg, "connect-waiting");
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.result(), int(QDialog::Accepted), 15000);
+        QVERIFY(dlg.identity());
+        QCOMPARE(dlg.identity()->modelCode, model::KVT3);
+        QVERIFY(dlg.takeConnection());
+        QCOMPARE(ConnectionChoice::load().name, QStringLiteral("Demo KVT3"));
+
+        // Opened again, the dialog preselects the instrument that answered.
+        CConnectDlg again(servers);
+        QCOMPARE(again.findChild<QComboBox*>(QStringLiteral("entries"))->currentText(), QStringLiteral("Demo KVT3"));
+    }
+
+    void kvt3WindowRunsATestLogsItAndSurvivesTheLinkGoing() {
+        test::TestEnvironment env;
+        sim::FamilyOptions options;
+        options.records = 3;
+        sim::Simulator simulator(sim::FamilyModel::create("kvt3", options), sim::SimulatorConfig{});
+        simulator.start();
+        auto mb = std::make_shared<Crmb>();
+        mb->openTcp(QStringLiteral("127.0.0.1"), ModbusServer::ModbusTcp, simulator.port());
+        const QString dbPath = env.path(QStringLiteral("db5.sqlite"));
+        createTestDatabase(dbPath);
+        TestDatabase db;
+        db.open(dbPath);
+
+        auto* window = new CKVT3ControlDlg(mb, db, nullptr);
+        QPointer<CKVT3ControlDlg> guard(window);
+        mb.reset();
+        window->show();
+        auto field = [&](const char* name) { return window->findChild<QLineEdit*>(QLatin1StringView(name)); };
+        auto button = [&](const char* name) { return window->findChild<QPushButton*>(QLatin1StringView(name)); };
+        auto* progress = window->findChild<QProgressBar*>(QStringLiteral("progress"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(field("status")->text(), builtinText(Str::StatusReady), 10000);
+        QVERIFY(button("downloadNew")->isVisible() && button("downloadNew")->isEnabled());
+        snapshot(*window, "kvt3-idle");
+
+        QTest::mouseClick(button("start"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(progress->value() > 0 && progress->value() < 1000, 10000);
+        QCOMPARE(field("status")->text(), builtinText(Str::StatusSampling));
+        snapshot(*window, "kvt3-running");
+        QTRY_VERIFY_WITH_TIMEOUT(!field("code")->text().isEmpty(), 15000);
+        QVERIFY2(field("code")->text().startsWith(QStringLiteral("ISO ")), qPrintable(field("code")->text()));
+        QVERIFY(field("climate")->text().startsWith(QStringLiteral("RH ")));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), 1);
+        snapshot(*window, "kvt3-result");
+
+        // Erase asks first, with No as the default, and No keeps the log.
+        MessageBoxAnswer question;
+        question.answerNext(QMessageBox::No);
+        QTest::mouseClick(button("eraseLog"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(question.seen, 5000);
+        QCOMPARE(question.text, builtinText(Str::ConfirmProceed));
+        QCOMPARE(question.defaultButton, QMessageBox::No);
+
+        simulator.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(field("status")->text(), builtinText(Str::NotConnected), 15000);
+        QVERIFY(!button("downloadAll")->isEnabled());
+        snapshot(*window, "kvt3-not-connected");
+        simulator.start();
+        QTRY_COMPARE_WITH_TIMEOUT(field("status")->text(), builtinText(Str::StatusReady), 15000);
+
+        window->close(); // deletes itself and the connection with it
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 5000);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), 1);
+    }
+};
+
+QTEST_MAIN(RemoteWindowsTest)
+#include "RemoteWindowsTest.moc"
