@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -49,7 +50,9 @@ CKVT3ControlDlg::CKVT3ControlDlg(std::shared_ptr<Crmb> mb, TestDatabase& db,
     form->addRow(tr("Result:"), code_);
     form->addRow(tr("Climate:"), climate_);
     form->addRow(tr("Test number:"), testNumber_);
-    form->addRow(tr("Test &reference:"), referenceRow);
+    auto* referenceLabel = new QLabel(tr("Test &reference:"), this);
+    referenceLabel->setBuddy(reference_);
+    form->addRow(referenceLabel, referenceRow);
     auto* testButtons = new QHBoxLayout;
     testButtons->addStretch();
     testButtons->addWidget(actionButton(tr("&Start"), "start", RemoteAction::Start));
