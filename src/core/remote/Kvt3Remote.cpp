@@ -2,12 +2,7 @@
 
 #include "comms/InstrumentIdentity.h"
 #include "instruments/LogDownload.h"
-#include "text/PrintfFormat.h"
-#include "text/Str.h"
-
-#include <QDateTime>
-
-#include <limits>
+#include "remote/UtcOffset.h"
 
 namespace corvane {
 
@@ -26,16 +21,12 @@ std::optional<int> Kvt3Remote::commandCode(RemoteAction action) const {
 
 QStringList Kvt3Remote::repairOnOpening() {
     // The instrument stamps its results in local time: it is given the
-    // computer's offset from UTC as it is now. Register 157 holds a signed
-    // 16-bit number of seconds, which not every zone's offset fits; such an
-    // offset is not written (it would arrive as another one) and the user
-    // is told.
+    // computer's offset from UTC as it is now (register 157).
     k_.sync(Instrument::Read);
-    const int offset = QDateTime::currentDateTime().offsetFromUtc();
-    if (offset < std::numeric_limits<std::int16_t>::min() + 1
-        || offset > std::numeric_limits<std::int16_t>::max())
-        return {printfFormat(builtinText(Str::UtcOffsetNotWritten), {offset})};
-    k_.utc_offset_s = offset;
+    const auto offset = UtcOffset::forRegister();
+    if (!offset)
+        return {UtcOffset::notWritten()};
+    k_.utc_offset_s = *offset;
     k_.sync(Instrument::Write);
     return {};
 }

@@ -1,11 +1,12 @@
-// The remote-control controller driving a simulated KVT3 over loopback, as
-// the window's 100 ms timer does.
+// The remote-control controller driving a simulated KVT3 and WQN over
+// loopback, as the window's 100 ms timer does.
 
 #include "DownloadHarness.h"
 
 #include "instruments/LogDownload.h"
 #include "remote/Kvt3Remote.h"
 #include "remote/RemoteControl.h"
+#include "remote/WqnRemote.h"
 #include "sim/ModbusSlave.h"
 #include "text/Str.h"
 
@@ -20,13 +21,28 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class RemoteControlTest : public ::testing::Test {
+struct Family {
+    const char* simulated;
+    std::unique_ptr<RemoteFamily> (*make)(std::shared_ptr<Crmb>);
+    bool queues; // every press carried out, and dropped while the unit is away
+    const char* offsetRegister;
+    Str testing; // the status while a test runs
+};
+
+const Family families[] = {
+    {"kvt3", [](std::shared_ptr<Crmb> mb) -> std::unique_ptr<RemoteFamily> { return std::make_unique<Kvt3Remote>(mb); },
+     false, "utc_offset_s", Str::StatusSampling},
+    {"hwu", [](std::shared_ptr<Crmb> mb) -> std::unique_ptr<RemoteFamily> { return std::make_unique<WqnRemote>(mb); },
+     true, "tz_offset_seconds", Str::StatusTesting},
+};
+
+class RemoteControlTest : public ::testing::TestWithParam<Family> {
 protected:
-    explicit RemoteControlTest(int records = 3)
-        : h(DownloadHarness::family("kvt3", records, {}), DownloadHarness::Line::RtuOverTcp) {}
+    RemoteControlTest()
+        : h(DownloadHarness::family(GetParam().simulated, 3, {}), DownloadHarness::Line::RtuOverTcp) {}
 
     std::unique_ptr<RemoteControl> openWindow() {
-        auto control = std::make_unique<RemoteControl>(std::make_unique<Kvt3Remote>(h.mb()), h.importer());
+        auto control = std::make_unique<RemoteControl>(GetParam().make(h.mb()), h.importer());
         control->setConfirm([this](const QString& question) {
             questions.push_back(question);
             return answer;
@@ -67,16 +83,16 @@ protected:
     QStringList messages;
 };
 
-TEST_F(RemoteControlTest, ATestRunsShowsItsCodeAndIsLoggedOnceAlsoAfterReopening) {
+TEST_P(RemoteControlTest, ATestRunsShowsItsCodeAndIsLoggedOnceAlsoAfterReopening) {
     auto control = openWindow();
     EXPECT_EQ(control->display().status, builtinText(Str::NotConnected));
     ASSERT_TRUE(connected(*control));
     const auto before = control->display().testNumber;
 
-    // Two presses between ticks are one action.
+    // Two presses between ticks: one action for a KVT3, two for a WQN.
     control->request(RemoteAction::Start);
     control->request(RemoteAction::Start);
-    EXPECT_EQ(control->pendingActions(), 1u);
+    EXPECT_EQ(control->pendingActions(), GetParam().queues ? 2u : 1u);
 
     std::vector<int> progress;
     QStringList statuses;
@@ -87,7 +103,7 @@ TEST_F(RemoteControlTest, ATestRunsShowsItsCodeAndIsLoggedOnceAlsoAfterReopening
     }));
     EXPECT_EQ(control->pendingActions(), 0u);
     EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](int p) { return p > 0 && p < 1000; }));
-    EXPECT_TRUE(statuses.contains(builtinText(Str::StatusSampling))) << statuses.join(u'|').toStdString();
+    EXPECT_TRUE(statuses.contains(builtinText(GetParam().testing))) << statuses.join(u'|').toStdString();
     EXPECT_EQ(control->display().status, builtinText(Str::StatusReady));
     EXPECT_TRUE(control->display().code.startsWith(QStringLiteral("ISO "))) << control->display().code.toStdString();
     EXPECT_TRUE(control->display().climate.startsWith(QStringLiteral("RH ")));
@@ -117,7 +133,7 @@ TEST_F(RemoteControlTest, ATestRunsShowsItsCodeAndIsLoggedOnceAlsoAfterReopening
     EXPECT_EQ(h.logRows(), 1);
 }
 
-TEST_F(RemoteControlTest, DownloadAllThenNewAndEraseOnlyAfterYes) {
+TEST_P(RemoteControlTest, DownloadAllThenNewAndEraseOnlyAfterYes) {
     auto control = openWindow();
     ASSERT_TRUE(connected(*control));
     EXPECT_TRUE(control->display().downloadOffered);
@@ -147,7 +163,7 @@ TEST_F(RemoteControlTest, DownloadAllThenNewAndEraseOnlyAfterYes) {
     EXPECT_EQ(download(*control, RemoteAction::DownloadAll), 0);
 }
 
-TEST_F(RemoteControlTest, NotConnectedWhileTheInstrumentIsGoneAndTheActionWaitsForItsReturn) {
+TEST_P(RemoteControlTest, NotConnectedWhileTheInstrumentIsGoneAndServedAgainOnItsReturn) {
     auto control = openWindow();
     ASSERT_TRUE(connected(*control));
 
@@ -157,30 +173,41 @@ TEST_F(RemoteControlTest, NotConnectedWhileTheInstrumentIsGoneAndTheActionWaitsF
     control->request(RemoteAction::Start);
     for (int i = 0; i < 5; ++i)
         control->tick();
-    EXPECT_EQ(control->pendingActions(), 1u);
-
-    h.simulator().start();
-    ASSERT_TRUE(connected(*control));
+    if (GetParam().queues) {
+        // A WQN drops what it took while the unit was away.
+        EXPECT_EQ(control->pendingActions(), 0u);
+        h.simulator().start();
+        ASSERT_TRUE(connected(*control));
+        control->request(RemoteAction::Start);
+    } else {
+        EXPECT_EQ(control->pendingActions(), 1u);
+        h.simulator().start();
+        ASSERT_TRUE(connected(*control));
+    }
     EXPECT_NE(control->display().status, builtinText(Str::NotConnected));
     ASSERT_TRUE(tickUntil(*control, [&] { return !control->display().code.isEmpty(); }));
     EXPECT_EQ(control->pendingActions(), 0u);
     EXPECT_EQ(h.logRows(), 1);
 }
 
-TEST_F(RemoteControlTest, ApplySendsTheEditedTestReference) {
+TEST_P(RemoteControlTest, ApplySendsTheEditedTestReference) {
     auto control = openWindow();
     ASSERT_TRUE(connected(*control));
     control->setTestReference(QStringLiteral("PUMP 7"));
     control->request(RemoteAction::Apply);
     ASSERT_TRUE(tickUntil(*control, [&] {
-        return h.simulator().inspect([](sim::ModbusSlave& s) { return s.bank().text("test_reference"); }) == "PUMP 7";
+        return h.simulator().inspect([](sim::ModbusSlave& s) {
+            const auto& map = s.bank().map();
+            const bool kvt3 = std::any_of(map.begin(), map.end(), [](const auto& f) { return f.name == "test_reference"; });
+            return s.bank().text(kvt3 ? "test_reference" : "ref");
+        }) == "PUMP 7";
     }));
     EXPECT_EQ(control->instrumentTestReference(), QStringLiteral("PUMP 7"));
 }
 
 // The instrument is given the computer's offset from UTC when the window
 // finds it; an offset register 157 cannot hold is not written.
-TEST_F(RemoteControlTest, OpeningGivesTheInstrumentTheUtcOffsetThatFits) {
+TEST_P(RemoteControlTest, OpeningGivesTheInstrumentTheUtcOffsetThatFits) {
     struct Case {
         const char* zone;
         int written;
@@ -189,16 +216,20 @@ TEST_F(RemoteControlTest, OpeningGivesTheInstrumentTheUtcOffsetThatFits) {
     for (const Case& c : {Case{"Asia/Kolkata", 19800, false}, Case{"Pacific/Kiritimati", -1, true}}) {
         SCOPED_TRACE(c.zone);
         h.env().setEnv("TZ", c.zone);
-        h.simulator().inspect([](sim::ModbusSlave& s) { s.bank().setNumber("utc_offset_s", -1); return 0; });
+        const std::string offsetRegister = GetParam().offsetRegister;
+        h.simulator().inspect([&](sim::ModbusSlave& s) { s.bank().setNumber(offsetRegister, -1); return 0; });
         auto control = openWindow();
         ASSERT_TRUE(connected(*control));
         ASSERT_TRUE(tickUntil(*control, [&] {
-            return h.simulator().inspect([](sim::ModbusSlave& s) { return s.bank().number("utc_offset_s"); }) == c.written;
+            return h.simulator().inspect([&](sim::ModbusSlave& s) { return s.bank().number(offsetRegister); }) == c.written;
         }, 3s));
         const auto message = control->takeMessage();
         EXPECT_EQ(message.has_value(), c.told);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Families, RemoteControlTest, ::testing::ValuesIn(families),
+                         [](const auto& info) { return std::string(info.param.simulated); });
 
 } // namespace
 } // namespace corvane::test
