@@ -139,7 +139,7 @@ void RemoteControl::showResult() {
     shownResult_ = live.resultTime;
     display_.code = family_->codeText();
     display_.climate = family_->climateText();
-    if (live.logThisResult)
+    if (live.logThisResult && logging_)
         logResult();
 }
 

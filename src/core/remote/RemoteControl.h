@@ -59,6 +59,9 @@ public:
     RemoteControl& operator=(const RemoteControl&) = delete;
 
     void setConfirm(Confirm confirm) { confirm_ = std::move(confirm); }
+    // Whether results the instrument marks for the log go into the database
+    // (on unless turned off; the command line can turn it off).
+    void setLogging(bool on) { logging_ = on; }
     void request(RemoteAction action);
     // The text "Apply" sends as the test reference.
     void setTestReference(const QString& reference) { reference_ = reference; }
@@ -77,6 +80,8 @@ public:
     int downloadRecordCount() const;
     // What the import of the last logged result did.
     const std::optional<ImportResult>& lastLogged() const { return lastLogged_; }
+    // The instrument's time of the result shown, while one is.
+    const std::optional<std::int64_t>& shownResult() const { return shownResult_; }
 
 private:
     void serve(std::optional<RemoteAction> action);
@@ -93,6 +98,7 @@ private:
     std::deque<RemoteAction> pending_;
     QString reference_;
     bool busy_ = false;
+    bool logging_ = true;
     bool repaired_ = false;
     std::optional<std::int64_t> shownResult_;
     std::optional<ImportResult> lastLogged_;
