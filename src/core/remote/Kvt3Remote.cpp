@@ -3,10 +3,13 @@
 #include "comms/InstrumentIdentity.h"
 #include "instruments/LogDownload.h"
 #include "remote/UtcOffset.h"
+#include "text/Str.h"
 
 namespace corvane {
 
 Kvt3Remote::Kvt3Remote(std::shared_ptr<Crmb> mb) : k_(std::move(mb)) {}
+
+QString Kvt3Remote::windowTitle() const { return builtinText(Str::Kvt3RemoteControlTitle); }
 
 bool Kvt3Remote::serves(int modelCode) const { return modelCode == model::KVT3; }
 
@@ -51,7 +54,7 @@ QString Kvt3Remote::resultText() const { return kvt3::header() + k_.currentResul
 QString Kvt3Remote::testReference() const { return QString::fromLatin1(k_.test_reference); }
 
 void Kvt3Remote::setTestReference(const QString& reference) {
-    k_.test_reference = reference.left(referenceLength).toLatin1().toStdString();
+    k_.test_reference = reference.left(referenceLength()).toLatin1().toStdString();
 }
 
 } // namespace corvane

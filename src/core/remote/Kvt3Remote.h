@@ -10,9 +10,8 @@ class Kvt3Remote final : public RemoteFamily {
 public:
     explicit Kvt3Remote(std::shared_ptr<Crmb> mb);
 
-    // The longest test reference the instrument keeps.
-    static constexpr int referenceLength = 32;
-
+    QString windowTitle() const override;
+    int referenceLength() const override { return 32; }
     Instrument& instrument() override { return k_; }
     Crmb& modbus() override { return k_.modbus(); }
     bool serves(int modelCode) const override;

@@ -173,6 +173,7 @@ void RemoteControl::refresh(bool served) {
     display_.downloadOffered = download_->offered();
     display_.downloading = download_->running();
     display_.downloadStatus = download_->status();
+    display_.referenceEditable = display_.connected && live.referenceEditable;
 }
 
 } // namespace corvane

@@ -48,6 +48,7 @@ public:
         bool connected = false;
         bool downloadOffered = false;
         bool downloading = false;
+        bool referenceEditable = false;
     };
     // Asked before the log is erased; true erases.
     using Confirm = std::function<bool(const QString& question)>;

@@ -34,9 +34,15 @@ public:
         // The instrument's time of the result: a result is the same result
         // for as long as this stays.
         std::int64_t resultTime = 0;
+        bool referenceEditable = true;
     };
 
     virtual ~RemoteFamily() = default;
+
+    // The title of the family's remote-control window.
+    virtual QString windowTitle() const = 0;
+    // The longest test reference the instrument keeps.
+    virtual int referenceLength() const = 0;
 
     virtual Instrument& instrument() = 0;
     virtual Crmb& modbus() = 0;

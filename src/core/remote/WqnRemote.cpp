@@ -3,12 +3,15 @@
 #include "comms/InstrumentIdentity.h"
 #include "instruments/LogDownload.h"
 #include "remote/UtcOffset.h"
+#include "text/Str.h"
 
 #include <QDateTime>
 
 namespace corvane {
 
 WqnRemote::WqnRemote(std::shared_ptr<Crmb> mb) : w_(std::move(mb)) {}
+
+QString WqnRemote::windowTitle() const { return builtinText(Str::WqnRemoteControlTitle); }
 
 bool WqnRemote::serves(int modelCode) const {
     // The YFE (54238) is served like the others: its class handles it the
@@ -50,7 +53,8 @@ RemoteFamily::Live WqnRemote::live() const {
             .resultComplete = (w_.result_flags & wqn::ResultComplete) != 0,
             .logThisResult = (w_.result_flags & wqn::LogThisResult) != 0
                              && w_.supports(wqn::LogFlaggedResults),
-            .resultTime = w_.result_time};
+            .resultTime = w_.result_time,
+            .referenceEditable = w_.supports(wqn::EditReference)};
 }
 
 QString WqnRemote::resultText() const {
@@ -60,7 +64,7 @@ QString WqnRemote::resultText() const {
 QString WqnRemote::testReference() const { return QString::fromLatin1(w_.ref); }
 
 void WqnRemote::setTestReference(const QString& reference) {
-    w_.ref = reference.left(referenceLength).toLatin1().toStdString();
+    w_.ref = reference.left(referenceLength()).toLatin1().toStdString();
 }
 
 } // namespace corvane

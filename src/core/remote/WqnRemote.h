@@ -12,9 +12,8 @@ class WqnRemote final : public RemoteFamily {
 public:
     explicit WqnRemote(std::shared_ptr<Crmb> mb);
 
-    // The longest test reference the unit keeps.
-    static constexpr int referenceLength = 32;
-
+    QString windowTitle() const override;
+    int referenceLength() const override { return 32; }
     Instrument& instrument() override { return w_; }
     Crmb& modbus() override { return w_.modbus(); }
     bool serves(int modelCode) const override;
@@ -30,8 +29,6 @@ public:
     QString resultText() const override;
     QString testReference() const override;
     void setTestReference(const QString& reference) override;
-    // Whether the unit lets the test reference be edited.
-    bool referenceEditable() const { return w_.supports(wqn::EditReference); }
 
 private:
     wqnmb w_;

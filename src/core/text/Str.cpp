@@ -113,6 +113,8 @@ QString builtinText(Str id) {
     case Str::UnableToOpen: return QStringLiteral("Unable to open %s:\n%s");
     case Str::SettingsNotAvailable: return QStringLiteral("The instrument's settings cannot be changed from this version yet.");
     case Str::DemoNotStarted: return QStringLiteral("The simulated instruments could not be started: %s");
+    case Str::Kvt3RemoteControlTitle: return QStringLiteral("KVT3 Remote Control");
+    case Str::WqnRemoteControlTitle: return QStringLiteral("Remote Control");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

@@ -116,6 +116,8 @@ enum class Str : int {
     UnableToOpen = 3517,
     SettingsNotAvailable = 3518,
     DemoNotStarted = 3519,
+    Kvt3RemoteControlTitle = 3520,
+    WqnRemoteControlTitle = 3521,
     ApplicationTitle = 57344,
 };
 

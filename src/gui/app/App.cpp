@@ -6,7 +6,9 @@
 #include "frame/CMainFrame.h"
 #include "comms/InstrumentIdentity.h"
 #include "remote/CConnectDlg.h"
-#include "remote/CKVT3ControlDlg.h"
+#include "remote/RemoteControlDlg.h"
+#include "remote/RemoteFamilies.h"
+#include "remote/RemoteFamily.h"
 #include "sim/DemoInstruments.h"
 #include "settings/AppPaths.h"
 #include "testdb/DatabaseCompaction.h"
@@ -203,10 +205,9 @@ void App::OnRemoteControl() {
     const auto identity = connectDlg.identity();
     if (!identity)
         return;
-    if (identity->modelCode == model::KVT3) {
+    if (auto family = makeRemoteFamily(identity->modelCode, connectDlg.takeConnection())) {
         // Modeless; it deletes itself, and with it the connection, when closed.
-        auto* window = new CKVT3ControlDlg(connectDlg.takeConnection(), database, &registry,
-                                           mainFrame_.get());
+        auto* window = new RemoteControlDlg(std::move(family), database, &registry, mainFrame_.get());
         window->show();
         return;
     }

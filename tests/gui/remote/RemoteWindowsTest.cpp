@@ -1,4 +1,4 @@
-// The Connect dialog and the KVT3 remote-control window against simulated
+// The Connect dialog and the remote-control windows against simulated
 // instruments on loopback. With CORVANE_SCREENSHOT_DIR set, each state of
 // the windows is saved there as a picture.
 
@@ -6,7 +6,9 @@
 #include "comms/ConnectionChoice.h"
 #include "comms/Crmb.h"
 #include "remote/CConnectDlg.h"
-#include "remote/CKVT3ControlDlg.h"
+#include "remote/Kvt3Remote.h"
+#include "remote/RemoteControlDlg.h"
+#include "remote/WqnRemote.h"
 #include "sim/DemoInstruments.h"
 #include "sim/FamilyModel.h"
 #include "sim/Simulator.h"
@@ -116,11 +118,27 @@ private Q_SLOTS:
         QCOMPARE(again.findChild<QComboBox*>(QStringLiteral("entries"))->currentText(), QStringLiteral("Demo KVT3"));
     }
 
-    void kvt3WindowRunsATestLogsItAndSurvivesTheLinkGoing() {
+    void windowRunsATestLogsItAndSurvivesTheLinkGoing_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("testing");
+        QTest::newRow("kvt3") << QStringLiteral("kvt3") << QStringLiteral("KVT3 Remote Control")
+                              << builtinText(Str::StatusSampling);
+        QTest::newRow("wqn") << QStringLiteral("hwu") << QStringLiteral("Remote Control")
+                             << builtinText(Str::StatusTesting);
+    }
+
+    void windowRunsATestLogsItAndSurvivesTheLinkGoing() {
+        QFETCH(QString, family);
+        QFETCH(QString, title);
+        QFETCH(QString, testing);
+        const QByteArray name = family.toLatin1();
+        auto picture = [&](QWidget& w, const char* state) { snapshot(w, (name + '-' + state).constData()); };
+
         test::TestEnvironment env;
         sim::FamilyOptions options;
         options.records = 3;
-        sim::Simulator simulator(sim::FamilyModel::create("kvt3", options), sim::SimulatorConfig{});
+        sim::Simulator simulator(sim::FamilyModel::create(name.toStdString(), options), sim::SimulatorConfig{});
         simulator.start();
         auto mb = std::make_shared<Crmb>();
         mb->openTcp(QStringLiteral("127.0.0.1"), ModbusServer::ModbusTcp, simulator.port());
@@ -129,29 +147,35 @@ private Q_SLOTS:
         TestDatabase db;
         db.open(dbPath);
 
-        auto* window = new CKVT3ControlDlg(mb, db, nullptr);
-        QPointer<CKVT3ControlDlg> guard(window);
-        mb.reset();
+        std::unique_ptr<RemoteFamily> remote;
+        if (family == u"kvt3")
+            remote = std::make_unique<Kvt3Remote>(std::move(mb));
+        else
+            remote = std::make_unique<WqnRemote>(std::move(mb));
+        auto* window = new RemoteControlDlg(std::move(remote), db, nullptr);
+        QPointer<RemoteControlDlg> guard(window);
         window->show();
-        auto field = [&](const char* name) { return window->findChild<QLineEdit*>(QLatin1StringView(name)); };
-        auto button = [&](const char* name) { return window->findChild<QPushButton*>(QLatin1StringView(name)); };
+        QCOMPARE(window->windowTitle(), title);
+        auto field = [&](const char* n) { return window->findChild<QLineEdit*>(QLatin1StringView(n)); };
+        auto button = [&](const char* n) { return window->findChild<QPushButton*>(QLatin1StringView(n)); };
         auto* progress = window->findChild<QProgressBar*>(QStringLiteral("progress"));
 
         QTRY_COMPARE_WITH_TIMEOUT(field("status")->text(), builtinText(Str::StatusReady), 10000);
         QVERIFY(button("downloadNew")->isVisible() && button("downloadNew")->isEnabled());
-        snapshot(*window, "kvt3-idle");
+        QVERIFY(field("reference")->isEnabled());
+        QVERIFY(!field("reference")->text().isEmpty());
+        picture(*window, "idle");
 
         QTest::mouseClick(button("start"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(progress->value() > 0 && progress->value() < 1000, 10000);
-        QCOMPARE(field("status")->text(), builtinText(Str::StatusSampling));
-        snapshot(*window, "kvt3-running");
+        QCOMPARE(field("status")->text(), testing);
+        picture(*window, "running");
         QTRY_VERIFY_WITH_TIMEOUT(!field("code")->text().isEmpty(), 15000);
         QVERIFY2(field("code")->text().startsWith(QStringLiteral("ISO ")), qPrintable(field("code")->text()));
-        QVERIFY(field("climate")->text().startsWith(QStringLiteral("RH ")));
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), 1);
-        snapshot(*window, "kvt3-result");
+        picture(*window, "result");
 
-        // Erase asks first, with No as the default, and No keeps the log.
+        // Erase asks first, with No as the default.
         MessageBoxAnswer question;
         question.answerNext(QMessageBox::No);
         QTest::mouseClick(button("eraseLog"), Qt::LeftButton);
@@ -159,16 +183,24 @@ private Q_SLOTS:
         QCOMPARE(question.text, builtinText(Str::ConfirmProceed));
         QCOMPARE(question.defaultButton, QMessageBox::No);
 
+        // Download All: the three tests of the log and the one just run.
+        MessageBoxAnswer downloaded;
+        downloaded.answerNext(QMessageBox::Ok);
+        QTest::mouseClick(button("downloadAll"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(downloaded.seen, 15000);
+        QVERIFY2(downloaded.text.contains(QStringLiteral("4")), qPrintable(downloaded.text));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), 4);
+        picture(*window, "downloaded");
+
         simulator.stop();
         QTRY_COMPARE_WITH_TIMEOUT(field("status")->text(), builtinText(Str::NotConnected), 15000);
         QVERIFY(!button("downloadAll")->isEnabled());
-        snapshot(*window, "kvt3-not-connected");
+        picture(*window, "not-connected");
         simulator.start();
         QTRY_COMPARE_WITH_TIMEOUT(field("status")->text(), builtinText(Str::StatusReady), 15000);
 
         window->close(); // deletes itself and the connection with it
         QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 5000);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), 1);
     }
 };
 

@@ -1,7 +1,9 @@
 #pragma once
-// "KVT3 Remote Control": a modeless window over a RemoteControl that serves
-// a KVT3. It ticks the controller every 100 ms, shows what it displays, and
-// queues the user's presses; it answers the erase question.
+// The remote-control window of a KVT3 ("KVT3 Remote Control") or a WQN unit
+// ("Remote Control"): a modeless window over a RemoteControl. It ticks the
+// controller every 100 ms, shows what it displays, and queues the user's
+// presses; it answers the erase question. What differs between the families
+// lives in their RemoteFamily.
 
 #include "exchange/RecordImporter.h"
 
@@ -15,22 +17,22 @@ class QPushButton;
 class QTimer;
 
 namespace corvane {
-class Crmb;
 class DocumentRegistry;
 class RemoteControl;
+class RemoteFamily;
 class TestDatabase;
 enum class RemoteAction;
 }
 
 namespace corvane::gui {
 
-class CKVT3ControlDlg : public QDialog {
+class RemoteControlDlg : public QDialog {
     Q_OBJECT
 public:
     // Completed results go into `db`; the documents of `registry` show them.
-    CKVT3ControlDlg(std::shared_ptr<Crmb> mb, TestDatabase& db, DocumentRegistry* registry,
-                    QWidget* parent = nullptr);
-    ~CKVT3ControlDlg() override;
+    RemoteControlDlg(std::unique_ptr<RemoteFamily> family, TestDatabase& db,
+                     DocumentRegistry* registry, QWidget* parent = nullptr);
+    ~RemoteControlDlg() override;
 
     RemoteControl& control() { return *control_; }
 
@@ -41,6 +43,8 @@ private:
     void refresh();
 
     RecordImporter importer_;
+    const QString title_;
+    const int referenceLength_;
     std::unique_ptr<RemoteControl> control_;
     QLineEdit* status_;
     QLineEdit* code_;
@@ -49,6 +53,7 @@ private:
     QLineEdit* testNumber_;
     QLineEdit* downloadStatus_;
     QProgressBar* progress_;
+    QPushButton* apply_ = nullptr;
     QPushButton* downloadNew_ = nullptr;
     QPushButton* downloadAll_ = nullptr;
     QPushButton* erase_ = nullptr;

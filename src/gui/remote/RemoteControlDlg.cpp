@@ -1,7 +1,7 @@
-#include "remote/CKVT3ControlDlg.h"
+#include "remote/RemoteControlDlg.h"
 
-#include "remote/Kvt3Remote.h"
 #include "remote/RemoteControl.h"
+#include "remote/RemoteFamily.h"
 #include "text/Str.h"
 
 #include <QDialogButtonBox>
@@ -19,25 +19,27 @@
 
 namespace corvane::gui {
 
-CKVT3ControlDlg::CKVT3ControlDlg(std::shared_ptr<Crmb> mb, TestDatabase& db,
-                                 DocumentRegistry* registry, QWidget* parent)
-    : QDialog(parent), importer_(db, registry),
-      control_(std::make_unique<RemoteControl>(std::make_unique<Kvt3Remote>(std::move(mb)), importer_)),
+RemoteControlDlg::RemoteControlDlg(std::unique_ptr<RemoteFamily> family, TestDatabase& db,
+                                   DocumentRegistry* registry, QWidget* parent)
+    : QDialog(parent), importer_(db, registry), title_(family->windowTitle()),
+      referenceLength_(family->referenceLength()),
+      control_(std::make_unique<RemoteControl>(std::move(family), importer_)),
       status_(readOnlyField("status")),
       code_(readOnlyField("code")), climate_(readOnlyField("climate")),
       reference_(new QLineEdit(this)), testNumber_(readOnlyField("testNumber")),
       downloadStatus_(readOnlyField("downloadStatus")), progress_(new QProgressBar(this)),
       timer_(new QTimer(this)) {
-    setWindowTitle(tr("KVT3 Remote Control"));
+    setWindowTitle(title_);
     setAttribute(Qt::WA_DeleteOnClose);
     reference_->setObjectName(QStringLiteral("reference"));
-    reference_->setMaxLength(Kvt3Remote::referenceLength);
+    reference_->setMaxLength(referenceLength_);
     progress_->setObjectName(QStringLiteral("progress"));
     progress_->setRange(0, 1000);
     progress_->setTextVisible(false);
     code_->setMinimumWidth(code_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
 
-    auto* apply = actionButton(tr("&Apply"), "apply", RemoteAction::Apply);
+    apply_ = actionButton(tr("&Apply"), "apply", RemoteAction::Apply);
+    auto* apply = apply_;
     connect(reference_, &QLineEdit::returnPressed, apply, &QPushButton::click);
     auto* referenceRow = new QHBoxLayout;
     referenceRow->addWidget(reference_, 1);
@@ -91,15 +93,15 @@ CKVT3ControlDlg::CKVT3ControlDlg(std::shared_ptr<Crmb> mb, TestDatabase& db,
                                      QMessageBox::No)
             == QMessageBox::Yes;
     });
-    connect(timer_, &QTimer::timeout, this, &CKVT3ControlDlg::onTick);
+    connect(timer_, &QTimer::timeout, this, &RemoteControlDlg::onTick);
     timer_->setTimerType(Qt::PreciseTimer);
     timer_->start(100);
     refresh();
 }
 
-CKVT3ControlDlg::~CKVT3ControlDlg() = default;
+RemoteControlDlg::~RemoteControlDlg() = default;
 
-QLineEdit* CKVT3ControlDlg::readOnlyField(const char* name) {
+QLineEdit* RemoteControlDlg::readOnlyField(const char* name) {
     auto* field = new QLineEdit(this);
     field->setObjectName(QLatin1StringView(name));
     field->setReadOnly(true);
@@ -107,7 +109,7 @@ QLineEdit* CKVT3ControlDlg::readOnlyField(const char* name) {
     return field;
 }
 
-QPushButton* CKVT3ControlDlg::actionButton(const QString& text, const char* name, RemoteAction action) {
+QPushButton* RemoteControlDlg::actionButton(const QString& text, const char* name, RemoteAction action) {
     auto* button = new QPushButton(text, this);
     button->setObjectName(QLatin1StringView(name));
     button->setAutoDefault(false);
@@ -119,7 +121,7 @@ QPushButton* CKVT3ControlDlg::actionButton(const QString& text, const char* name
     return button;
 }
 
-void CKVT3ControlDlg::onTick() {
+void RemoteControlDlg::onTick() {
     control_->tick();
     refresh();
     // A message box lets the timer through; the controller's busy guard
@@ -130,7 +132,7 @@ void CKVT3ControlDlg::onTick() {
     timer_->start();
 }
 
-void CKVT3ControlDlg::refresh() {
+void RemoteControlDlg::refresh() {
     const RemoteControl::Display& d = control_->display();
     status_->setText(d.status);
     code_->setText(d.code);
@@ -142,6 +144,8 @@ void CKVT3ControlDlg::refresh() {
         reference_->setText(control_->instrumentTestReference());
         referenceShown_ = true;
     }
+    reference_->setEnabled(d.referenceEditable);
+    apply_->setEnabled(d.referenceEditable);
     for (QPushButton* b : {downloadNew_, downloadAll_, erase_}) {
         b->setVisible(d.downloadOffered || !d.connected);
         b->setEnabled(d.connected && !d.downloading);
