@@ -14,5 +14,6 @@ int runIdentify(CommandContext& ctx, const QStringList& args);
 int runSimulate(CommandContext& ctx, const QStringList& args);
 int runDownload(CommandContext& ctx, const QStringList& args);
 int runUpload(CommandContext& ctx, const QStringList& args);
+int runTest(CommandContext& ctx, const QStringList& args);
 
 } // namespace corvane::cli

@@ -26,6 +26,7 @@ constexpr std::array subcommands{
     Subcommand{"simulate", "play an instrument on a TCP port or a pty", runSimulate},
     Subcommand{"download", "download an instrument's log into the test database", runDownload},
     Subcommand{"upload", "receive a log by the legacy serial transfer", runUpload},
+    Subcommand{"test", "run one test on an instrument and print its result", runTest},
 };
 
 void printUsage(QTextStream& s) {

@@ -144,7 +144,9 @@ void Simulator::openTcp() {
     sockaddr_in address{};
     std::memcpy(&address, found->ai_addr, sizeof address);
     ::freeaddrinfo(found);
-    address.sin_port = htons(config_.port);
+    // A simulator started again listens where it did before, so that a
+    // master that lost it finds it again.
+    address.sin_port = htons(config_.port != 0 ? config_.port : boundPort_);
 
     listener_ = UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!listener_.valid())

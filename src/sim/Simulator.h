@@ -28,7 +28,8 @@ public:
     Simulator& operator=(const Simulator&) = delete;
 
     // Opens the port or pty and starts serving; throws std::runtime_error
-    // with a readable reason when that fails.
+    // with a readable reason when that fails. Started again after stop(), it
+    // listens on the TCP port it had, with its instrument as it was.
     void start();
     // Stops serving, closes every connection and removes the pty link.
     void stop();

@@ -103,6 +103,18 @@ QString builtinText(Str id) {
     case Str::FieldLeftEmpty: return QStringLiteral("The field is left empty; the test is stored.");
     case Str::NotAnExchangeText: return QStringLiteral("This is not an exchange file: its first line names no field of the test table. Nothing was added.");
     case Str::SettingsNotSaved: return QStringLiteral("These settings could not be saved:\n%s");
+    case Str::NotConnected: return QStringLiteral("Not Connected");
+    case Str::UtcOffsetNotWritten: return QStringLiteral("The computer's offset from UTC (%d seconds) is beyond what the instrument can hold, so its results are stamped with the offset it had before.");
+    case Str::ResultNotStored: return QStringLiteral("The result could not be stored in the database: %s");
+    case Str::RemoteNotAvailable: return QStringLiteral("Remote control of this instrument family is not available in this version yet.");
+    case Str::WaitingForInstrument: return QStringLiteral("Waiting for an instrument to answer on %s...");
+    case Str::NoInstrumentAnswers: return QStringLiteral("No instrument answers on %s yet (now asking at unit address %d). Check the cable and that the instrument is switched on.");
+    case Str::InstrumentAnswered: return QStringLiteral("%s serial number %d answered.");
+    case Str::UnableToOpen: return QStringLiteral("Unable to open %s:\n%s");
+    case Str::SettingsNotAvailable: return QStringLiteral("The instrument's settings cannot be changed from this version yet.");
+    case Str::DemoNotStarted: return QStringLiteral("The simulated instruments could not be started: %s");
+    case Str::Kvt3RemoteControlTitle: return QStringLiteral("KVT3 Remote Control");
+    case Str::WqnRemoteControlTitle: return QStringLiteral("Remote Control");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

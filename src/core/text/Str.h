@@ -106,6 +106,18 @@ enum class Str : int {
     FieldLeftEmpty = 3411,
     NotAnExchangeText = 3412,
     SettingsNotSaved = 3413,
+    NotConnected = 3510,
+    UtcOffsetNotWritten = 3511,
+    ResultNotStored = 3512,
+    RemoteNotAvailable = 3513,
+    WaitingForInstrument = 3514,
+    NoInstrumentAnswers = 3515,
+    InstrumentAnswered = 3516,
+    UnableToOpen = 3517,
+    SettingsNotAvailable = 3518,
+    DemoNotStarted = 3519,
+    Kvt3RemoteControlTitle = 3520,
+    WqnRemoteControlTitle = 3521,
     ApplicationTitle = 57344,
 };
 

@@ -4,9 +4,16 @@
 #include "app/SplashWnd.h"
 #include "codes/ViewFormat.h"
 #include "frame/CMainFrame.h"
+#include "comms/InstrumentIdentity.h"
+#include "remote/CConnectDlg.h"
+#include "remote/RemoteControlDlg.h"
+#include "remote/RemoteFamilies.h"
+#include "remote/RemoteFamily.h"
+#include "sim/DemoInstruments.h"
 #include "settings/AppPaths.h"
 #include "testdb/DatabaseCompaction.h"
 #include "testdb/TestDatabaseLocator.h"
+#include "text/PrintfFormat.h"
 #include "text/Str.h"
 #include "viewdoc/Hint.h"
 
@@ -53,6 +60,8 @@ bool App::InitInstance(const QStringList& arguments) {
                                    ? QString()
                                    : commandLine.uploadFolder + QStringLiteral("/MODBusTCP.txt");
     modbusServers = read_modbus_servers(serverFile, locator.databaseDirectory());
+    if (commandLine.demo)
+        startDemoInstruments();
     listViewFields = settings.initialiseUserSettings();
     if (!locator.open_test_database(database)) {
         reportSettingsErrors();
@@ -92,6 +101,7 @@ void App::ExitInstance() {
     // when that could not be saved.
     settings.resetCalibrationAccess();
     mainFrame_.reset();
+    demo_.reset();
     reportSettingsErrors();
     database.close();
 }
@@ -176,9 +186,33 @@ void App::OnProgramHomePage() {
     openWebPage(QStringLiteral("ProgramHomePage"), builtinText(Str::ProgramHomePage));
 }
 
+void App::startDemoInstruments() {
+    try {
+        demo_ = std::make_unique<sim::DemoInstruments>();
+    } catch (const std::runtime_error& e) {
+        QMessageBox::warning(nullptr, builtinText(Str::ApplicationTitle),
+                             printfFormat(builtinText(Str::DemoNotStarted), {QString::fromLocal8Bit(e.what())}));
+        return;
+    }
+    const auto& demos = demo_->servers();
+    modbusServers.insert(modbusServers.begin(), demos.begin(), demos.end());
+}
+
 void App::OnRemoteControl() {
+    CConnectDlg connectDlg(modbusServers, mainFrame_.get());
+    if (connectDlg.exec() != QDialog::Accepted)
+        return;
+    const auto identity = connectDlg.identity();
+    if (!identity)
+        return;
+    if (auto family = makeRemoteFamily(identity->modelCode, connectDlg.takeConnection())) {
+        // Modeless; it deletes itself, and with it the connection, when closed.
+        auto* window = new RemoteControlDlg(std::move(family), database, &registry, mainFrame_.get());
+        window->show();
+        return;
+    }
     QMessageBox::information(mainFrame_.get(), builtinText(Str::ApplicationTitle),
-                             tr("Remote Control is not available in this version yet."));
+                             builtinText(Str::RemoteNotAvailable));
 }
 
 } // namespace corvane::gui

@@ -21,6 +21,10 @@
 
 class QPrinter;
 
+namespace corvane::sim {
+class DemoInstruments;
+}
+
 namespace corvane::gui {
 
 class CMainFrame;
@@ -80,7 +84,10 @@ private:
     void reportSettingsErrors();
     void openWebPage(const QString& settingName, const QString& fallback);
     static int currentUtcBiasMinutes();
+    void startDemoInstruments();
 
+    // The simulated instruments of --demo; they end with the program.
+    std::unique_ptr<sim::DemoInstruments> demo_;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<CMainFrame> mainFrame_;
 };

@@ -31,6 +31,7 @@ public:
     sim::Simulator& simulator() { return *sim_; }
     TestDatabase& db() { return db_; }
     RecordImporter& importer() { return importer_; }
+    TestEnvironment& env() { return env_; }
     int logRows() const;
     // Identifies the instrument, waiting for the link.
     int modelCode();

@@ -1,0 +1,179 @@
+#include "remote/RemoteControl.h"
+
+#include "comms/Crmb.h"
+#include "instruments/DataCsv.h"
+#include "instruments/Instrument.h"
+#include "instruments/LogDownload.h"
+#include "remote/RemoteFamily.h"
+#include "testdb/DatabaseError.h"
+#include "text/PrintfFormat.h"
+#include "text/Str.h"
+
+#include <chrono>
+
+namespace corvane {
+
+namespace {
+// The longest a tick waits for an instrument that stops answering half-way
+// through identification.
+constexpr std::chrono::seconds identifyBound{2};
+} // namespace
+
+RemoteControl::RemoteControl(std::unique_ptr<RemoteFamily> family, RecordImporter& importer,
+                             ImportReporter* reporter)
+    : family_(std::move(family)), importer_(importer), reporter_(reporter),
+      download_(family_->makeDownload(importer, reporter)) {
+    display_.status = builtinText(Str::NotConnected);
+}
+
+RemoteControl::~RemoteControl() = default;
+
+void RemoteControl::request(RemoteAction action) {
+    if (!family_->queuesActions())
+        pending_.clear();
+    pending_.push_back(action);
+}
+
+QString RemoteControl::instrumentTestReference() const { return family_->testReference(); }
+
+std::optional<QString> RemoteControl::takeMessage() {
+    if (messages_.empty())
+        return std::nullopt;
+    QString message = std::move(messages_.front());
+    messages_.pop_front();
+    return message;
+}
+
+std::optional<LogDownload::Outcome> RemoteControl::downloadOutcome() const {
+    return download_->outcome();
+}
+
+int RemoteControl::downloadRecordCount() const { return download_->recordCount(); }
+
+void RemoteControl::tick() {
+    // The erase question lets timer ticks through while it waits.
+    if (busy_)
+        return;
+    busy_ = true;
+    struct Release {
+        bool& busy;
+        ~Release() { busy = false; }
+    } release{busy_};
+
+    std::optional<RemoteAction> action;
+    if (family_->queuesActions() && !pending_.empty()) {
+        action = pending_.front();
+        pending_.pop_front();
+    }
+    bool served = false;
+    try {
+        const auto bound = std::chrono::steady_clock::now() + identifyBound;
+        served = family_->serves(family_->modbus().identify(bound).modelCode);
+        if (served) {
+            if (!family_->queuesActions() && !pending_.empty()) {
+                action = pending_.front();
+                pending_.clear();
+            }
+            serve(action);
+        }
+    } catch (const LinkLost&) {
+    } catch (const Crmb::e_disconn&) {
+    }
+    if (auto message = download_->takeMessage())
+        messages_.push_back(std::move(*message));
+    refresh(served);
+}
+
+void RemoteControl::serve(std::optional<RemoteAction> action) {
+    if (!repaired_) {
+        for (const QString& notice : family_->repairOnOpening())
+            messages_.push_back(notice);
+        repaired_ = true;
+    }
+    if (download_->running())
+        download_->tick();
+    else
+        family_->instrument().sync(Instrument::Read);
+    if (action)
+        carryOut(*action);
+    showResult();
+}
+
+void RemoteControl::carryOut(RemoteAction action) {
+    switch (action) {
+    case RemoteAction::DownloadNew:
+    case RemoteAction::DownloadAll:
+        if (!download_->running())
+            download_->start(action == RemoteAction::DownloadNew);
+        return;
+    case RemoteAction::Apply:
+        family_->setTestReference(reference_);
+        family_->instrument().sync(Instrument::Write);
+        return;
+    case RemoteAction::EraseLog:
+        // Without someone to answer, the log stays.
+        if (!confirm_ || !confirm_(builtinText(Str::ConfirmProceed)))
+            return;
+        break;
+    case RemoteAction::Start:
+    case RemoteAction::Stop:
+    case RemoteAction::Flush:
+        break;
+    }
+    if (const auto code = family_->commandCode(action))
+        family_->instrument().command(*code);
+}
+
+void RemoteControl::showResult() {
+    const RemoteFamily::Live live = family_->live();
+    if (!live.resultComplete) {
+        shownResult_.reset();
+        if (!live.resultPresent) {
+            display_.code.clear();
+            display_.climate.clear();
+        }
+        return;
+    }
+    if (shownResult_ == live.resultTime)
+        return;
+    shownResult_ = live.resultTime;
+    display_.code = family_->codeText();
+    display_.climate = family_->climateText();
+    if (live.logThisResult && logging_)
+        logResult();
+}
+
+void RemoteControl::logResult() {
+    const QString text = family_->resultText();
+    // data.csv holds the last text that went into the database, as after a
+    // download; a result whose text could not be kept there is not logged.
+    switch (DataCsv::write(text.toUtf8() + '\0')) {
+    case DataCsv::Outcome::Written:
+        break;
+    case DataCsv::Outcome::NotCreated:
+        messages_.push_back(builtinText(Str::CouldNotCreateDataFile));
+        return;
+    case DataCsv::Outcome::Incomplete:
+        messages_.push_back(builtinText(Str::ErrorWritingDataFile));
+        return;
+    }
+    try {
+        lastLogged_ = importer_.import_records(text, reporter_, 0);
+    } catch (const DatabaseError& e) {
+        messages_.push_back(printfFormat(builtinText(Str::ResultNotStored), {e.text()}));
+    }
+}
+
+void RemoteControl::refresh(bool served) {
+    const RemoteFamily::Live live = family_->live();
+    display_.connected = served && family_->modbus().isConnected();
+    display_.status = display_.connected ? live.status : builtinText(Str::NotConnected);
+    display_.progress = live.progress;
+    display_.testNumber = live.testNumber;
+    display_.downloadOffered = download_->offered();
+    display_.downloading = download_->running();
+    display_.downloadStatus = download_->status();
+    display_.referenceEditable = display_.connected && live.referenceEditable;
+}
+
+} // namespace corvane

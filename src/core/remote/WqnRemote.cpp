@@ -1,0 +1,70 @@
+#include "remote/WqnRemote.h"
+
+#include "comms/InstrumentIdentity.h"
+#include "instruments/LogDownload.h"
+#include "remote/UtcOffset.h"
+#include "text/Str.h"
+
+#include <QDateTime>
+
+namespace corvane {
+
+WqnRemote::WqnRemote(std::shared_ptr<Crmb> mb) : w_(std::move(mb)) {}
+
+QString WqnRemote::windowTitle() const { return builtinText(Str::WqnRemoteControlTitle); }
+
+bool WqnRemote::serves(int modelCode) const {
+    // The YFE (54238) is served like the others: its class handles it the
+    // same way, and a window that never read it would only show stale text.
+    return modelCode == model::HWU || modelCode == model::YFE || modelCode == model::YFE2;
+}
+
+std::optional<int> WqnRemote::commandCode(RemoteAction action) const {
+    switch (action) {
+    case RemoteAction::Start: return wqn::StartTest;
+    case RemoteAction::Stop: return wqn::StopTest;
+    case RemoteAction::EraseLog: return wqn::EraseLog;
+    default: return std::nullopt;
+    }
+}
+
+QStringList WqnRemote::repairOnOpening() {
+    w_.sync(Instrument::Read);
+    if (!w_.supports(wqn::TimeZoneOffset))
+        return {};
+    const auto offset = UtcOffset::forRegister();
+    if (!offset)
+        return {UtcOffset::notWritten()};
+    w_.tz_offset_seconds = *offset;
+    w_.sync(Instrument::Write);
+    return {};
+}
+
+std::unique_ptr<LogDownload> WqnRemote::makeDownload(RecordImporter& importer,
+                                                     ImportReporter* reporter) {
+    return std::make_unique<LogDownload>(w_, importer, reporter);
+}
+
+RemoteFamily::Live WqnRemote::live() const {
+    return {.status = w_.statusText(),
+            .progress = w_.progress,
+            .testNumber = w_.test_number,
+            .resultPresent = (w_.result_flags & wqn::ResultPresent) != 0,
+            .resultComplete = (w_.result_flags & wqn::ResultComplete) != 0,
+            .logThisResult = (w_.result_flags & wqn::LogThisResult) != 0
+                             && w_.supports(wqn::LogFlaggedResults),
+            .resultTime = w_.result_time,
+            .referenceEditable = w_.supports(wqn::EditReference)};
+}
+
+QString WqnRemote::resultText() const {
+    return w_.header() + w_.currentResultLine(QDateTime::currentSecsSinceEpoch());
+}
+
+QString WqnRemote::testReference() const { return QString::fromLatin1(w_.ref); }
+
+void WqnRemote::setTestReference(const QString& reference) {
+    w_.ref = reference.left(referenceLength()).toLatin1().toStdString();
+}
+
+} // namespace corvane

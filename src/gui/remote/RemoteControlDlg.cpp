@@ -1,0 +1,155 @@
+#include "remote/RemoteControlDlg.h"
+
+#include "remote/RemoteControl.h"
+#include "remote/RemoteFamily.h"
+#include "text/Str.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace corvane::gui {
+
+RemoteControlDlg::RemoteControlDlg(std::unique_ptr<RemoteFamily> family, TestDatabase& db,
+                                   DocumentRegistry* registry, QWidget* parent)
+    : QDialog(parent), importer_(db, registry), title_(family->windowTitle()),
+      referenceLength_(family->referenceLength()),
+      control_(std::make_unique<RemoteControl>(std::move(family), importer_)),
+      status_(readOnlyField("status")),
+      code_(readOnlyField("code")), climate_(readOnlyField("climate")),
+      reference_(new QLineEdit(this)), testNumber_(readOnlyField("testNumber")),
+      downloadStatus_(readOnlyField("downloadStatus")), progress_(new QProgressBar(this)),
+      timer_(new QTimer(this)) {
+    setWindowTitle(title_);
+    setAttribute(Qt::WA_DeleteOnClose);
+    reference_->setObjectName(QStringLiteral("reference"));
+    reference_->setMaxLength(referenceLength_);
+    progress_->setObjectName(QStringLiteral("progress"));
+    progress_->setRange(0, 1000);
+    progress_->setTextVisible(false);
+    code_->setMinimumWidth(code_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
+
+    apply_ = actionButton(tr("&Apply"), "apply", RemoteAction::Apply);
+    auto* apply = apply_;
+    connect(reference_, &QLineEdit::returnPressed, apply, &QPushButton::click);
+    auto* referenceRow = new QHBoxLayout;
+    referenceRow->addWidget(reference_, 1);
+    referenceRow->addWidget(apply);
+
+    auto* test = new QGroupBox(tr("Test"), this);
+    auto* form = new QFormLayout(test);
+    form->addRow(tr("Status:"), status_);
+    form->addRow(tr("Progress:"), progress_);
+    form->addRow(tr("Result:"), code_);
+    form->addRow(tr("Climate:"), climate_);
+    form->addRow(tr("Test number:"), testNumber_);
+    auto* referenceLabel = new QLabel(tr("Test &reference:"), this);
+    referenceLabel->setBuddy(reference_);
+    form->addRow(referenceLabel, referenceRow);
+    auto* testButtons = new QHBoxLayout;
+    testButtons->addStretch();
+    testButtons->addWidget(actionButton(tr("&Start"), "start", RemoteAction::Start));
+    testButtons->addWidget(actionButton(tr("S&top"), "stop", RemoteAction::Stop));
+    form->addRow(testButtons);
+
+    auto* log = new QGroupBox(tr("Log"), this);
+    auto* logForm = new QFormLayout(log);
+    logForm->addRow(tr("Download:"), downloadStatus_);
+    downloadNew_ = actionButton(tr("Download &New"), "downloadNew", RemoteAction::DownloadNew);
+    downloadAll_ = actionButton(tr("Download A&ll"), "downloadAll", RemoteAction::DownloadAll);
+    erase_ = actionButton(tr("&Erase Log..."), "eraseLog", RemoteAction::EraseLog);
+    auto* logButtons = new QHBoxLayout;
+    logButtons->addStretch();
+    logButtons->addWidget(downloadNew_);
+    logButtons->addWidget(downloadAll_);
+    logButtons->addWidget(erase_);
+    logForm->addRow(logButtons);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    auto* settings = buttons->addButton(tr("Se&ttings..."), QDialogButtonBox::ActionRole);
+    settings->setObjectName(QStringLiteral("settings"));
+    settings->setEnabled(false);
+    settings->setToolTip(builtinText(Str::SettingsNotAvailable));
+    buttons->button(QDialogButtonBox::Close)->setDefault(true);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(test);
+    layout->addWidget(log);
+    layout->addWidget(buttons);
+    setTabOrder(reference_, apply);
+
+    control_->setConfirm([this](const QString& question) {
+        return QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No)
+            == QMessageBox::Yes;
+    });
+    connect(timer_, &QTimer::timeout, this, &RemoteControlDlg::onTick);
+    timer_->setTimerType(Qt::PreciseTimer);
+    timer_->start(100);
+    refresh();
+}
+
+RemoteControlDlg::~RemoteControlDlg() = default;
+
+QLineEdit* RemoteControlDlg::readOnlyField(const char* name) {
+    auto* field = new QLineEdit(this);
+    field->setObjectName(QLatin1StringView(name));
+    field->setReadOnly(true);
+    field->setFocusPolicy(Qt::NoFocus);
+    return field;
+}
+
+QPushButton* RemoteControlDlg::actionButton(const QString& text, const char* name, RemoteAction action) {
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(QLatin1StringView(name));
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, [this, action] {
+        if (action == RemoteAction::Apply)
+            control_->setTestReference(reference_->text());
+        control_->request(action);
+    });
+    return button;
+}
+
+void RemoteControlDlg::onTick() {
+    control_->tick();
+    refresh();
+    // A message box lets the timer through; the controller's busy guard
+    // keeps those ticks out, and the next message waits for this one.
+    timer_->stop();
+    while (const auto message = control_->takeMessage())
+        QMessageBox::information(this, windowTitle(), *message);
+    timer_->start();
+}
+
+void RemoteControlDlg::refresh() {
+    const RemoteControl::Display& d = control_->display();
+    status_->setText(d.status);
+    code_->setText(d.code);
+    climate_->setText(d.climate);
+    testNumber_->setText(d.connected ? QString::number(d.testNumber) : QString());
+    downloadStatus_->setText(d.downloadStatus);
+    progress_->setValue(d.connected ? d.progress : 0);
+    if (d.connected && !referenceShown_) {
+        reference_->setText(control_->instrumentTestReference());
+        referenceShown_ = true;
+    }
+    reference_->setEnabled(d.referenceEditable);
+    apply_->setEnabled(d.referenceEditable);
+    for (QPushButton* b : {downloadNew_, downloadAll_, erase_}) {
+        b->setVisible(d.downloadOffered || !d.connected);
+        b->setEnabled(d.connected && !d.downloading);
+    }
+}
+
+} // namespace corvane::gui

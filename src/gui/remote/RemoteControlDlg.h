@@ -1,0 +1,64 @@
+#pragma once
+// The remote-control window of a KVT3 ("KVT3 Remote Control") or a WQN unit
+// ("Remote Control"): a modeless window over a RemoteControl. It ticks the
+// controller every 100 ms, shows what it displays, and queues the user's
+// presses; it answers the erase question. What differs between the families
+// lives in their RemoteFamily.
+
+#include "exchange/RecordImporter.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace corvane {
+class DocumentRegistry;
+class RemoteControl;
+class RemoteFamily;
+class TestDatabase;
+enum class RemoteAction;
+}
+
+namespace corvane::gui {
+
+class RemoteControlDlg : public QDialog {
+    Q_OBJECT
+public:
+    // Completed results go into `db`; the documents of `registry` show them.
+    RemoteControlDlg(std::unique_ptr<RemoteFamily> family, TestDatabase& db,
+                     DocumentRegistry* registry, QWidget* parent = nullptr);
+    ~RemoteControlDlg() override;
+
+    RemoteControl& control() { return *control_; }
+
+private:
+    QLineEdit* readOnlyField(const char* name);
+    QPushButton* actionButton(const QString& text, const char* name, RemoteAction action);
+    void onTick();
+    void refresh();
+
+    RecordImporter importer_;
+    const QString title_;
+    const int referenceLength_;
+    std::unique_ptr<RemoteControl> control_;
+    QLineEdit* status_;
+    QLineEdit* code_;
+    QLineEdit* climate_;
+    QLineEdit* reference_;
+    QLineEdit* testNumber_;
+    QLineEdit* downloadStatus_;
+    QProgressBar* progress_;
+    QPushButton* apply_ = nullptr;
+    QPushButton* downloadNew_ = nullptr;
+    QPushButton* downloadAll_ = nullptr;
+    QPushButton* erase_ = nullptr;
+    QTimer* timer_;
+    bool referenceShown_ = false;
+};
+
+} // namespace corvane::gui

@@ -1,0 +1,235 @@
+// The remote-control controller driving a simulated KVT3 and WQN over
+// loopback, as the window's 100 ms timer does.
+
+#include "DownloadHarness.h"
+
+#include "instruments/LogDownload.h"
+#include "remote/Kvt3Remote.h"
+#include "remote/RemoteControl.h"
+#include "remote/WqnRemote.h"
+#include "sim/ModbusSlave.h"
+#include "text/Str.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace corvane::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Family {
+    const char* simulated;
+    std::unique_ptr<RemoteFamily> (*make)(std::shared_ptr<Crmb>);
+    bool queues; // every press carried out, and dropped while the unit is away
+    const char* offsetRegister;
+    Str testing; // the status while a test runs
+};
+
+const Family families[] = {
+    {"kvt3", [](std::shared_ptr<Crmb> mb) -> std::unique_ptr<RemoteFamily> { return std::make_unique<Kvt3Remote>(mb); },
+     false, "utc_offset_s", Str::StatusSampling},
+    {"hwu", [](std::shared_ptr<Crmb> mb) -> std::unique_ptr<RemoteFamily> { return std::make_unique<WqnRemote>(mb); },
+     true, "tz_offset_seconds", Str::StatusTesting},
+};
+
+class RemoteControlTest : public ::testing::TestWithParam<Family> {
+protected:
+    RemoteControlTest()
+        : h(DownloadHarness::family(GetParam().simulated, 3, {}), DownloadHarness::Line::RtuOverTcp) {}
+
+    std::unique_ptr<RemoteControl> openWindow() {
+        auto control = std::make_unique<RemoteControl>(GetParam().make(h.mb()), h.importer());
+        control->setConfirm([this](const QString& question) {
+            questions.push_back(question);
+            return answer;
+        });
+        return control;
+    }
+
+    // Ticks until `done` holds; false when it never did within the bound.
+    static bool tickUntil(RemoteControl& control, const std::function<bool()>& done,
+                          std::chrono::seconds bound = 15s) {
+        for (const auto end = std::chrono::steady_clock::now() + bound;
+             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(10ms)) {
+            control.tick();
+            if (done())
+                return true;
+        }
+        return false;
+    }
+
+    static bool connected(RemoteControl& control) {
+        return tickUntil(control, [&] { return control.display().connected; });
+    }
+
+    // Carries out a download to its end; the number of records it read.
+    int download(RemoteControl& control, RemoteAction which) {
+        control.request(which);
+        if (!tickUntil(control, [&] { return control.display().downloading; }))
+            return -1;
+        if (!tickUntil(control, [&] { return !control.display().downloading; }))
+            return -1;
+        messages.push_back(control.takeMessage().value_or(QString()));
+        return control.downloadRecordCount();
+    }
+
+    DownloadHarness h;
+    bool answer = false;
+    QStringList questions;
+    QStringList messages;
+};
+
+TEST_P(RemoteControlTest, ATestRunsShowsItsCodeAndIsLoggedOnceAlsoAfterReopening) {
+    auto control = openWindow();
+    EXPECT_EQ(control->display().status, builtinText(Str::NotConnected));
+    ASSERT_TRUE(connected(*control));
+    const auto before = control->display().testNumber;
+
+    // Two presses between ticks: one action for a KVT3, two for a WQN.
+    control->request(RemoteAction::Start);
+    control->request(RemoteAction::Start);
+    EXPECT_EQ(control->pendingActions(), GetParam().queues ? 2u : 1u);
+
+    std::vector<int> progress;
+    QStringList statuses;
+    ASSERT_TRUE(tickUntil(*control, [&] {
+        progress.push_back(control->display().progress);
+        statuses.push_back(control->display().status);
+        return !control->display().code.isEmpty();
+    }));
+    EXPECT_EQ(control->pendingActions(), 0u);
+    EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](int p) { return p > 0 && p < 1000; }));
+    EXPECT_TRUE(statuses.contains(builtinText(GetParam().testing))) << statuses.join(u'|').toStdString();
+    EXPECT_EQ(control->display().status, builtinText(Str::StatusReady));
+    EXPECT_TRUE(control->display().code.startsWith(QStringLiteral("ISO "))) << control->display().code.toStdString();
+    EXPECT_TRUE(control->display().climate.startsWith(QStringLiteral("RH ")));
+    EXPECT_EQ(control->display().testNumber, before + 1);
+
+    ASSERT_TRUE(control->lastLogged());
+    EXPECT_EQ(control->lastLogged()->added, 1);
+    EXPECT_EQ(h.logRows(), 1);
+    // The live line carries the number the instrument's log gives the test.
+    EXPECT_EQ(h.db().scalar(QStringLiteral("SELECT TestNumber FROM Log")).toLongLong(), before);
+
+    // While the instrument keeps showing the result nothing more is logged.
+    for (int i = 0; i < 20; ++i) {
+        control->tick();
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(control->lastLogged()->added, 1);
+    EXPECT_EQ(h.logRows(), 1);
+
+    // A window opened again shows the result and the database keeps it once.
+    control.reset();
+    auto again = openWindow();
+    ASSERT_TRUE(tickUntil(*again, [&] { return !again->display().code.isEmpty(); }));
+    ASSERT_TRUE(again->lastLogged());
+    EXPECT_EQ(again->lastLogged()->added, 0);
+    EXPECT_EQ(again->lastLogged()->duplicates, 1);
+    EXPECT_EQ(h.logRows(), 1);
+}
+
+TEST_P(RemoteControlTest, DownloadAllThenNewAndEraseOnlyAfterYes) {
+    auto control = openWindow();
+    ASSERT_TRUE(connected(*control));
+    EXPECT_TRUE(control->display().downloadOffered);
+
+    EXPECT_EQ(download(*control, RemoteAction::DownloadAll), 3);
+    EXPECT_EQ(control->downloadOutcome(), LogDownload::Outcome::Complete);
+    EXPECT_EQ(h.logRows(), 3);
+    EXPECT_TRUE(messages.back().contains(QStringLiteral("3"))) << messages.back().toStdString();
+
+    // Only what came since the last download: the newest test at most.
+    const int fresh = download(*control, RemoteAction::DownloadNew);
+    EXPECT_GE(fresh, 0);
+    EXPECT_LT(fresh, 3);
+    EXPECT_EQ(h.logRows(), 3);
+
+    answer = false;
+    control->request(RemoteAction::EraseLog);
+    ASSERT_TRUE(tickUntil(*control, [&] { return control->pendingActions() == 0; }));
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions.front(), builtinText(Str::ConfirmProceed));
+    EXPECT_EQ(download(*control, RemoteAction::DownloadAll), 3);
+
+    answer = true;
+    control->request(RemoteAction::EraseLog);
+    ASSERT_TRUE(tickUntil(*control, [&] { return control->pendingActions() == 0; }));
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(download(*control, RemoteAction::DownloadAll), 0);
+}
+
+TEST_P(RemoteControlTest, NotConnectedWhileTheInstrumentIsGoneAndServedAgainOnItsReturn) {
+    auto control = openWindow();
+    ASSERT_TRUE(connected(*control));
+
+    h.simulator().stop();
+    ASSERT_TRUE(tickUntil(*control, [&] { return !control->display().connected; }));
+    EXPECT_EQ(control->display().status, builtinText(Str::NotConnected));
+    control->request(RemoteAction::Start);
+    for (int i = 0; i < 5; ++i)
+        control->tick();
+    if (GetParam().queues) {
+        // A WQN drops what it took while the unit was away.
+        EXPECT_EQ(control->pendingActions(), 0u);
+        h.simulator().start();
+        ASSERT_TRUE(connected(*control));
+        control->request(RemoteAction::Start);
+    } else {
+        EXPECT_EQ(control->pendingActions(), 1u);
+        h.simulator().start();
+        ASSERT_TRUE(connected(*control));
+    }
+    EXPECT_NE(control->display().status, builtinText(Str::NotConnected));
+    ASSERT_TRUE(tickUntil(*control, [&] { return !control->display().code.isEmpty(); }));
+    EXPECT_EQ(control->pendingActions(), 0u);
+    EXPECT_EQ(h.logRows(), 1);
+}
+
+TEST_P(RemoteControlTest, ApplySendsTheEditedTestReference) {
+    auto control = openWindow();
+    ASSERT_TRUE(connected(*control));
+    control->setTestReference(QStringLiteral("PUMP 7"));
+    control->request(RemoteAction::Apply);
+    ASSERT_TRUE(tickUntil(*control, [&] {
+        return h.simulator().inspect([](sim::ModbusSlave& s) {
+            const auto& map = s.bank().map();
+            const bool kvt3 = std::any_of(map.begin(), map.end(), [](const auto& f) { return f.name == "test_reference"; });
+            return s.bank().text(kvt3 ? "test_reference" : "ref");
+        }) == "PUMP 7";
+    }));
+    EXPECT_EQ(control->instrumentTestReference(), QStringLiteral("PUMP 7"));
+}
+
+// The instrument is given the computer's offset from UTC when the window
+// finds it; an offset register 157 cannot hold is not written.
+TEST_P(RemoteControlTest, OpeningGivesTheInstrumentTheUtcOffsetThatFits) {
+    struct Case {
+        const char* zone;
+        int written;
+        bool told;
+    };
+    for (const Case& c : {Case{"Asia/Kolkata", 19800, false}, Case{"Pacific/Kiritimati", -1, true}}) {
+        SCOPED_TRACE(c.zone);
+        h.env().setEnv("TZ", c.zone);
+        const std::string offsetRegister = GetParam().offsetRegister;
+        h.simulator().inspect([&](sim::ModbusSlave& s) { s.bank().setNumber(offsetRegister, -1); return 0; });
+        auto control = openWindow();
+        ASSERT_TRUE(connected(*control));
+        ASSERT_TRUE(tickUntil(*control, [&] {
+            return h.simulator().inspect([&](sim::ModbusSlave& s) { return s.bank().number(offsetRegister); }) == c.written;
+        }, 3s));
+        const auto message = control->takeMessage();
+        EXPECT_EQ(message.has_value(), c.told);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, RemoteControlTest, ::testing::ValuesIn(families),
+                         [](const auto& info) { return std::string(info.param.simulated); });
+
+} // namespace
+} // namespace corvane::test

@@ -1,0 +1,208 @@
+// The Connect dialog and the remote-control windows against simulated
+// instruments on loopback. With CORVANE_SCREENSHOT_DIR set, each state of
+// the windows is saved there as a picture.
+
+#include "TestEnvironment.h"
+#include "comms/ConnectionChoice.h"
+#include "comms/Crmb.h"
+#include "remote/CConnectDlg.h"
+#include "remote/Kvt3Remote.h"
+#include "remote/RemoteControlDlg.h"
+#include "remote/WqnRemote.h"
+#include "sim/DemoInstruments.h"
+#include "sim/FamilyModel.h"
+#include "sim/Simulator.h"
+#include "testdb/DatabaseTemplate.h"
+#include "testdb/TestDatabase.h"
+#include "text/Str.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+using namespace corvane;
+using namespace corvane::gui;
+
+namespace {
+
+void snapshot(QWidget& w, const char* name) {
+    const QByteArray dir = qgetenv("CORVANE_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w.grab().save(QString::fromLocal8Bit(dir) + u'/' + QLatin1StringView(name) + QStringLiteral(".png"));
+}
+
+// Answers the next message box with `button`, keeping its text and default.
+struct MessageBoxAnswer {
+    QString text;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    bool seen = false;
+
+    void answerNext(QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, [this, button] { answer(button); });
+    }
+
+private:
+    void answer(QMessageBox::StandardButton button) {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(20, [this, button] { answer(button); });
+            return;
+        }
+        seen = true;
+        text = box->text();
+        defaultButton = box->standardButton(box->defaultButton());
+        snapshot(*box, "message");
+        if (QAbstractButton* b = box->button(button))
+            b->click();
+        else
+            box->close();
+    }
+};
+
+} // namespace
+
+class RemoteWindowsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void connectDialogFindsTheDemoInstrumentAndRemembersIt() {
+        test::TestEnvironment env;
+        sim::DemoInstruments demo;
+        std::vector<ModbusServer> servers = demo.servers();
+        ModbusServer broken;
+        broken.name = QStringLiteral("Broken entry");
+        broken.address = QStringLiteral("not-an-address");
+        servers.push_back(broken);
+
+        CConnectDlg dlg(servers);
+        dlg.show();
+        auto* entries = dlg.findChild<QComboBox*>(QStringLiteral("entries"));
+        auto* connectButton = dlg.findChild<QPushButton*>(QStringLiteral("connect"));
+        QVERIFY(entries && connectButton);
+        QVERIFY(connectButton->isDefault());
+        snapshot(dlg, "connect-idle");
+
+        // An entry that cannot be opened says so and why; the dialog stays.
+        entries->setCurrentIndex(entries->findText(broken.name));
+        MessageBoxAnswer refusal;
+        refusal.answerNext(QMessageBox::Ok);
+        connectButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(refusal.seen, 5000);
+        QVERIFY2(refusal.text.startsWith(QStringLiteral("Unable to open Broken entry")), qPrintable(refusal.text));
+        QVERIFY(refusal.text.contains(QStringLiteral("not-an-address")));
+        QVERIFY(dlg.isVisible());
+
+        entries->setCurrentIndex(entries->findText(QStringLiteral("Demo KVT3")));
+        connectButton->click();
+        auto* progress = dlg.findChild<QProgressBar*>(QStringLiteral("progress"));
+        QVERIFY(progress->isVisible());
+        snapshot(dlg, "connect-waiting");
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.result(), int(QDialog::Accepted), 15000);
+        QVERIFY(dlg.identity());
+        QCOMPARE(dlg.identity()->modelCode, model::KVT3);
+        QVERIFY(dlg.takeConnection());
+        QCOMPARE(ConnectionChoice::load().name, QStringLiteral("Demo KVT3"));
+
+        // Opened again, the dialog preselects the instrument that answered.
+        CConnectDlg again(servers);
+        QCOMPARE(again.findChild<QComboBox*>(QStringLiteral("entries"))->currentText(), QStringLiteral("Demo KVT3"));
+    }
+
+    void windowRunsATestLogsItAndSurvivesTheLinkGoing_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("testing");
+        QTest::newRow("kvt3") << QStringLiteral("kvt3") << QStringLiteral("KVT3 Remote Control")
+                              << builtinText(Str::StatusSampling);
+        QTest::newRow("wqn") << QStringLiteral("hwu") << QStringLiteral("Remote Control")
+                             << builtinText(Str::StatusTesting);
+    }
+
+    void windowRunsATestLogsItAndSurvivesTheLinkGoing() {
+        QFETCH(QString, family);
+        QFETCH(QString, title);
+        QFETCH(QString, testing);
+        const QByteArray name = family.toLatin1();
+        auto picture = [&](QWidget& w, const char* state) { snapshot(w, (name + '-' + state).constData()); };
+
+        test::TestEnvironment env;
+        sim::FamilyOptions options;
+        options.records = 3;
+        sim::Simulator simulator(sim::FamilyModel::create(name.toStdString(), options), sim::SimulatorConfig{});
+        simulator.start();
+        auto mb = std::make_shared<Crmb>();
+        mb->openTcp(QStringLiteral("127.0.0.1"), ModbusServer::ModbusTcp, simulator.port());
+        const QString dbPath = env.path(QStringLiteral("db5.sqlite"));
+        createTestDatabase(dbPath);
+        TestDatabase db;
+        db.open(dbPath);
+
+        std::unique_ptr<RemoteFamily> remote;
+        if (family == u"kvt3")
+            remote = std::make_unique<Kvt3Remote>(std::move(mb));
+        else
+            remote = std::make_unique<WqnRemote>(std::move(mb));
+        auto* window = new RemoteControlDlg(std::move(remote), db, nullptr);
+        QPointer<RemoteControlDlg> guard(window);
+        window->show();
+        QCOMPARE(window->windowTitle(), title);
+        auto field = [&](const char* n) { return window->findChild<QLineEdit*>(QLatin1StringView(n)); };
+        auto button = [&](const char* n) { return window->findChild<QPushButton*>(QLatin1StringView(n)); };
+        auto* progress = window->findChild<QProgressBar*>(QStringLiteral("progress"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(field("status")->text(), builtinText(Str::StatusReady), 10000);
+        QVERIFY(button("downloadNew")->isVisible() && button("downloadNew")->isEnabled());
+        QVERIFY(field("reference")->isEnabled());
+        QVERIFY(!field("reference")->text().isEmpty());
+        picture(*window, "idle");
+
+        QTest::mouseClick(button("start"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(progress->value() > 0 && progress->value() < 1000, 10000);
+        QCOMPARE(field("status")->text(), testing);
+        picture(*window, "running");
+        QTRY_VERIFY_WITH_TIMEOUT(!field("code")->text().isEmpty(), 15000);
+        QVERIFY2(field("code")->text().startsWith(QStringLiteral("ISO ")), qPrintable(field("code")->text()));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), 1);
+        picture(*window, "result");
+
+        // Erase asks first, with No as the default.
+        MessageBoxAnswer question;
+        question.answerNext(QMessageBox::No);
+        QTest::mouseClick(button("eraseLog"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(question.seen, 5000);
+        QCOMPARE(question.text, builtinText(Str::ConfirmProceed));
+        QCOMPARE(question.defaultButton, QMessageBox::No);
+
+        // Download All: the three tests of the log and the one just run.
+        MessageBoxAnswer downloaded;
+        downloaded.answerNext(QMessageBox::Ok);
+        QTest::mouseClick(button("downloadAll"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(downloaded.seen, 15000);
+        QVERIFY2(downloaded.text.contains(QStringLiteral("4")), qPrintable(downloaded.text));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), 4);
+        picture(*window, "downloaded");
+
+        simulator.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(field("status")->text(), builtinText(Str::NotConnected), 15000);
+        QVERIFY(!button("downloadAll")->isEnabled());
+        picture(*window, "not-connected");
+        simulator.start();
+        QTRY_COMPARE_WITH_TIMEOUT(field("status")->text(), builtinText(Str::StatusReady), 15000);
+
+        window->close(); // deletes itself and the connection with it
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 5000);
+    }
+};
+
+QTEST_MAIN(RemoteWindowsTest)
+#include "RemoteWindowsTest.moc"
