@@ -41,12 +41,9 @@ double wireSeconds() {
 Crmb::Timing benchTiming() {
     Crmb::Timing t;
     t.idlePause = 0ms;
-    t.waitPause = 1ms;
-    t.passStartPause = 0ms;
     t.singleWritePause = 0ms;
     t.tcpSendPause = 0ms;
     t.tcpPollInterval = 20ms;
-    t.callerPause = 1ms;
     return t;
 }
 

@@ -30,11 +30,8 @@ constexpr std::uint16_t registers = 1000;
 Crmb::Timing benchTiming() {
     Crmb::Timing t;
     t.idlePause = 0ms;
-    t.waitPause = 1ms;
-    t.passStartPause = 0ms;
     t.tcpSendPause = 0ms;
     t.tcpPollInterval = 0ms;
-    t.callerPause = 1ms;
     return t;
 }
 
