@@ -352,6 +352,18 @@ Crmb::State Crmb::readScan() {
         tellCallers();
         return block_.pending() != 0 ? State::BlockRead : State::Wait;
     }
+    // A pass of the poll alone gives way to a caller who waits for a block
+    // read (resumed where it stopped afterwards) or a flush (whose pass
+    // starts at once), rather than keeping it waiting for the rest of the
+    // range.
+    if (passInPass_ == 0 && singleAwaitingConfirm_ == 0) {
+        if (block_.pending() != 0) {
+            resumeReadScan_ = true;
+            return State::BlockRead;
+        }
+        if (flush_.pending() != 0)
+            return State::Wait;
+    }
     const unsigned count = std::min(maxReadCount, high - readPos_);
     const std::vector<std::uint8_t> reply = transact(ModbusRequest::readInputRegisters(
         static_cast<std::uint8_t>(slaveAddress()), static_cast<std::uint16_t>(readPos_),
@@ -399,15 +411,20 @@ Crmb::State Crmb::singleWrite() {
     cell.known.store(value, std::memory_order_release);
     single_.complete(n);
     singleAwaitingConfirm_ = n;
+    resumeReadScan_ = false; // the pass starts again from range low
     readPos_ = rangeLow_.load(std::memory_order_acquire);
     pause(timing_.singleWritePause);
     return State::ReadScan;
 }
 
 Crmb::State Crmb::blockRead() {
+    // A failed transaction repeats this state: the flag stays until the end.
+    const State after = resumeReadScan_ ? State::ReadScan : State::Wait;
     const std::uint64_t n = block_.pending();
-    if (n == 0)
-        return State::Wait;
+    if (n == 0) {
+        resumeReadScan_ = false;
+        return after;
+    }
     const std::vector<std::uint8_t> reply = transact(ModbusRequest::readInputRegisters(
         static_cast<std::uint8_t>(slaveAddress()), blockStart_.load(std::memory_order_acquire),
         blockCount_.load(std::memory_order_acquire)));
@@ -416,8 +433,10 @@ Crmb::State Crmb::blockRead() {
     succeeded();
     block_.complete(n);
     tellCallers();
-    pollStarted_ = Clock::now();
-    return State::Wait;
+    resumeReadScan_ = false;
+    if (after == State::Wait)
+        pollStarted_ = Clock::now();
+    return after;
 }
 
 std::vector<std::uint8_t> Crmb::transact(const ModbusRequest& request) {

@@ -177,6 +177,10 @@ public:
     std::vector<std::uint8_t> readBlock(std::uint16_t start, std::uint16_t count);
     // Flushes, then forgets which registers were asked for.
     void forget();
+    // Touches the registers and, unless all are in the mirror already, has
+    // the worker read the polled range now rather than at the next poll;
+    // returns when that pass is done (e_disconn when the link goes down).
+    void fetch(std::initializer_list<std::uint16_t> addresses);
 
     // Typed access. 32-bit values span two registers, the high word first.
     void exchange(Direction d, std::uint16_t address, std::int8_t& value);   // s8
@@ -234,9 +238,6 @@ private:
     // Ends a caller's wait when the deadline of an identification passes.
     struct DeadlinePassed {};
     void touch(std::uint16_t address);
-    // Touches the registers and, unless all are in the mirror already, has
-    // the worker read the polled range now rather than at the next poll.
-    void fetch(std::initializer_list<std::uint16_t> addresses);
     void requireLink() const;
     void postControl(Control control);
     bool keepWaiting() const;
@@ -304,6 +305,8 @@ private:
     std::uint64_t flushInPass_ = 0;
     std::uint64_t passInPass_ = 0;
     std::uint64_t singleAwaitingConfirm_ = 0;
+    // A poll pass's read scan that gave way to a block read.
+    bool resumeReadScan_ = false;
     int refusals_ = 0; // of the write being tried
 
     std::jthread worker_;
