@@ -67,7 +67,9 @@ struct Master {
 void crmbPass(benchmark::State& state, FakeModbusSlave::Wire wire, Pauses pauses) {
     Master m(wire, pauses);
     for (auto _ : state) {
+        state.PauseTiming(); // emptying the mirror is not part of the pass
         m.mb->forget();
+        state.ResumeTiming();
         m.mb->fetch({0, registers - 1}); // the range 0..999, read now
         benchmark::DoNotOptimize(m.mb->readRegister(registers - 1));
     }

@@ -381,7 +381,11 @@ Crmb::State Crmb::readScan() {
     }
     readPos_ += count;
     succeeded();
-    tellCallers(); // the cells just read are valid
+    // Pairs with the fence in readRegister: either the caller sees the cells
+    // valid or the worker sees it waiting (the end of the pass tells it anyway).
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (cellAwaited_.load(std::memory_order_relaxed))
+        tellCallers(); // the cells just read are valid
     return State::ReadScan;
 }
 
@@ -564,7 +568,16 @@ std::uint16_t Crmb::readRegister(std::uint16_t address) {
     touch(address);
     requireLink();
     Cell& cell = cells_[address];
-    awaitWorker([&] { return cell.valid.load(std::memory_order_acquire); }, [] {});
+    if (!cell.valid.load(std::memory_order_acquire)) {
+        // Only while a caller waits for a cell does each read of a pass wake it.
+        cellAwaited_.store(true, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        struct Clear {
+            std::atomic<bool>& flag;
+            ~Clear() { flag.store(false, std::memory_order_release); }
+        } clear{cellAwaited_};
+        awaitWorker([&] { return cell.valid.load(std::memory_order_acquire); }, [] {});
+    }
     const std::uint16_t value = cell.wanted.load(std::memory_order_acquire);
     cell.seen.store(value, std::memory_order_release);
     return value;

@@ -263,6 +263,7 @@ private:
     std::atomic<int> errors_{0};
     std::atomic<int> refusedWrites_{0};
     WakeSignal callerWake_; // the worker has news for callers
+    std::atomic<bool> cellAwaited_{false}; // readRegister waits for a cell
     WakeSignal workerWake_; // a caller has posted a request
 
     // writeNow: done when written, confirmed after the following read pass.
