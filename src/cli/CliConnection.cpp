@@ -3,6 +3,7 @@
 #include "comms/ModbusServerList.h"
 #include "comms/PortError.h"
 #include "comms/PortLabel.h"
+#include "settings/CRegistry.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
@@ -42,7 +43,8 @@ std::shared_ptr<Crmb> ConnectionOptions::open(CommandContext& ctx, const QComman
         exitCode = ctx.fail(command + QStringLiteral(": --rtu goes with --tcp"), ExitUsage);
         return nullptr;
     }
-    auto master = std::make_shared<Crmb>();
+    auto master = std::make_shared<Crmb>(
+        Crmb::Timing::forMachine(CRegistry(CRegistry::Root::LocalMachine)));
     try {
         if (parser.isSet(serial_)) {
             const SerialOpenParameters p = serialOpenParameters(

@@ -3,6 +3,8 @@
 #include "comms/ModbusRequest.h"
 #include "comms/SerialRtuLink.h"
 #include "comms/TcpModbusLink.h"
+#include "settings/AppSettings.h"
+#include "settings/CRegistry.h"
 
 #include <arpa/inet.h>
 
@@ -37,6 +39,14 @@ struct Crmb::Cell {
     std::atomic<std::uint16_t> wanted{0};
     std::atomic<std::uint16_t> seen{0};
 };
+
+Crmb::Timing Crmb::Timing::forMachine(const CRegistry& machine) {
+    Timing timing;
+    const int pauseMs = machine.read_number(SettingName::ModbusTcpRequestPause);
+    if (pauseMs >= 0 && pauseMs <= maxTcpSendPauseMs)
+        timing.tcpSendPause = std::chrono::milliseconds(pauseMs);
+    return timing;
+}
 
 Crmb::Crmb() : Crmb(Timing{}) {}
 
@@ -80,8 +90,8 @@ void Crmb::openTcp(const QString& address, int kind, std::optional<std::uint16_t
 void Crmb::postControl(Control control) {
     controlKind_ = control;
     const std::uint64_t n = control_.post();
-    while (!control_.isDone(n))
-        std::this_thread::sleep_for(1ms);
+    wakeWorker();
+    callerWake_.waitUntil(Deadline::max(), [&] { return control_.isDone(n); });
     if (controlError_)
         std::rethrow_exception(controlError_);
 }
@@ -128,6 +138,7 @@ void Crmb::carryOutControl() {
         controlError_ = std::current_exception();
     }
     control_.complete(n);
+    tellCallers();
 }
 
 void Crmb::clearMirror() {
@@ -242,15 +253,19 @@ Crmb::State Crmb::step(State state) {
     case State::ReadScan: return readScan();
     case State::SingleWrite: return singleWrite();
     case State::BlockRead: return blockRead();
-    case State::ConnectWait: pause(timing_.connectWaitPause); return State::ConnectWait;
+    case State::ConnectWait:
+        pauseUnlessAsked(timing_.connectWaitPause);
+        return State::ConnectWait;
     }
     return State::Idle;
 }
 
 Crmb::State Crmb::idle() {
-    pause(timing_.idlePause);
-    if (transport() == SerialRtu)
+    pauseUnlessAsked(timing_.idlePause);
+    if (transport() == SerialRtu) {
         linkUp_.store(false, std::memory_order_release);
+        tellCallers();
+    }
     if (!link_ || !link_->isReady())
         return State::Idle;
     // A line just opened or connected is read at once: the link comes up
@@ -260,10 +275,12 @@ Crmb::State Crmb::idle() {
 }
 
 Crmb::State Crmb::wait() {
-    pause(timing_.waitPause);
+    // Sleeps until the next poll is due or a caller wants something; a
+    // single write or a new line is taken up by the loop in run().
+    const auto interval = std::chrono::milliseconds(pollIntervalMs_.load(std::memory_order_relaxed));
+    workerWake_.waitUntil(stop_, pollStarted_ + interval, [this] { return anythingAsked(); });
     if (block_.pending() != 0)
         return State::BlockRead;
-    const auto interval = std::chrono::milliseconds(pollIntervalMs_.load(std::memory_order_relaxed));
     const std::uint64_t flushWanted = flush_.pending();
     const std::uint64_t passWanted = pass_.pending();
     if (Clock::now() - pollStarted_ < interval && flushWanted == 0 && passWanted == 0)
@@ -272,7 +289,6 @@ Crmb::State Crmb::wait() {
     pollStarted_ = Clock::now();
     writePos_ = rangeLow_.load(std::memory_order_acquire);
     flushInPass_ = flushWanted;
-    pause(timing_.passStartPause);
     if (!isConnected()) {
         // An instrument that is not answering yet is found by reading.
         readPos_ = rangeLow_.load(std::memory_order_acquire);
@@ -294,6 +310,7 @@ Crmb::State Crmb::writeScan() {
         if (flushInPass_ != 0) {
             flush_.complete(flushInPass_);
             flushInPass_ = 0;
+            tellCallers();
             return State::Wait;
         }
         return State::ReadScan;
@@ -332,7 +349,20 @@ Crmb::State Crmb::readScan() {
             singleConfirmed_.store(singleAwaitingConfirm_, std::memory_order_release);
             singleAwaitingConfirm_ = 0;
         }
+        tellCallers();
         return block_.pending() != 0 ? State::BlockRead : State::Wait;
+    }
+    // A pass of the poll alone gives way to a caller who waits for a block
+    // read (resumed where it stopped afterwards) or a flush (whose pass
+    // starts at once), rather than keeping it waiting for the rest of the
+    // range.
+    if (passInPass_ == 0 && singleAwaitingConfirm_ == 0) {
+        if (block_.pending() != 0) {
+            resumeReadScan_ = true;
+            return State::BlockRead;
+        }
+        if (flush_.pending() != 0)
+            return State::Wait;
     }
     const unsigned count = std::min(maxReadCount, high - readPos_);
     const std::vector<std::uint8_t> reply = transact(ModbusRequest::readInputRegisters(
@@ -351,6 +381,11 @@ Crmb::State Crmb::readScan() {
     }
     readPos_ += count;
     succeeded();
+    // Pairs with the fence in readRegister: either the caller sees the cells
+    // valid or the worker sees it waiting (the end of the pass tells it anyway).
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (cellAwaited_.load(std::memory_order_relaxed))
+        tellCallers(); // the cells just read are valid
     return State::ReadScan;
 }
 
@@ -372,6 +407,7 @@ Crmb::State Crmb::singleWrite() {
         singleRefused_.store(n, std::memory_order_release);
         single_.complete(n);
         singleConfirmed_.store(n, std::memory_order_release);
+        tellCallers();
         return State::Wait;
     }
     cell.lastRead.store(value, std::memory_order_release);
@@ -379,15 +415,20 @@ Crmb::State Crmb::singleWrite() {
     cell.known.store(value, std::memory_order_release);
     single_.complete(n);
     singleAwaitingConfirm_ = n;
+    resumeReadScan_ = false; // the pass starts again from range low
     readPos_ = rangeLow_.load(std::memory_order_acquire);
     pause(timing_.singleWritePause);
     return State::ReadScan;
 }
 
 Crmb::State Crmb::blockRead() {
+    // A failed transaction repeats this state: the flag stays until the end.
+    const State after = resumeReadScan_ ? State::ReadScan : State::Wait;
     const std::uint64_t n = block_.pending();
-    if (n == 0)
-        return State::Wait;
+    if (n == 0) {
+        resumeReadScan_ = false;
+        return after;
+    }
     const std::vector<std::uint8_t> reply = transact(ModbusRequest::readInputRegisters(
         static_cast<std::uint8_t>(slaveAddress()), blockStart_.load(std::memory_order_acquire),
         blockCount_.load(std::memory_order_acquire)));
@@ -395,8 +436,11 @@ Crmb::State Crmb::blockRead() {
     blockData_.assign(data.begin(), data.end());
     succeeded();
     block_.complete(n);
-    pollStarted_ = Clock::now();
-    return State::Wait;
+    tellCallers();
+    resumeReadScan_ = false;
+    if (after == State::Wait)
+        pollStarted_ = Clock::now();
+    return after;
 }
 
 std::vector<std::uint8_t> Crmb::transact(const ModbusRequest& request) {
@@ -451,16 +495,27 @@ void Crmb::succeeded() {
 
 void Crmb::failed() {
     const int errors = errors_.fetch_add(1, std::memory_order_acq_rel) + 1;
-    pause(timing_.failurePause);
-    if (errors > toleratedFailures)
+    if (errors > toleratedFailures) {
         linkUp_.store(false, std::memory_order_release);
+        tellCallers(); // their waits end with e_disconn
+    }
+    pause(timing_.failurePause);
 }
 
 void Crmb::pause(std::chrono::milliseconds duration) {
-    // In short steps, so that a stop request is not kept waiting.
-    const auto until = Clock::now() + duration;
-    for (auto now = Clock::now(); now < until && !stop_.stop_requested(); now = Clock::now())
-        std::this_thread::sleep_for(std::min<Clock::duration>(until - now, 10ms));
+    // A stop request ends the pause at once; posted requests do not.
+    workerWake_.waitUntil(stop_, Clock::now() + duration, [] { return false; });
+}
+
+void Crmb::pauseUnlessAsked(std::chrono::milliseconds duration) {
+    // Only a new line ends these pauses early: the other requests need a
+    // line that is ready, which is what the pause waits for.
+    workerWake_.waitUntil(stop_, Clock::now() + duration, [this] { return control_.pending() != 0; });
+}
+
+bool Crmb::anythingAsked() const {
+    return control_.pending() != 0 || single_.pending() != 0 || flush_.pending() != 0
+        || pass_.pending() != 0 || block_.pending() != 0;
 }
 
 // ---- register access ---------------------------------------------------------
@@ -485,6 +540,16 @@ bool Crmb::keepWaiting() const {
     return isConnected() && !stopping_.load(std::memory_order_acquire);
 }
 
+template <class Done, class Withdraw>
+void Crmb::awaitWorker(Done done, Withdraw withdraw) {
+    callerWake_.waitUntil(callerDeadline_, [&] { return done() || !keepWaiting(); });
+    if (done())
+        return;
+    withdraw();
+    requireLink();
+    throw DeadlinePassed();
+}
+
 void Crmb::fetch(std::initializer_list<std::uint16_t> addresses) {
     bool allValid = true;
     for (const std::uint16_t a : addresses) {
@@ -495,25 +560,23 @@ void Crmb::fetch(std::initializer_list<std::uint16_t> addresses) {
         return;
     requireLink();
     const std::uint64_t n = pass_.post();
-    while (!pass_.isDone(n)) {
-        if (!keepWaiting() || Clock::now() >= callerDeadline_) {
-            pass_.withdraw(n);
-            requireLink();
-            throw DeadlinePassed();
-        }
-        std::this_thread::sleep_for(timing_.callerPause);
-    }
+    wakeWorker();
+    awaitWorker([&] { return pass_.isDone(n); }, [&] { pass_.withdraw(n); });
 }
 
 std::uint16_t Crmb::readRegister(std::uint16_t address) {
     touch(address);
     requireLink();
     Cell& cell = cells_[address];
-    while (!cell.valid.load(std::memory_order_acquire)) {
-        if (Clock::now() >= callerDeadline_)
-            throw DeadlinePassed();
-        std::this_thread::sleep_for(timing_.callerPause);
-        requireLink();
+    if (!cell.valid.load(std::memory_order_acquire)) {
+        // Only while a caller waits for a cell does each read of a pass wake it.
+        cellAwaited_.store(true, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        struct Clear {
+            std::atomic<bool>& flag;
+            ~Clear() { flag.store(false, std::memory_order_release); }
+        } clear{cellAwaited_};
+        awaitWorker([&] { return cell.valid.load(std::memory_order_acquire); }, [] {});
     }
     const std::uint16_t value = cell.wanted.load(std::memory_order_acquire);
     cell.seen.store(value, std::memory_order_release);
@@ -542,13 +605,9 @@ void Crmb::writeNow(std::uint16_t address, std::uint16_t value, bool flushFirst)
     singleAddress_.store(address, std::memory_order_release);
     singleValue_.store(value, std::memory_order_release);
     const std::uint64_t n = single_.post();
-    while (singleConfirmed_.load(std::memory_order_acquire) < n) {
-        if (!keepWaiting()) {
-            single_.withdraw(n);
-            throw e_disconn();
-        }
-        std::this_thread::sleep_for(1ms);
-    }
+    wakeWorker();
+    awaitWorker([&] { return singleConfirmed_.load(std::memory_order_acquire) >= n; },
+                [&] { single_.withdraw(n); });
     if (singleRefused_.load(std::memory_order_acquire) == n)
         throw e_refused();
 }
@@ -556,13 +615,8 @@ void Crmb::writeNow(std::uint16_t address, std::uint16_t value, bool flushFirst)
 void Crmb::flush() {
     requireLink();
     const std::uint64_t n = flush_.post();
-    while (!flush_.isDone(n)) {
-        if (!keepWaiting()) {
-            flush_.withdraw(n);
-            throw e_disconn();
-        }
-        std::this_thread::sleep_for(timing_.callerPause);
-    }
+    wakeWorker();
+    awaitWorker([&] { return flush_.isDone(n); }, [&] { flush_.withdraw(n); });
 }
 
 std::vector<std::uint8_t> Crmb::readBlock(std::uint16_t start, std::uint16_t count) {
@@ -572,13 +626,8 @@ std::vector<std::uint8_t> Crmb::readBlock(std::uint16_t start, std::uint16_t cou
     blockStart_.store(start, std::memory_order_release);
     blockCount_.store(count, std::memory_order_release);
     const std::uint64_t n = block_.post();
-    while (!block_.isDone(n)) {
-        if (!keepWaiting()) {
-            block_.withdraw(n);
-            throw e_disconn();
-        }
-        std::this_thread::sleep_for(timing_.callerPause);
-    }
+    wakeWorker();
+    awaitWorker([&] { return block_.isDone(n); }, [&] { block_.withdraw(n); });
     return std::move(blockData_);
 }
 

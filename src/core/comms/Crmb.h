@@ -5,7 +5,10 @@
 // and re-reads the range of registers that callers have touched. Callers on
 // the user-interface thread only read and write mirror cells and post
 // numbered requests (single writes, flushes, block reads, opening a line)
-// that the worker acknowledges; they wait by sleeping, never under a lock.
+// that the worker acknowledges. Both sides sleep until the other has news
+// (WakeSignal): a caller wakes when its request is acknowledged, the worker
+// when a request is posted or its next poll is due. No lock is held while a
+// request is on the wire.
 //
 // The worker alone owns the transport (serial RTU, Modbus TCP, or RTU frames
 // over TCP): opening and closing ports and sockets are requests it carries
@@ -18,6 +21,7 @@
 #include "comms/Connection.h"
 #include "comms/ModbusOutcome.h"
 #include "comms/RequestHandshake.h"
+#include "comms/WakeSignal.h"
 
 #include <QString>
 
@@ -35,6 +39,7 @@
 
 namespace corvane {
 
+class CRegistry;
 class ModbusLink;
 class ModbusRequest;
 
@@ -77,24 +82,39 @@ public:
     enum class Direction { Read, Write };
 
     // The worker's pauses and time-outs. The defaults are the instrument
-    // protocol's; tests shorten them.
+    // protocol's; tests and benches shorten them.
     struct Timing {
-        std::chrono::milliseconds idlePause{100};
-        std::chrono::milliseconds waitPause{10};
-        std::chrono::milliseconds passStartPause{20};
+        // Pauses for the instruments' sake. After a single write the
+        // instrument is given time to act on it before the read pass that
+        // confirms it.
         std::chrono::milliseconds singleWritePause{50};
+        // After each Modbus TCP request, before its reply is read: gateways
+        // of the instruments answer garbled when asked again too soon. A
+        // machine setting lowers it for sites whose instruments answer at
+        // once (forMachine).
+        std::chrono::milliseconds tcpSendPause{150};
+        // The poll interval of TCP transports (serial lines are given theirs
+        // when they are opened).
+        std::chrono::milliseconds tcpPollInterval{500};
+
+        // How often the worker looks again for a line that is not open.
+        std::chrono::milliseconds idlePause{100};
+        // After a failed transaction, before it is tried again.
         std::chrono::milliseconds failurePause{100};
+        // How often a pending TCP connect is checked.
         std::chrono::milliseconds connectWaitPause{20};
         std::chrono::milliseconds reopenInterval{1000};
         std::chrono::milliseconds tcpConnectTimeout{3000};
         // Longest wait for a line or socket to take the bytes of a request.
         std::chrono::milliseconds writeTimeout{2000};
         std::chrono::microseconds tcpReplyTimeout{1000250};
-        std::chrono::milliseconds tcpSendPause{150};
-        std::chrono::milliseconds tcpPollInterval{500};
-        // How often a waiting caller looks again (writeNow looks every 1 ms).
-        std::chrono::milliseconds callerPause{10};
+
+        // The defaults with this machine's settings applied: the machine
+        // setting ModbusTcpRequestPause (milliseconds, 0 to
+        // maxTcpSendPauseMs) replaces tcpSendPause.
+        static Timing forMachine(const CRegistry& machine);
     };
+    static constexpr int maxTcpSendPauseMs = 2000;
 
     static constexpr int defaultSlaveAddress = 204;
     static constexpr unsigned defaultPollIntervalMs = 500;
@@ -136,6 +156,9 @@ public:
     // Writes the instrument refused every time and that were given up: the
     // cells show the instrument's value again. Only ever grows.
     int refusedWrites() const { return refusedWrites_.load(std::memory_order_acquire); }
+    // How often callers waiting for the worker were woken to look (a
+    // diagnostic: a caller sleeps until the worker has news for it).
+    std::uint64_t callerWakeUps() const { return callerWake_.wakeUps(); }
 
     // Register access; each raises e_disconn when the link is down.
     std::uint16_t readRegister(std::uint16_t address);
@@ -154,6 +177,10 @@ public:
     std::vector<std::uint8_t> readBlock(std::uint16_t start, std::uint16_t count);
     // Flushes, then forgets which registers were asked for.
     void forget();
+    // Touches the registers and, unless all are in the mirror already, has
+    // the worker read the polled range now rather than at the next poll;
+    // returns when that pass is done (e_disconn when the link goes down).
+    void fetch(std::initializer_list<std::uint16_t> addresses);
 
     // Typed access. 32-bit values span two registers, the high word first.
     void exchange(Direction d, std::uint16_t address, std::int8_t& value);   // s8
@@ -201,17 +228,25 @@ private:
     void succeeded();
     void failed();
     void pause(std::chrono::milliseconds duration);
+    // Sleeps up to `duration`, or less when a caller posts a request.
+    void pauseUnlessAsked(std::chrono::milliseconds duration);
+    bool anythingAsked() const;
+    // Publishes the worker's news to waiting callers.
+    void tellCallers() { callerWake_.notify(); }
 
     // Caller side.
     // Ends a caller's wait when the deadline of an identification passes.
     struct DeadlinePassed {};
     void touch(std::uint16_t address);
-    // Touches the registers and, unless all are in the mirror already, has
-    // the worker read the polled range now rather than at the next poll.
-    void fetch(std::initializer_list<std::uint16_t> addresses);
     void requireLink() const;
     void postControl(Control control);
     bool keepWaiting() const;
+    // Sleeps until `done()` holds; e_disconn (after withdrawing the request
+    // through `withdraw`) when the link goes down or the master is going,
+    // DeadlinePassed when identify's deadline passes.
+    template <class Done, class Withdraw>
+    void awaitWorker(Done done, Withdraw withdraw);
+    void wakeWorker() { workerWake_.notify(); }
     std::uint32_t read32(std::uint16_t address);
     void write32(std::uint16_t address, std::uint32_t value);
 
@@ -227,6 +262,9 @@ private:
     std::atomic<ModbusOutcome> lastOutcome_{ModbusOutcome::Sent};
     std::atomic<int> errors_{0};
     std::atomic<int> refusedWrites_{0};
+    WakeSignal callerWake_; // the worker has news for callers
+    std::atomic<bool> cellAwaited_{false}; // readRegister waits for a cell
+    WakeSignal workerWake_; // a caller has posted a request
 
     // writeNow: done when written, confirmed after the following read pass.
     RequestHandshake single_;
@@ -268,6 +306,8 @@ private:
     std::uint64_t flushInPass_ = 0;
     std::uint64_t passInPass_ = 0;
     std::uint64_t singleAwaitingConfirm_ = 0;
+    // A poll pass's read scan that gave way to a block read.
+    bool resumeReadScan_ = false;
     int refusals_ = 0; // of the write being tried
 
     std::jthread worker_;

@@ -29,6 +29,9 @@ inline const QString LegacyCodePage = QStringLiteral("LegacyCodePage");
 inline const QString ExtraSerialPorts = QStringLiteral("ExtraSerialPorts");
 // Per-machine: the code a KVT2 wants in register 250 before it takes settings.
 inline const QString Kvt2SettingsWriteCode = QStringLiteral("KVT2SettingsWriteCode");
+// Per-machine: milliseconds the Modbus master waits after each Modbus TCP
+// request before reading its reply (Crmb::Timing::forMachine).
+inline const QString ModbusTcpRequestPause = QStringLiteral("ModbusTcpRequestPause");
 } // namespace SettingName
 
 class AppSettings {

@@ -7,8 +7,6 @@ using namespace std::chrono_literals;
 Crmb::Timing fastTiming() {
     Crmb::Timing t;
     t.idlePause = 1ms;
-    t.waitPause = 1ms;
-    t.passStartPause = 0ms;
     t.singleWritePause = 0ms;
     t.failurePause = 1ms;
     t.connectWaitPause = 1ms;
@@ -18,7 +16,6 @@ Crmb::Timing fastTiming() {
     t.tcpReplyTimeout = 300ms;
     t.tcpSendPause = 0ms;
     t.tcpPollInterval = 20ms;
-    t.callerPause = 1ms;
     return t;
 }
 

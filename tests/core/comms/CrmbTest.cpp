@@ -1,6 +1,8 @@
 #include "comms/CrPort.h"
 #include "comms/Crmb.h"
 #include "comms/PortError.h"
+#include "settings/AppSettings.h"
+#include "settings/CRegistry.h"
 
 #include "CrmbHarness.h"
 #include "Eventually.h"
@@ -348,6 +350,82 @@ TEST(Crmb, TypedValuesTakeTheirRegisterLayout) {
         // And back from the wire, not from the mirror.
         h.master->forget();
         EXPECT_TRUE(c.readsBack(*h.master));
+    }
+}
+
+// A caller sleeps until the worker has news for it: each wake-up answers a
+// transaction or an acknowledgement, so a caller that looked again after
+// every sleep step (dozens of times during the pauses below) is caught.
+// The count does not depend on how fast the machine is.
+TEST(Crmb, CallersWakeOnlyWhenTheWorkerHasNews) {
+    Crmb::Timing timing = test::fastTiming();
+    timing.tcpSendPause = 60ms;
+    timing.singleWritePause = 60ms;
+    timing.tcpPollInterval = 200ms;
+    CrmbHarness h(Transport::ModbusTcp, timing);
+    for (std::uint16_t a = 0; a < 8; ++a)
+        h.slave->setRegister(a, static_cast<std::uint16_t>(a + 100));
+    ASSERT_TRUE(eventually([&] {
+        try {
+            // Register 4 is known before it is written: a pass that read it
+            // for the first time would otherwise take the instrument's value.
+            return h.master->isConnected() && h.master->readRegister(4) == 104;
+        } catch (const Crmb::e_disconn&) {
+            return false;
+        }
+    }));
+
+    struct Case {
+        const char* name;
+        std::function<void(Crmb&)> call;
+    };
+    const Case cases[] = {
+        {"writeNow", [](Crmb& m) { m.writeNow(2, 7, false); }},
+        {"flush", [](Crmb& m) { m.writeRegister(4, 9); m.flush(); }},
+        {"readBlock", [](Crmb& m) { EXPECT_EQ(m.readBlock(5, 2).size(), 4u); }},
+        {"readRegister", [](Crmb& m) { EXPECT_EQ(m.readRegister(7), 107); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t requestsBefore = h.slave->requests().size();
+        const std::uint64_t wakeUpsBefore = h.master->callerWakeUps();
+        c.call(*h.master);
+        const std::size_t transactions = h.slave->requests().size() - requestsBefore;
+        const std::uint64_t wakeUps = h.master->callerWakeUps() - wakeUpsBefore;
+        EXPECT_GE(transactions, 1u);
+        // One look at the start, at most two pieces of news per
+        // transaction (its data, the end of its pass) and one acknowledgement.
+        EXPECT_LE(wakeUps, 2 * transactions + 2);
+    }
+    EXPECT_EQ(h.slave->reg(2), 7);
+    EXPECT_EQ(h.slave->reg(4), 9);
+}
+
+TEST(Crmb, MachineSettingSetsThePauseAfterEachModbusTcpRequest) {
+    test::TestEnvironment env;
+    const CRegistry machine(CRegistry::Root::LocalMachine);
+    const auto builtin = Crmb::Timing{}.tcpSendPause;
+    EXPECT_EQ(builtin, 150ms);
+    EXPECT_EQ(Crmb::Timing::forMachine(machine).tcpSendPause, builtin); // absent
+
+    struct Case {
+        QString stored;
+        std::chrono::milliseconds expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("0"), 0ms},
+        {QStringLiteral("20"), 20ms},
+        {QStringLiteral("2000"), 2000ms},
+        {QStringLiteral("2001"), builtin},
+        {QStringLiteral("-1"), builtin},
+        {QStringLiteral("fast"), builtin},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        ASSERT_TRUE(machine.write_text(SettingName::ModbusTcpRequestPause, c.stored));
+        const Crmb::Timing timing = Crmb::Timing::forMachine(machine);
+        EXPECT_EQ(timing.tcpSendPause, c.expected);
+        EXPECT_EQ(timing.singleWritePause, Crmb::Timing{}.singleWritePause); // the rest stays
     }
 }
 

@@ -13,14 +13,12 @@ namespace {
 Crmb::Timing quickTiming() {
     Crmb::Timing t;
     t.idlePause = std::chrono::milliseconds(5);
-    t.passStartPause = std::chrono::milliseconds(1);
     t.singleWritePause = std::chrono::milliseconds(1);
     t.failurePause = std::chrono::milliseconds(20);
     t.reopenInterval = std::chrono::milliseconds(50);
     t.tcpReplyTimeout = std::chrono::microseconds(200000);
     t.tcpSendPause = std::chrono::milliseconds(0);
     t.tcpPollInterval = std::chrono::milliseconds(20);
-    t.callerPause = std::chrono::milliseconds(1);
     return t;
 }
 } // namespace
