@@ -5,6 +5,9 @@
 // import skipping the tests already stored. A download that did not store
 // every test of the log ends with exit code 1 and says why; the
 // instrument's `last_download` then stays, so --new offers the tests again.
+// An instrument that refuses a command of the download or its new
+// `last_download` ends it with exit code 5: it answered, so the link is
+// not to blame and waiting for it would not help.
 
 #include "CliConnection.h"
 #include "CliDatabase.h"
@@ -81,7 +84,10 @@ int runDownload(CommandContext& ctx, const QStringList& args) {
         "     time is kept, so --new offers the same tests again. Also: the instrument keeps\n"
         "     no log (a YFE), or the database could not be opened\n"
         "  2  wrong usage\n"
-        "  3  no instrument answered, or the link was lost and did not come back"));
+        "  3  no instrument answered, or the link was lost and did not come back\n"
+        "  5  the instrument answered but refused a write: a command of the download (the\n"
+        "     tests read before it are stored, its last download time is kept) or its new\n"
+        "     last download time (every test is stored, but --new offers them again)"));
     const ConnectionOptions connection;
     connection.addTo(parser);
     const QCommandLineOption newOnly(QStringLiteral("new"),
@@ -160,7 +166,9 @@ int runDownload(CommandContext& ctx, const QStringList& args) {
     } catch (const DatabaseError& e) {
         return ctx.fail(QStringLiteral("download: ") + e.text());
     }
-    return download.outcome() == LogDownload::Outcome::Complete ? ExitOk : ExitFailure;
+    if (download.outcome() == LogDownload::Outcome::Complete)
+        return ExitOk;
+    return download.outcome() == LogDownload::Outcome::Refused ? ExitRefused : ExitFailure;
 }
 
 } // namespace corvane::cli

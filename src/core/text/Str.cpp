@@ -103,6 +103,8 @@ QString builtinText(Str id) {
     case Str::FieldLeftEmpty: return QStringLiteral("The field is left empty; the test is stored.");
     case Str::NotAnExchangeText: return QStringLiteral("This is not an exchange file: its first line names no field of the test table. Nothing was added.");
     case Str::SettingsNotSaved: return QStringLiteral("These settings could not be saved:\n%s");
+    case Str::DownloadCommandRefused: return QStringLiteral("The instrument refused a command of the download: it answered, but did not take it. Try again when it is idle.");
+    case Str::LastDownloadRefused: return QStringLiteral("The instrument refused its new last download time: the tests are stored, and \"Download New\" offers them again (they are not stored twice).");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

@@ -106,6 +106,9 @@ enum class Str : int {
     FieldLeftEmpty = 3411,
     NotAnExchangeText = 3412,
     SettingsNotSaved = 3413,
+    // Refused writes of a download.
+    DownloadCommandRefused = 3550,
+    LastDownloadRefused = 3551,
     ApplicationTitle = 57344,
 };
 
