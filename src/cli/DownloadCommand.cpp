@@ -25,6 +25,7 @@
 
 #include <QCommandLineParser>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -71,6 +72,24 @@ Family makeFamily(int model, const std::shared_ptr<Crmb>& mb, RecordImporter& im
     return f;
 }
 
+// The master calls a silent link lost only after toleratedFailures + 1
+// reply time-outs in a row, each followed by a pause: about 12 s at the
+// protocol's reply time-out, and a download step waits that long before it
+// hears of the loss. A --timeout shorter than that shortens the reply
+// time-out of a TCP link to fit (never below `shortestReply`), so that the
+// command gives up when it said it would; the default --timeout leaves the
+// protocol's time-out as it is.
+Crmb::Timing timingFor(Clock::duration patience) {
+    using std::chrono::microseconds;
+    constexpr microseconds shortestReply{250'000};
+    Crmb::Timing timing;
+    const microseconds fits = std::chrono::duration_cast<microseconds>(patience)
+                                  / (Crmb::toleratedFailures + 1)
+                              - timing.failurePause;
+    timing.tcpReplyTimeout = std::clamp(fits, shortestReply, timing.tcpReplyTimeout);
+    return timing;
+}
+
 } // namespace
 
 int runDownload(CommandContext& ctx, const QStringList& args) {
@@ -94,7 +113,9 @@ int runDownload(CommandContext& ctx, const QStringList& args) {
                                      QStringLiteral("Only the tests since the last download (KVT3, WQN)."));
     const QCommandLineOption timeout(
         QStringLiteral("timeout"),
-        QStringLiteral("Seconds to wait for the instrument, and for a lost link to return (default 30)."),
+        QStringLiteral("Seconds to wait for the instrument, and for a lost link to return (default 30). "
+                       "Below 12 s the reply time-out of a TCP link is shortened to fit, to no less "
+                       "than 0.25 s, so that a silent instrument ends the command in time."),
         QStringLiteral("SECONDS"), QStringLiteral("30"));
     parser.addOptions({newOnly, timeout});
     if (const auto code = ctx.parse(parser, QStringLiteral("download"), args))
@@ -110,7 +131,8 @@ int runDownload(CommandContext& ctx, const QStringList& args) {
         return ExitFailure;
 
     int exitCode = ExitOk;
-    const std::shared_ptr<Crmb> mb = connection.open(ctx, parser, QStringLiteral("download"), exitCode);
+    const std::shared_ptr<Crmb> mb =
+        connection.open(ctx, parser, QStringLiteral("download"), exitCode, timingFor(patience));
     if (!mb)
         return exitCode;
     IdentificationCycle cycle(*mb);
