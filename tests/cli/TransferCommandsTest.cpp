@@ -152,6 +152,27 @@ TEST_F(TransferCommands, IncompleteDownloadExitsOneAndDownloadNewBringsTheRest) 
     EXPECT_TRUE(help.out.contains(QStringLiteral("Exit codes:"))) << help.out.toStdString();
 }
 
+// An instrument that refuses the download's command answered: the command
+// says that it refused, at once rather than after waiting out --timeout for
+// a link that was never lost, and ends with the exit code --help gives.
+TEST_F(TransferCommands, RefusedCommandExitsFiveSayingTheInstrumentRefused) {
+    test::SimulatorProcess sim({"--family", "kvt3", "--tcp", "127.0.0.1:0", "--rtu", "--records", "5",
+                                "--refuse-writes-every", "1"});
+    const CommandRun r = corvane({QStringLiteral("download"), QStringLiteral("--tcp"), sim.address(),
+                                  QStringLiteral("--rtu")});
+    EXPECT_EQ(r.exitCode, 5) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("The instrument refused a command of the download: it answered, but did "
+                                    "not take it. Try again when it is idle.\n"
+                                    "The instrument's last download time was kept, so \"Download New\" "
+                                    "offers these tests again.\n"));
+    EXPECT_FALSE(r.err.contains(QStringLiteral("lost"))) << r.err.toStdString();
+    EXPECT_EQ(rows(), 0);
+
+    const CommandRun help = corvane({QStringLiteral("download"), QStringLiteral("--help")});
+    EXPECT_TRUE(help.out.contains(QStringLiteral("  5  the instrument answered but refused a write")))
+        << help.out.toStdString();
+}
+
 TEST_F(TransferCommands, DownloadFromAUnitWithoutALogIsRefused) {
     auto s = simulator("yfe", 5, true);
     const CommandRun r = corvane({QStringLiteral("download"), QStringLiteral("--tcp"), tcp(*s),
