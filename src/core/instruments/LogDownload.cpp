@@ -317,8 +317,7 @@ void LogDownload::refused() {
         return;
     }
     // Refused before anything was read: there is nothing to store or write back.
-    outcome_ = Outcome::Refused;
-    message_ = builtinText(Str::DownloadCommandRefused) + u'\n' + builtinText(Str::LastDownloadKept);
+    conclude(Outcome::Refused, builtinText(Str::DownloadCommandRefused));
     stage_ = Stage::Idle;
     status_.clear();
 }
