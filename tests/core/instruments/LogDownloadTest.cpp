@@ -377,7 +377,10 @@ struct Refusal {
     RefuseFrom from;
 };
 
-void PrintTo(const Refusal& c, std::ostream* os) { *os << c.family << " from " << int(c.from); }
+void PrintTo(const Refusal& c, std::ostream* os) {
+    static constexpr const char* stages[] = {"start", "reading", "finishing"};
+    *os << c.family << " from " << stages[static_cast<int>(c.from)];
+}
 
 class RefusedWrite : public ::testing::TestWithParam<Refusal> {};
 
