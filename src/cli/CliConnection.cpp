@@ -32,8 +32,13 @@ void ConnectionOptions::addTo(QCommandLineParser& parser) const {
     parser.addOptions({tcp_, rtu_, serial_, kvt3_});
 }
 
+Crmb::Timing ConnectionOptions::machineTiming() {
+    return Crmb::Timing::forMachine(CRegistry(CRegistry::Root::LocalMachine));
+}
+
 std::shared_ptr<Crmb> ConnectionOptions::open(CommandContext& ctx, const QCommandLineParser& parser,
-                                              const QString& command, int& exitCode) const {
+                                              const QString& command, int& exitCode,
+                                              const Crmb::Timing& timing) const {
     if (parser.isSet(tcp_) == parser.isSet(serial_)) {
         exitCode = ctx.fail(command + QStringLiteral(": give either --tcp HOST[:PORT] or --serial DEVICE"),
                  ExitUsage);
@@ -43,8 +48,7 @@ std::shared_ptr<Crmb> ConnectionOptions::open(CommandContext& ctx, const QComman
         exitCode = ctx.fail(command + QStringLiteral(": --rtu goes with --tcp"), ExitUsage);
         return nullptr;
     }
-    auto master = std::make_shared<Crmb>(
-        Crmb::Timing::forMachine(CRegistry(CRegistry::Root::LocalMachine)));
+    auto master = std::make_shared<Crmb>(timing);
     try {
         if (parser.isSet(serial_)) {
             const SerialOpenParameters p = serialOpenParameters(

@@ -17,10 +17,15 @@ class ConnectionOptions {
 public:
     void addTo(QCommandLineParser& parser) const;
 
-    // Opens a Modbus master on the chosen line. When the options are wrong or
-    // the line cannot be opened it prints why, sets `exitCode` and returns nullptr.
+    // Opens a Modbus master with `timing` on the chosen line. When the options
+    // are wrong or the line cannot be opened it prints why, sets `exitCode`
+    // and returns nullptr.
     std::shared_ptr<Crmb> open(CommandContext& ctx, const QCommandLineParser& parser,
-                               const QString& command, int& exitCode) const;
+                               const QString& command, int& exitCode,
+                               const Crmb::Timing& timing = machineTiming()) const;
+
+    // The master's timing with this machine's settings applied.
+    static Crmb::Timing machineTiming();
 
 private:
     QCommandLineOption tcp_{QStringLiteral("tcp"),

@@ -18,6 +18,7 @@ enum ExitCode : int {
     ExitUsage = 2,
     ExitNoInstrument = 3,
     ExitImportIncomplete = 4, // some lines were not stored (rejected or malformed)
+    ExitRefused = 5,          // the instrument answered, but refused a write
 };
 
 struct CommandContext {

@@ -5,6 +5,9 @@
 // import skipping the tests already stored. A download that did not store
 // every test of the log ends with exit code 1 and says why; the
 // instrument's `last_download` then stays, so --new offers the tests again.
+// An instrument that refuses a command of the download or its new
+// `last_download` ends it with exit code 5: it answered, so the link is
+// not to blame and waiting for it would not help.
 
 #include "CliConnection.h"
 #include "CliDatabase.h"
@@ -22,6 +25,7 @@
 
 #include <QCommandLineParser>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -68,6 +72,24 @@ Family makeFamily(int model, const std::shared_ptr<Crmb>& mb, RecordImporter& im
     return f;
 }
 
+// The master calls a silent link lost only after toleratedFailures + 1
+// reply time-outs in a row, each followed by a pause: about 12 s at the
+// protocol's reply time-out, and a download step waits that long before it
+// hears of the loss. A --timeout shorter than that shortens the reply
+// time-out of a TCP link to fit (never below `shortestReply`), so that the
+// command gives up when it said it would; the default --timeout leaves the
+// protocol's time-out as it is.
+Crmb::Timing timingFor(Clock::duration patience) {
+    using std::chrono::microseconds;
+    constexpr microseconds shortestReply{250'000};
+    Crmb::Timing timing = ConnectionOptions::machineTiming();
+    const microseconds fits = std::chrono::duration_cast<microseconds>(patience)
+                                  / (Crmb::toleratedFailures + 1)
+                              - timing.failurePause;
+    timing.tcpReplyTimeout = std::clamp(fits, shortestReply, timing.tcpReplyTimeout);
+    return timing;
+}
+
 } // namespace
 
 int runDownload(CommandContext& ctx, const QStringList& args) {
@@ -81,14 +103,19 @@ int runDownload(CommandContext& ctx, const QStringList& args) {
         "     time is kept, so --new offers the same tests again. Also: the instrument keeps\n"
         "     no log (a YFE), or the database could not be opened\n"
         "  2  wrong usage\n"
-        "  3  no instrument answered, or the link was lost and did not come back"));
+        "  3  no instrument answered, or the link was lost and did not come back\n"
+        "  5  the instrument answered but refused a write: a command of the download (the\n"
+        "     tests read before it are stored, its last download time is kept) or its new\n"
+        "     last download time (every test is stored, but --new offers them again)"));
     const ConnectionOptions connection;
     connection.addTo(parser);
     const QCommandLineOption newOnly(QStringLiteral("new"),
                                      QStringLiteral("Only the tests since the last download (KVT3, WQN)."));
     const QCommandLineOption timeout(
         QStringLiteral("timeout"),
-        QStringLiteral("Seconds to wait for the instrument, and for a lost link to return (default 30)."),
+        QStringLiteral("Seconds to wait for the instrument, and for a lost link to return (default 30). "
+                       "Below 12 s the reply time-out of a TCP link is shortened to fit, to no less "
+                       "than 0.25 s, so that a silent instrument ends the command in time."),
         QStringLiteral("SECONDS"), QStringLiteral("30"));
     parser.addOptions({newOnly, timeout});
     if (const auto code = ctx.parse(parser, QStringLiteral("download"), args))
@@ -104,7 +131,8 @@ int runDownload(CommandContext& ctx, const QStringList& args) {
         return ExitFailure;
 
     int exitCode = ExitOk;
-    const std::shared_ptr<Crmb> mb = connection.open(ctx, parser, QStringLiteral("download"), exitCode);
+    const std::shared_ptr<Crmb> mb =
+        connection.open(ctx, parser, QStringLiteral("download"), exitCode, timingFor(patience));
     if (!mb)
         return exitCode;
     IdentificationCycle cycle(*mb);
@@ -160,7 +188,9 @@ int runDownload(CommandContext& ctx, const QStringList& args) {
     } catch (const DatabaseError& e) {
         return ctx.fail(QStringLiteral("download: ") + e.text());
     }
-    return download.outcome() == LogDownload::Outcome::Complete ? ExitOk : ExitFailure;
+    if (download.outcome() == LogDownload::Outcome::Complete)
+        return ExitOk;
+    return download.outcome() == LogDownload::Outcome::Refused ? ExitRefused : ExitFailure;
 }
 
 } // namespace corvane::cli

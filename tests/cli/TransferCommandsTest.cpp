@@ -152,6 +152,27 @@ TEST_F(TransferCommands, IncompleteDownloadExitsOneAndDownloadNewBringsTheRest) 
     EXPECT_TRUE(help.out.contains(QStringLiteral("Exit codes:"))) << help.out.toStdString();
 }
 
+// An instrument that refuses the download's command answered: the command
+// says that it refused, at once rather than after waiting out --timeout for
+// a link that was never lost, and ends with the exit code --help gives.
+TEST_F(TransferCommands, RefusedCommandExitsFiveSayingTheInstrumentRefused) {
+    test::SimulatorProcess sim({"--family", "kvt3", "--tcp", "127.0.0.1:0", "--rtu", "--records", "5",
+                                "--refuse-writes-every", "1"});
+    const CommandRun r = corvane({QStringLiteral("download"), QStringLiteral("--tcp"), sim.address(),
+                                  QStringLiteral("--rtu")});
+    EXPECT_EQ(r.exitCode, 5) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("The instrument refused a command of the download: it answered, but did "
+                                    "not take it. Try again when it is idle.\n"
+                                    "The instrument's last download time was kept, so \"Download New\" "
+                                    "offers these tests again.\n"));
+    EXPECT_FALSE(r.err.contains(QStringLiteral("lost"))) << r.err.toStdString();
+    EXPECT_EQ(rows(), 0);
+
+    const CommandRun help = corvane({QStringLiteral("download"), QStringLiteral("--help")});
+    EXPECT_TRUE(help.out.contains(QStringLiteral("  5  the instrument answered but refused a write")))
+        << help.out.toStdString();
+}
+
 TEST_F(TransferCommands, DownloadFromAUnitWithoutALogIsRefused) {
     auto s = simulator("yfe", 5, true);
     const CommandRun r = corvane({QStringLiteral("download"), QStringLiteral("--tcp"), tcp(*s),
@@ -182,19 +203,62 @@ TEST_F(TransferCommands, UploadThatKeepsTheLogSaysWhy) {
 
 // The fault run: `corvane simulate` drops the link after a number of
 // requests of each connection (so at a different page each time), spoils
-// replies, or falls silent. Every download and identification ends in time, and every test a
-// download stored is stored exactly once.
+// replies, hangs up as soon as it accepts a connection, refuses writes, or
+// falls silent. Every download and identification ends within its
+// --timeout and a stated margin, and every test a download stored is
+// stored exactly once.
 TEST_F(TransferCommands, FaultRunEndsInTimeAndStoresEachTestOnce) {
     using std::chrono::seconds;
     constexpr int timeout = 5;
-    constexpr seconds room{10}; // for starting the process and opening the database
-    // A silent link is called lost only after the failures the master
-    // tolerates, each a reply time-out and a pause; --timeout counts from then.
-    const Crmb::Timing timing;
-    const auto silenceNoticed = std::chrono::duration_cast<seconds>(
-        (Crmb::toleratedFailures + 1) * (timing.tcpReplyTimeout + timing.failurePause)) + seconds(1);
+    // What a command may take beyond --timeout: starting the process and
+    // opening the database, identifying a healthy link before the fault
+    // strikes, and the step under way when the link is given up.
+    constexpr seconds margin{4};
+    constexpr seconds bound = seconds(timeout) + margin;
     constexpr int records = 30;
-    const auto run = [this](const QStringList& args, seconds bound) {
+    enum class Stored { All, None, AllOrNone };
+    struct Case {
+        const char* family;
+        QStringList faults; // the simulator's fault switches
+        int identifyExit;
+        int downloadExit;
+        Stored stored;
+        // Whether the instrument took its new last download time, seen by a
+        // second download that takes only the newest test again.
+        bool lastDownloadMoved = false;
+    };
+    const auto n = [](int v) { return QString::number(v); };
+
+    std::mt19937 random(20261215);
+    std::vector<Case> cases;
+    for (int round = 0; round < 4; ++round) {
+        for (const char* family : {"kvt3", "hwu"})
+            cases.push_back({family, {"--drop-after", n(4 + static_cast<int>(random() % 40))}, 0, 0, Stored::All});
+    }
+    // Replies spoiled on the way (the check does not match): each is asked
+    // for again.
+    for (const char* family : {"kvt3", "hwu"})
+        cases.push_back({family, {"--bad-crc-every", n(3 + static_cast<int>(random() % 7))}, 0, 0, Stored::All});
+    // Hang-ups: every connection, so nothing ever answers; and every other
+    // one, met when the master reconnects after a dropped link.
+    cases.push_back({"kvt3", {"--hang-up-every", "1"}, 3, 3, Stored::None});
+    for (const char* family : {"kvt3", "hwu"})
+        cases.push_back({family, {"--hang-up-every", "2", "--drop-after", n(4 + static_cast<int>(random() % 40))},
+                         0, 0, Stored::All});
+    // Refused writes: a write refused now and then is sent again and taken,
+    // the last download time too; one refused every time ends the download
+    // with its own exit code before anything is read.
+    for (const char* family : {"kvt3", "hwu"})
+        cases.push_back({family, {"--refuse-writes-every", n(2 + static_cast<int>(random() % 3))}, 0, 0,
+                         Stored::All, true});
+    cases.push_back({"kvt3", {"--refuse-writes-every", "1"}, 0, 5, Stored::None});
+    // Silence in the middle of reading the log and while last_download is
+    // written, and then for the identification: the commands give up, and
+    // what was stored is whole and there once.
+    for (const int silentAfter : {6, 12})
+        cases.push_back({"kvt3", {"--silent-after", n(silentAfter)}, 3, 3, Stored::AllOrNone});
+
+    const auto run = [this, bound](const QStringList& args, QString* out = nullptr) {
         QProcess p;
         startProcess(p, args);
         const bool ended = p.waitForFinished(static_cast<int>(std::chrono::milliseconds(bound).count()));
@@ -204,6 +268,8 @@ TEST_F(TransferCommands, FaultRunEndsInTimeAndStoresEachTestOnce) {
         }
         EXPECT_TRUE(ended) << "corvane " << args.first().toStdString() << " did not end within "
                            << bound.count() << " s";
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput());
         return ended ? p.exitCode() : -1;
     };
     const auto storedOnce = [this] {
@@ -213,52 +279,37 @@ TEST_F(TransferCommands, FaultRunEndsInTimeAndStoresEachTestOnce) {
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT TestNumber) FROM Log")).toInt(), stored);
         return stored;
     };
-    const auto args = [](const char* command, const test::SimulatorProcess& sim) {
-        return QStringList{command, "--tcp", sim.address(), "--rtu", "--timeout", QString::number(timeout)};
-    };
 
-    std::mt19937 random(20261215);
-    for (int round = 0; round < 4; ++round) {
-        for (const char* family : {"kvt3", "hwu"}) {
-            const int dropAfter = 4 + static_cast<int>(random() % 40);
-            SCOPED_TRACE(testing::Message() << family << " dropped after " << dropAfter << " requests");
-            dbPath = env.path(QStringLiteral("fault-%1-%2.sqlite").arg(round).arg(QLatin1StringView(family)));
-            createTestDatabase(dbPath);
-            test::SimulatorProcess sim({"--family", family, "--tcp", "127.0.0.1:0", "--rtu", "--records",
-                                        QString::number(records), "--drop-after", QString::number(dropAfter)});
-            EXPECT_EQ(run(args("identify", sim), seconds(timeout) + room), 0);
-            EXPECT_EQ(run(args("download", sim), seconds(timeout) + room), 0);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(testing::Message() << c.family << " " << c.faults.join(u' ').toStdString());
+        dbPath = env.path(QStringLiteral("fault-%1.sqlite").arg(i));
+        createTestDatabase(dbPath);
+        test::SimulatorProcess sim(QStringList{"--family", c.family, "--tcp", "127.0.0.1:0", "--rtu",
+                                               "--records", n(records)}
+                                   + c.faults);
+        const QStringList link{"--tcp", sim.address(), "--rtu", "--timeout", n(timeout)};
+        // Silence strikes the download first, then lasts for the identification.
+        const bool downloadFirst = c.stored == Stored::AllOrNone;
+        if (!downloadFirst) {
+            EXPECT_EQ(run(QStringList{"identify"} + link), c.identifyExit);
+        }
+        EXPECT_EQ(run(QStringList{"download"} + link), c.downloadExit);
+        if (downloadFirst) {
+            EXPECT_EQ(run(QStringList{"identify"} + link), c.identifyExit);
+        }
+        const int stored = storedOnce();
+        switch (c.stored) {
+        case Stored::All: EXPECT_EQ(stored, records); break;
+        case Stored::None: EXPECT_EQ(stored, 0); break;
+        case Stored::AllOrNone: EXPECT_TRUE(stored == 0 || stored == records) << stored; break;
+        }
+        if (c.lastDownloadMoved) {
+            QString out;
+            EXPECT_EQ(run(QStringList{"download", "--new"} + link, &out), 0);
+            EXPECT_EQ(out, QStringLiteral("1 Test Records were downloaded.\n"));
             EXPECT_EQ(storedOnce(), records);
         }
-    }
-
-    // Replies spoiled on the way (the check does not match): each is asked
-    // for again.
-    for (const char* family : {"kvt3", "hwu"}) {
-        const int badEvery = 3 + static_cast<int>(random() % 7);
-        SCOPED_TRACE(testing::Message() << family << " with every " << badEvery << "th reply spoiled");
-        dbPath = env.path(QStringLiteral("spoiled-%1.sqlite").arg(QLatin1StringView(family)));
-        createTestDatabase(dbPath);
-        test::SimulatorProcess sim({"--family", family, "--tcp", "127.0.0.1:0", "--rtu", "--records",
-                                    QString::number(records), "--bad-crc-every", QString::number(badEvery)});
-        EXPECT_EQ(run(args("identify", sim), seconds(timeout) + room), 0);
-        EXPECT_EQ(run(args("download", sim), seconds(timeout) + room), 0);
-        EXPECT_EQ(storedOnce(), records);
-    }
-
-    // Silence in the middle of reading the log and while last_download is
-    // written, and then for the identification: the commands give up, and
-    // what was stored is whole and there once.
-    for (const int silentAfter : {6, 12}) {
-        SCOPED_TRACE(testing::Message() << "silent after " << silentAfter << " requests");
-        dbPath = env.path(QStringLiteral("silent-%1.sqlite").arg(silentAfter));
-        createTestDatabase(dbPath);
-        test::SimulatorProcess sim({"--family", "kvt3", "--tcp", "127.0.0.1:0", "--rtu", "--records",
-                                    QString::number(records), "--silent-after", QString::number(silentAfter)});
-        EXPECT_EQ(run(args("download", sim), silenceNoticed + seconds(timeout) + room), 3);
-        EXPECT_EQ(run(args("identify", sim), silenceNoticed + seconds(timeout) + room), 3);
-        const int stored = storedOnce();
-        EXPECT_TRUE(stored == 0 || stored == records) << stored;
     }
 }
 

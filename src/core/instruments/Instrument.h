@@ -14,6 +14,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The instrument answered, but refused a write every time it was sent (an
+// exception reply: busy, or a value it does not take). The link is fine.
+// A LinkLost too, so that a caller that knows only link loss drops its
+// action the same way; one that can say more catches this first.
+class WriteRefused : public LinkLost {
+public:
+    WriteRefused() : LinkLost("write refused by the instrument") {}
+};
+
 class Instrument {
 public:
     // sync directions: read the instrument, write the settings to it, and
@@ -21,7 +30,8 @@ public:
     enum Sync : int { Read = 0, Write = 1, ReadWithSettings = 2 };
 
     virtual ~Instrument() = default;
-    // Each raises the family's e_disconn when the link is lost on the way.
+    // Each raises the family's e_disconn when the link is lost on the way,
+    // and WriteRefused when the instrument refused a write.
     virtual void sync(int direction) = 0;
     virtual void command(int code) = 0;
     virtual bool isConnected() = 0;

@@ -6,6 +6,7 @@
 #include "settings/CRegistry.h"
 
 #include <array>
+#include <exception>
 
 namespace corvane {
 
@@ -130,12 +131,31 @@ void Kvt2mb::sync(int direction) {
 // The code goes first and alone, the settings follow in one flushed pass,
 // and register 250 then gets back what it held, so the unit never sees
 // settings without the code and the code does not stay behind.
+//
+// Register 250 gets back what it held even when the unit refused the code:
+// a write refused on its last try may have been taken on an earlier one
+// whose answer was lost. The settings are then not sent, as the unit would
+// take them without the code. Settings the unit refused are reported after
+// the code is cleared. Only a lost link leaves the code behind: nothing can
+// be written until it returns.
 void Kvt2mb::writeSettings() {
     const std::uint16_t held = mb_->readRegister(writeCodeRegister);
-    mb_->writeNow(writeCodeRegister, writeCode_, true);
-    registers::walk<S>(settingsMap, *mb_, set, registers::Pass::WriteSettings, always);
-    mb_->flush();
+    std::exception_ptr refused;
+    bool settingsRefused = false;
+    try {
+        mb_->writeNow(writeCodeRegister, writeCode_, true);
+        const int refusedBefore = mb_->refusedWrites();
+        registers::walk<S>(settingsMap, *mb_, set, registers::Pass::WriteSettings, always);
+        mb_->flush();
+        settingsRefused = mb_->refusedWrites() != refusedBefore;
+    } catch (const Crmb::e_refused&) {
+        refused = std::current_exception();
+    }
     mb_->writeNow(writeCodeRegister, held, false);
+    if (refused)
+        std::rethrow_exception(refused);
+    if (settingsRefused)
+        throw Crmb::e_refused();
 }
 
 void Kvt2mb::command(int code) {

@@ -44,7 +44,8 @@ public:
     virtual Step read(bool newOnly, QString& text, int& count) = 0;
     // Writes back what follows a download; `complete` when every record of
     // the log is in the database, which alone moves `last_download` on.
-    virtual void finish(bool complete) = 0;
+    // False when the instrument refused the new `last_download`.
+    virtual bool finish(bool complete) = 0;
 };
 
 namespace {
@@ -146,14 +147,19 @@ public:
 
     void forget() override { k_.forget(); }
     QString header() const override { return kvt3::header(); }
-    void finish(bool complete) override {
-        registers::guarded<kvt3::e_disconn>([&] {
+    bool finish(bool complete) override {
+        return registers::guarded<kvt3::e_disconn>([&] {
             k_.sync(Instrument::Read);
             k_.clock = now();
             if (complete && newest_)
                 k_.last_download = *newest_;
+            const std::int64_t wanted = k_.last_download;
             k_.sync(Instrument::Write);
             mb_.flush();
+            // A write the instrument refused is dropped, and the mirror shows
+            // the instrument's own value again.
+            k_.sync(Instrument::Read);
+            return k_.last_download == wanted;
         });
     }
 
@@ -193,15 +199,18 @@ public:
     // `last_download` becomes the newest record taken, as for the KVT3, so
     // that tests logged while the download ran are not skipped next time.
     // Nothing else is written, so an incomplete download writes nothing.
-    void finish(bool complete) override {
+    bool finish(bool complete) override {
         if (!complete)
-            return;
-        registers::guarded<wqn::e_disconn>([&] {
+            return true;
+        return registers::guarded<wqn::e_disconn>([&] {
             w_.sync(Instrument::Read);
             if (newest_)
                 w_.last_download = *newest_;
+            const std::int64_t wanted = w_.last_download;
             w_.sync(Instrument::Write);
             w_.flush();
+            w_.sync(Instrument::Read); // a refused write shows the unit's value again
+            return w_.last_download == wanted;
         });
     }
 
@@ -252,7 +261,7 @@ public:
         settle();
         return {};
     }
-    void finish(bool) override {}
+    bool finish(bool) override { return true; }
 
 private:
     static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
@@ -285,12 +294,35 @@ bool LogDownload::start(bool newOnly) {
     message_.reset();
     warning_.reset();
     partial_ = false;
+    refused_ = false;
     outcome_.reset();
     stage_ = Stage::Start;
     return true;
 }
 
 void LogDownload::tick() {
+    try {
+        step();
+    } catch (const WriteRefused&) {
+        refused();
+    }
+}
+
+void LogDownload::refused() {
+    refused_ = true;
+    if (stage_ == Stage::Reading) {
+        // What was read is stored; the log is not whole.
+        partial_ = true;
+        stage_ = Stage::Adding;
+        return;
+    }
+    // Refused before anything was read: there is nothing to store or write back.
+    conclude(Outcome::Refused, builtinText(Str::DownloadCommandRefused));
+    stage_ = Stage::Idle;
+    status_.clear();
+}
+
+void LogDownload::step() {
     switch (stage_) {
     case Stage::Idle:
         return;
@@ -350,7 +382,10 @@ void LogDownload::add() {
     }
     const QString downloaded = printfFormat(builtinText(Str::TestRecordsDownloaded), {count_});
     const int stored = imported_->added + imported_->duplicates;
-    if (partial_)
+    if (refused_)
+        conclude(Outcome::Refused,
+                 downloaded + u'\n' + builtinText(Str::DownloadCommandRefused));
+    else if (partial_)
         conclude(Outcome::LogNotWhole, downloaded + u'\n' + builtinText(Str::LogNotReadWhole));
     else if (stored < count_)
         conclude(Outcome::ImportIncomplete,
@@ -368,7 +403,11 @@ void LogDownload::conclude(Outcome outcome, const QString& message) {
 }
 
 void LogDownload::finishing() {
-    family_->finish(outcome_ == Outcome::Complete);
+    const bool complete = outcome_ == Outcome::Complete;
+    if (!family_->finish(complete) && complete) {
+        outcome_ = Outcome::Refused;
+        message_ = builtinText(Str::LastDownloadRefused);
+    }
     stage_ = Stage::Idle;
     status_.clear();
 }

@@ -13,7 +13,9 @@
 //
 // A lost link leaves the stage and the page register where they were: the
 // next tick after the link returns carries on with the same request, which
-// an instrument answers with the same page again.
+// an instrument answers with the same page again. A command the instrument
+// refuses ends the download: what was read is stored, and the message says
+// that the instrument refused.
 
 #include "exchange/RecordImporter.h"
 
@@ -40,6 +42,8 @@ public:
         LogNotWhole,       // the log ended early or came in an unknown layout
         NoDataFile,        // data.csv could not be made or written; nothing imported
         ImportIncomplete,  // the import stopped, or left tests out
+        Refused,           // the instrument refused a command of the download, or
+                           // its new `last_download` (the tests read are stored)
     };
 
     LogDownload(kvt3mb& instrument, RecordImporter& importer, ImportReporter* reporter = nullptr);
@@ -57,7 +61,8 @@ public:
     // family's e_disconn.
     bool start(bool newOnly);
     // One step. Raises the family's e_disconn when the link is lost; the
-    // stage stays, so a later tick continues.
+    // stage stays, so a later tick continues. A refused write never leaves
+    // it: it ends the download with Outcome::Refused.
     void tick();
 
     Stage stage() const { return stage_; }
@@ -69,7 +74,8 @@ public:
     // Message 195 (or 170 when data.csv could not be made, 175 when it could
     // not be written whole) once the records
     // were added, followed by why `last_download` was kept when it was;
-    // taken once.
+    // taken once. When the instrument refuses its new `last_download`, a
+    // second message says so after the first.
     std::optional<QString> takeMessage();
     const std::optional<Outcome>& outcome() const { return outcome_; }
     // What the import did, after stage Adding.
@@ -78,6 +84,8 @@ public:
     class Family;
 
 private:
+    void step();
+    void refused();
     void read();
     void add();
     void finishing();
@@ -93,6 +101,7 @@ private:
     QString status_;
     std::optional<QString> warning_;
     bool partial_ = false;
+    bool refused_ = false;
     std::optional<Outcome> outcome_;
     std::optional<QString> message_;
     std::optional<ImportResult> imported_;

@@ -6,8 +6,10 @@
 // tables of these rows and `sync` walks the table in register order.
 
 #include "comms/Crmb.h"
+#include "instruments/Instrument.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -138,14 +140,28 @@ void walk(std::span<const RegisterRow<F>> rows, Crmb& mb, F& fields, Pass pass,
 
 namespace corvane::registers {
 
-// Runs `f`, turning the master's link loss into the family's own error E.
+// Runs `f`, turning the master's link loss into the family's own error E
+// and a refused write into WriteRefused.
 template <class E, class F>
 decltype(auto) guarded(F&& f) {
     try {
         return f();
+    } catch (const Crmb::e_refused&) {
+        throw WriteRefused();
     } catch (const Crmb::e_disconn&) {
         throw E();
     }
+}
+
+// The longest an instrument class waits to learn what answers. On a healthy
+// link identification takes a few transactions; an instrument that has
+// stopped answering would otherwise hold the caller until the master calls
+// the link lost, many reply time-outs later.
+inline constexpr std::chrono::seconds identifyBound{3};
+
+// The model code of what answers, 0 when nothing was recognised in time.
+inline int answeringModel(Crmb& mb) {
+    return mb.identify(std::chrono::steady_clock::now() + identifyBound).modelCode;
 }
 
 } // namespace corvane::registers

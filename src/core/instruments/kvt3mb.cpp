@@ -97,7 +97,9 @@ void kvt3mb::command(int code) {
         [&] { mb_->writeNow(commandRegister, static_cast<std::uint16_t>(code), true); });
 }
 
-bool kvt3mb::isConnected() { return mb_->isConnected() && mb_->identify().modelCode == modelCode; }
+bool kvt3mb::isConnected() {
+    return mb_->isConnected() && registers::answeringModel(*mb_) == modelCode;
+}
 
 void kvt3mb::forget() {
     registers::guarded<e_disconn>([&] { mb_->forget(); });

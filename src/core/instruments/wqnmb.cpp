@@ -108,7 +108,7 @@ bool wqnmb::isConnected() {
     if (!mb_->isConnected())
         return false;
     // 54239 lies inside the family's range of codes but is a KVT3.
-    const int model = mb_->identify().modelCode;
+    const int model = registers::answeringModel(*mb_);
     return model == hwuModel || model == yfeModel || model == yfe2Model;
 }
 

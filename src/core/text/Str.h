@@ -118,6 +118,9 @@ enum class Str : int {
     DemoNotStarted = 3519,
     Kvt3RemoteControlTitle = 3520,
     WqnRemoteControlTitle = 3521,
+    // Refused writes of a download.
+    DownloadCommandRefused = 3550,
+    LastDownloadRefused = 3551,
     ApplicationTitle = 57344,
 };
 

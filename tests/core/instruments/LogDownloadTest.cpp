@@ -13,6 +13,7 @@
 #include "instruments/wqnmb.h"
 #include "sim/PageFaultModel.h"
 #include "sim/SimulatedLog.h"
+#include "text/PrintfFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -365,6 +366,105 @@ INSTANTIATE_TEST_SUITE_P(
         // The engine's own text follows.
         Shortfall{"kvt3", Fault::TableGone, 0, 0, 0, 0, O::ImportIncomplete,
                   "The tests could not be stored in the database: "}));
+
+// When the instrument starts to refuse every write: at the download's first
+// command, after a few tests of a KVT2 were taken (each is fetched with a
+// command), or when the new `last_download` is written.
+enum class RefuseFrom { Start, Reading, Finishing };
+
+struct Refusal {
+    const char* family;
+    RefuseFrom from;
+};
+
+void PrintTo(const Refusal& c, std::ostream* os) {
+    static constexpr const char* stages[] = {"start", "reading", "finishing"};
+    *os << c.family << " from " << stages[static_cast<int>(c.from)];
+}
+
+class RefusedWrite : public ::testing::TestWithParam<Refusal> {};
+
+// A refused write ends the download at once with its own outcome and a
+// message that says the instrument refused (not that the link was lost);
+// what was read is stored once, and `last_download` stays where it was.
+TEST_P(RefusedWrite, EndsTheDownloadSayingSoAndKeepsLastDownload) {
+    const Refusal c = GetParam();
+    constexpr int records = 20;
+    DownloadHarness h(DownloadHarness::family(c.family, records, {}), Line::RtuOverTcp);
+    Session s = open(h);
+    // A KVT2 keeps no last download time.
+    const bool kvt2 = std::string_view(c.family) == "kvt2";
+    const std::int64_t before = kvt2 ? 0 : instrumentLastDownload(h);
+    sim::FaultPlan refuseAll;
+    refuseAll.refuseWritesEvery = 1;
+    const auto due = [&c](const LogDownload& d) {
+        switch (c.from) {
+        case RefuseFrom::Start: return true;
+        case RefuseFrom::Reading: return d.stage() == LogDownload::Stage::Reading && d.recordCount() >= 2;
+        case RefuseFrom::Finishing: return d.stage() == LogDownload::Stage::Finishing;
+        }
+        return false;
+    };
+
+    QStringList messages;
+    bool refusing = false;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    ASSERT_TRUE(s.download->start(false));
+    while (s.download->running() && std::chrono::steady_clock::now() < deadline) {
+        if (!refusing && due(*s.download)) {
+            h.simulator().setFaults(refuseAll);
+            refusing = true;
+        }
+        try {
+            s.download->tick();
+        } catch (const LinkLost&) {
+            std::this_thread::sleep_for(20ms);
+        }
+        if (auto m = s.download->takeMessage())
+            messages.append(*m);
+    }
+    ASSERT_FALSE(s.download->running()) << "download did not end";
+    EXPECT_GT(h.simulator().refusedWriteCount(), 0u);
+    EXPECT_EQ(s.download->outcome(), LogDownload::Outcome::Refused);
+
+    const QString refused = QStringLiteral(
+        "The instrument refused a command of the download: it answered, but did not take it. "
+        "Try again when it is idle.");
+    const QString kept = QStringLiteral(
+        "The instrument's last download time was kept, so \"Download New\" offers these tests again.");
+    switch (c.from) {
+    case RefuseFrom::Start:
+        EXPECT_EQ(messages, QStringList{refused + u'\n' + kept});
+        EXPECT_EQ(h.logRows(), 0);
+        break;
+    case RefuseFrom::Reading:
+        EXPECT_GE(s.download->recordCount(), 2);
+        EXPECT_LT(s.download->recordCount(), records);
+        EXPECT_EQ(messages, QStringList{printfFormat(QStringLiteral("%d Test Records were downloaded."),
+                                                     {s.download->recordCount()})
+                                        + u'\n' + refused + u'\n' + kept});
+        EXPECT_EQ(h.logRows(), s.download->recordCount());
+        break;
+    case RefuseFrom::Finishing:
+        EXPECT_EQ(messages, (QStringList{QStringLiteral("20 Test Records were downloaded."),
+                                         QStringLiteral("The instrument refused its new last download "
+                                                        "time: the tests are stored, and \"Download New\" "
+                                                        "offers them again (they are not stored twice).")}));
+        EXPECT_EQ(h.logRows(), records);
+        break;
+    }
+    EXPECT_EQ(h.db().scalar(QStringLiteral("SELECT COUNT(DISTINCT TestNumber) FROM Log")).toInt(), h.logRows());
+    if (!kvt2) {
+        EXPECT_EQ(instrumentLastDownload(h), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RefusedWrite,
+                         ::testing::Values(Refusal{"kvt3", RefuseFrom::Start}, Refusal{"hwu", RefuseFrom::Start},
+                                           Refusal{"kvt2", RefuseFrom::Start},
+                                           Refusal{"kvt2", RefuseFrom::Reading},
+                                           Refusal{"kvt3", RefuseFrom::Finishing},
+                                           Refusal{"hwu", RefuseFrom::Finishing}));
 
 struct Offer {
     const char* family;
