@@ -319,20 +319,21 @@ void CKVTDoc::loadCurrent() {
         QVariantList{ids_[static_cast<std::size_t>(currentRow_)]}, logTable);
 }
 
-void CKVTDoc::set_current_test(const QString& idText) {
+bool CKVTDoc::set_current_test(const QString& idText) {
     if (idText.isEmpty())
-        return;
+        return true;
     update_all_views(Hint::CurrentTestChanging);
+    if (detailsWindow_ && !detailsWindow_(idText))
+        return false;
     currentTestId_ = idText;
-    if (detailsWindow_)
-        detailsWindow_(idText);
     bool ok = false;
     const qint64 id = idText.trimmed().toLongLong(&ok);
     moveToTest(ok ? id : -1);
     update_all_views(Hint::CurrentTestChanged);
+    return true;
 }
 
-void CKVTDoc::setDetailsWindow(std::function<void(const QString&)> showTest) {
+void CKVTDoc::setDetailsWindow(std::function<bool(const QString&)> showTest) {
     detailsWindow_ = std::move(showTest);
 }
 
@@ -371,6 +372,7 @@ void CKVTDoc::update_all_views(Hint hint) {
     case Hint::TestsChanged:
     case Hint::TestsDeleted:
     case Hint::FilterChanged:
+    case Hint::DetailsWindowClosed: // the form may have changed its test
         requery();
         break;
     default:

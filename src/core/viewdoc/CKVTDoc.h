@@ -99,10 +99,13 @@ public:
     // The current test's row for the forms that edit it; none without tests.
     RowSet* currentRecord() const { return current_.get(); }
 
-    void set_current_test(const QString& idText);
+    // Makes the test current. False when an open details window kept its
+    // own test (its edits could not be saved): the current test stays.
+    bool set_current_test(const QString& idText);
     QString currentTestId() const { return currentTestId_; }
-    // The open record details window (its show_test), or none.
-    void setDetailsWindow(std::function<void(const QString&)> showTest);
+    // The open record details window (its show_test, false when it stays
+    // on its test), or none.
+    void setDetailsWindow(std::function<bool(const QString&)> showTest);
 
     CKVTGraph& graph() { return graph_; }
     const CKVTGraph& graph() const { return graph_; }
@@ -140,7 +143,7 @@ private:
     std::vector<qint64> ids_;
     int currentRow_ = -1;
     std::unique_ptr<RowSet> current_;
-    std::function<void(const QString&)> detailsWindow_;
+    std::function<bool(const QString&)> detailsWindow_;
     // Cell values of one page of rows of the list, by row.
     mutable int cachedPage_ = -1;
     mutable std::vector<std::vector<QVariant>> pageRows_;

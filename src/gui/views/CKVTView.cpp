@@ -106,8 +106,11 @@ CKVTView::CKVTView(App& app, CKVTDoc& doc, const QString& importFile, QWidget* p
     // A row that becomes current makes its test the document's current test.
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                if (!selecting_ && current.isValid())
-                    doc_.set_current_test(QString::number(model_->keyAt(current.row())));
+                // The details form may keep its test (unsaved edits): the
+                // selection goes back to it once this change is over.
+                if (!selecting_ && current.isValid() &&
+                    !doc_.set_current_test(QString::number(model_->keyAt(current.row()))))
+                    QMetaObject::invokeMethod(this, &CKVTView::selectCurrentTest, Qt::QueuedConnection);
             });
     connect(&doc_, &CKVTDoc::viewsUpdated, this, &CKVTView::onHint);
     buildColumns();

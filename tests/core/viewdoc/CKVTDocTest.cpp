@@ -185,9 +185,32 @@ TEST_F(CKVTDocTest, CurrentTestIsKeptByItsIdAcrossRequeries) {
 TEST_F(CKVTDocTest, DetailsWindowIsHandedTheTest) {
     const auto doc = newDoc();
     QStringList shown;
-    doc->setDetailsWindow([&](const QString& id) { shown << id; });
-    doc->set_current_test(QStringLiteral("3"));
+    bool accepts = true;
+    doc->setDetailsWindow([&](const QString& id) {
+        shown << id;
+        return accepts;
+    });
+    EXPECT_TRUE(doc->set_current_test(QStringLiteral("3")));
     EXPECT_EQ(shown, QStringList{"3"});
+    EXPECT_EQ(doc->field_text(0), QStringLiteral("3"));
+    // A form that cannot save its edits keeps its test, and so does the document.
+    accepts = false;
+    hints.clear();
+    EXPECT_FALSE(doc->set_current_test(QStringLiteral("1")));
+    EXPECT_EQ(shown, (QStringList{"3", "1"}));
+    EXPECT_EQ(doc->currentTestId(), QStringLiteral("3"));
+    EXPECT_EQ(doc->field_text(0), QStringLiteral("3"));
+    EXPECT_EQ(hints, std::vector<Hint>{Hint::CurrentTestChanging});
+}
+
+TEST_F(CKVTDocTest, ClosingTheDetailsWindowRequeries) {
+    const auto doc = newDoc();
+    ASSERT_EQ(doc->recordCount(), 3);
+    // The form changed the database behind the document's back.
+    RecordImporter(t.db).import_records(QStringLiteral("Machine,DateTime\nNew,2022-01-01 00:00:00\n"), nullptr, 0);
+    EXPECT_EQ(doc->recordCount(), 3);
+    doc->update_all_views(Hint::DetailsWindowClosed);
+    EXPECT_EQ(doc->recordCount(), 4);
 }
 
 TEST_F(CKVTDocTest, FiltersCompareLikeTheListShowsThem) {

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -33,6 +34,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace corvane;
@@ -67,6 +70,40 @@ void answerNextMessageBox(QMessageBox::StandardButton button) {
     });
 }
 
+// Answers every modal window that opens while it lives with `button` (any
+// other dialog is rejected) and keeps what each one said; bounded by its
+// polling, so a dialog that should not have opened cannot hang the test.
+class ModalAnswerer : public QObject {
+public:
+    explicit ModalAnswerer(QMessageBox::StandardButton button) : button_(button) {
+        connect(&timer_, &QTimer::timeout, this, &ModalAnswerer::answer);
+        timer_.start(20);
+    }
+    void setButton(QMessageBox::StandardButton button) { button_ = button; }
+    // The text of each message box, or the class name of any other dialog.
+    QStringList seen;
+
+private:
+    void answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen << box->text();
+            box->button(button_)->click();
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            seen << QString::fromLatin1(dialog->metaObject()->className());
+            dialog->reject();
+        }
+    }
+    QMessageBox::StandardButton button_;
+    QTimer timer_;
+};
+
+QString storedReference(TestDatabase& db, qint64 id) {
+    return db.scalar(QStringLiteral("SELECT TestRef FROM Log WHERE ID = ?"), {id}).toString();
+}
+
 void choose(FilterComboBox* box, const QString& text) {
     QVERIFY(box);
     Q_EMIT box->aboutToDropDown();
@@ -94,6 +131,9 @@ private Q_SLOTS:
     void headerClicksSortAscendingDescendingAscending();
     void deleteAsksAndRemovesTheSelectedTests();
     void detailsFormSavesIntoItsTestOnMove();
+    void detailsFormClosedByKeyboardKeepsEdits();
+    void enterInTheDetailsFormFinishesTheField();
+    void failedSaveWarnsOnceAndKeepsTheListOnTheFormsTest();
     void reportingFormatChangesFieldsAndSetting();
     void fieldChooserAppendsAndRemoves();
     void documentTabsToggle();
@@ -228,6 +268,127 @@ void CorvaneViewTest::detailsFormSavesIntoItsTestOnMove() {
     QVERIFY(details->close());
     QTRY_VERIFY(!frame()->detailsOpen());
     QTRY_VERIFY(app->mainFrame()->action(QStringLiteral("details"))->isEnabled());
+}
+
+void CorvaneViewTest::detailsFormClosedByKeyboardKeepsEdits() {
+    // A second document hears of the change too.
+    CMDISplitterFrame* first = frame();
+    CMDISplitterFrame* other = app->mainFrame()->newDocument();
+    std::vector<Hint> otherHints, ownHints;
+    QObject listener;
+    connect(&other->doc(), &CKVTDoc::viewsUpdated, &listener, [&](Hint h) { otherHints.push_back(h); });
+    connect(&first->doc(), &CKVTDoc::viewsUpdated, &listener, [&](Hint h) { ownHints.push_back(h); });
+    app->mainFrame()->mdiArea()->setActiveSubWindow(app->mainFrame()->mdiArea()->subWindowList().first());
+    QCOMPARE(frame(), first);
+
+    const struct {
+        const char* way;
+        std::function<void(CKVTRecordDlg*)> close;
+    } ways[] = {
+        {"Escape", [](CKVTRecordDlg* d) { QTest::keyClick(d->referenceEdit(), Qt::Key_Escape); }},
+        {"close box", [](CKVTRecordDlg* d) { d->close(); }},
+    };
+    int n = 0;
+    for (const auto& way : ways) {
+        first->OnDetails();
+        CKVTRecordDlg* details = first->details();
+        QVERIFY(details);
+        QVERIFY(QTest::qWaitForWindowExposed(details));
+        const qint64 id = details->shownTest();
+        const QString text = QStringLiteral("Sump %1").arg(++n);
+        details->referenceEdit()->setFocus();
+        details->referenceEdit()->selectAll();
+        QTest::keyClicks(details->referenceEdit(), text);
+        otherHints.clear();
+        ownHints.clear();
+        way.close(details);
+        QTRY_VERIFY2(!first->detailsOpen(), way.way);
+        QCOMPARE(storedReference(app->database, id), text);
+        QTRY_VERIFY2(std::count(otherHints.begin(), otherHints.end(), Hint::TestsChanged) == 1, way.way);
+        QVERIFY2(std::count(ownHints.begin(), ownHints.end(), Hint::DetailsWindowClosed) == 1, way.way);
+    }
+
+    // Closing the document closes its form, which keeps the edits; an
+    // unreadable date asks first, and Cancel keeps both open.
+    other->OnDetails();
+    CKVTRecordDlg* details = other->details();
+    QVERIFY(details);
+    const qint64 id = details->shownTest();
+    details->referenceEdit()->selectAll();
+    QTest::keyClicks(details->referenceEdit(), QStringLiteral("Return line"));
+    details->dateEdit()->selectAll();
+    QTest::keyClicks(details->dateEdit(), QStringLiteral("31 Febtember"));
+    {
+        ModalAnswerer answer(QMessageBox::Cancel);
+        QTest::keyClick(details->dateEdit(), Qt::Key_Escape);
+        QTRY_COMPARE(answer.seen.size(), 1);
+        QVERIFY(answer.seen.first().contains(QString::number(id)));
+    }
+    QVERIFY(other->detailsOpen());
+    QVERIFY(storedReference(app->database, id) != QStringLiteral("Return line"));
+    details->dateEdit()->setText(app->database
+                                     .scalar(QStringLiteral("SELECT DateTime FROM Log WHERE ID = ?"), {id})
+                                     .toString());
+    Q_EMIT details->dateEdit()->textEdited(details->dateEdit()->text());
+    auto* sub = qobject_cast<QMdiSubWindow*>(other->parentWidget());
+    QVERIFY(sub);
+    QVERIFY(sub->close());
+    QCOMPARE(storedReference(app->database, id), QStringLiteral("Return line"));
+    QTRY_COMPARE(app->mainFrame()->frames().size(), qsizetype(1));
+    QCOMPARE(frame(), first);
+}
+
+void CorvaneViewTest::enterInTheDetailsFormFinishesTheField() {
+    frame()->OnDetails();
+    CKVTRecordDlg* details = frame()->details();
+    QVERIFY(details);
+    const qint64 id = details->shownTest();
+    ModalAnswerer answer(QMessageBox::Ok);
+    details->referenceEdit()->setFocus();
+    details->referenceEdit()->selectAll();
+    QTest::keyClicks(details->referenceEdit(), QStringLiteral("Filter housing"));
+    QTest::keyClick(details->referenceEdit(), Qt::Key_Return);
+    QCOMPARE(storedReference(app->database, id), QStringLiteral("Filter housing"));
+    QTest::keyClick(details->referenceEdit(), Qt::Key_Enter);
+    QTest::qWait(100);
+    // Nothing opened (no Print dialog), and the form is still there.
+    QCOMPARE(answer.seen, QStringList());
+    QVERIFY(details->isVisible());
+    for (auto* button : details->findChildren<QPushButton*>())
+        QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->text()));
+    QVERIFY(details->close());
+    QTRY_VERIFY(!frame()->detailsOpen());
+}
+
+void CorvaneViewTest::failedSaveWarnsOnceAndKeepsTheListOnTheFormsTest() {
+    QTableView* table = view()->table();
+    table->setFocus();
+    table->setCurrentIndex(model().index(2, 1));
+    frame()->OnDetails();
+    CKVTRecordDlg* details = frame()->details();
+    QVERIFY(details);
+    const qint64 id = details->shownTest();
+    QCOMPARE(id, model().keyAt(2));
+    details->dateEdit()->selectAll();
+    QTest::keyClicks(details->dateEdit(), QStringLiteral("yesterday"));
+    {
+        ModalAnswerer answer(QMessageBox::Ok);
+        // The user moves down the list with the keyboard.
+        QTest::keyClick(table, Qt::Key_Down);
+        QTRY_COMPARE(answer.seen.size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(answer.seen.size(), 1);
+    }
+    QCOMPARE(details->shownTest(), id);
+    QCOMPARE(frame()->doc().currentTestId(), QString::number(id));
+    QTRY_COMPARE(table->currentIndex().row(), 2);
+    QCOMPARE(table->selectionModel()->selectedRows().size(), qsizetype(1));
+    QCOMPARE(model().keyAt(table->selectionModel()->selectedRows().first().row()), id);
+    // Discarding the unreadable date closes the form.
+    ModalAnswerer answer(QMessageBox::Discard);
+    QTest::keyClick(details->dateEdit(), Qt::Key_Escape);
+    QTRY_VERIFY(!frame()->detailsOpen());
+    QCOMPARE(answer.seen.size(), 1);
 }
 
 void CorvaneViewTest::reportingFormatChangesFieldsAndSetting() {
