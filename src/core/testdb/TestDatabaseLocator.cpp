@@ -86,12 +86,37 @@ TestDatabaseLocator::Outcome TestDatabaseLocator::openByContent(TestDatabase& db
     return Outcome::Opened;
 }
 
+bool TestDatabaseLocator::open_chosen(TestDatabase& db, const QString& chosen) {
+    QString path = chosen;
+    if (openByContent(db, path) != Outcome::Opened)
+        return false;
+    register_database(path);
+    return true;
+}
+
+void TestDatabaseLocator::register_database(const QString& path) {
+    CRegistry& machine = settings_.machine();
+    const QString full = QFileInfo(path).absoluteFilePath();
+    if (!machine.write_text(SettingName::Database, full) ||
+        !machine.write_text(SettingName::DatabaseDirectory, QFileInfo(full).absolutePath()))
+        ui_.showError(machine.lastError());
+}
+
 bool TestDatabaseLocator::open_test_database(TestDatabase& db) {
     CRegistry& machine = settings_.machine();
     QString path = machine.read_text(SettingName::Database);
     bool changed = path.isEmpty();
-    if (changed)
+    if (changed) {
         path = QDir(databaseDirectory()).filePath(defaultFileName());
+        if (!QFileInfo::exists(path)) {
+            try {
+                createTestDatabase(path);
+                created_ = QFileInfo(path).absoluteFilePath();
+            } catch (const DatabaseError& e) {
+                ui_.showError(builtinText(Str::UnableToOpenTestsDatabase) + e.text());
+            }
+        }
+    }
 
     for (;;) {
         if (QFileInfo::exists(path)) {
@@ -112,12 +137,8 @@ bool TestDatabaseLocator::open_test_database(TestDatabase& db) {
         changed = true;
     }
 
-    if (changed) {
-        const QString full = QFileInfo(path).absoluteFilePath();
-        if (!machine.write_text(SettingName::Database, full) ||
-            !machine.write_text(SettingName::DatabaseDirectory, QFileInfo(full).absolutePath()))
-            ui_.showError(machine.lastError());
-    }
+    if (changed)
+        register_database(path);
     return true;
 }
 
