@@ -92,6 +92,26 @@ QString builtinText(Str id) {
     case Str::SerialPortNoAccess: return QStringLiteral("%s belongs to the group %s, and this account may not use it. Add the account to that group with \"sudo usermod -aG %s $USER\", then log out and in again.");
     case Str::SerialPortBusy: return QStringLiteral("%s is in use by another program.");
     case Str::SerialPortAbsent: return QStringLiteral("%s is not present.");
+    case Str::DatabaseMadeOnFirstStart: return QStringLiteral("A new, empty test database was made: %s");
+    case Str::ImportCounts: return QStringLiteral("Import: %d added, %d duplicates, %d rejected.");
+    case Str::ImportRejectedLines: return QStringLiteral("%d lines of the file could not be imported. Show Details gives the reasons.");
+    case Str::ExportedCount: return QStringLiteral("%d tests exported to %s.");
+    case Str::DeletedCount: return QStringLiteral("%d tests deleted.");
+    case Str::UploadFolderCounts: return QStringLiteral("Upload folder: %d added, %d duplicates, %d rejected.");
+    case Str::TestsListed: return QStringLiteral("%d tests");
+    case Str::TestsListedOfTotal: return QStringLiteral("%d of %d tests (filtered)");
+    case Str::CommandLineUsage: return QStringLiteral(
+        "Usage: corvane-view [options] [FILE]\n"
+        "Shows the tests of the test database; FILE is a view file (.kvt) to open.\n\n"
+        "  /Import FILE         import the data file FILE (.kv2, .csv) into the database\n"
+        "  /UploadFolder DIR    import the files other programs drop into DIR\n"
+        "  /nosplash, /nologo   start without the splash\n"
+        "  --help               print this text and end\n"
+        "  --version            print the version and end\n"
+        "Options may begin with /, - or --.\n");
+    case Str::UnknownOptions: return QStringLiteral("corvane-view: unknown option %s (--help lists the options)");
+    case Str::NoDatabaseForView: return QStringLiteral("No test database is open, so there are no tests to show. Open one with File > Open Database..., or make one with File > New Database....");
+    case Str::DatabaseInUse: return QStringLiteral("Test database: %s");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

@@ -94,6 +94,18 @@ enum class Str : int {
     SerialPortNoAccess = 3101,
     SerialPortBusy = 3102,
     SerialPortAbsent = 3103,
+    DatabaseMadeOnFirstStart = 3470,
+    ImportCounts = 3471,
+    ImportRejectedLines = 3472,
+    ExportedCount = 3473,
+    DeletedCount = 3474,
+    UploadFolderCounts = 3475,
+    TestsListed = 3476,
+    TestsListedOfTotal = 3477,
+    CommandLineUsage = 3478,
+    UnknownOptions = 3479,
+    NoDatabaseForView = 3480,
+    DatabaseInUse = 3481,
     ApplicationTitle = 57344,
 };
 

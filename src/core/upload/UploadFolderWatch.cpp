@@ -5,6 +5,7 @@
 #include "testdb/TestDatabase.h"
 #include "upload/FolderNotifier.h"
 #include "upload/UtcConversion.h"
+#include "views/ImportFeedback.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,15 +31,17 @@ UploadFolderWatch::UploadFolderWatch(const QString& folder, std::unique_ptr<Fold
 
 UploadFolderWatch::~UploadFolderWatch() = default;
 
-UploadFolderWatch::Import UploadFolderWatch::databaseImport(TestDatabase& db,
-                                                            DocumentRegistry* registry) {
-    return [&db, registry](const QString& text) {
+UploadFolderWatch::Import UploadFolderWatch::databaseImport(TestDatabase& db, DocumentRegistry* registry,
+                                                            ImportFeedback* feedback) {
+    return [&db, registry, feedback](const QString& text) {
         if (!db.isOpen())
             return false;
         try {
             RecordImporter importer(db, registry);
             importer.setTimeConversion(&UtcConversion::toLocal);
-            importer.import_records(text, nullptr, 0);
+            const ImportResult result = importer.import_records(text, feedback, 0);
+            if (feedback)
+                feedback->add(result);
             return true;
         } catch (const DatabaseError&) {
             return false;

@@ -22,6 +22,7 @@ namespace corvane {
 
 class DocumentRegistry;
 class FolderNotifier;
+class ImportFeedback;
 class TestDatabase;
 
 class UploadFolderWatch {
@@ -35,7 +36,10 @@ public:
     // The import into the test database: times converted from UTC with the
     // zone rules of their own date; false when the database is not open or
     // the engine stopped the import. Every document re-queries afterwards.
-    static Import databaseImport(TestDatabase& db, DocumentRegistry* registry);
+    // With `feedback`, the counts and the reasons for rejected lines are
+    // added to it.
+    static Import databaseImport(TestDatabase& db, DocumentRegistry* registry,
+                                 ImportFeedback* feedback = nullptr);
 
     // Watches nothing when `folder` is empty or not an existing directory.
     UploadFolderWatch(const QString& folder, std::unique_ptr<FolderNotifier> notifier,

@@ -107,6 +107,7 @@ void CMDISplitterFrame::saveAs() {
     if (saveTo(path)) {
         path_ = path;
         setTitle(QFileInfo(path).fileName());
+        Q_EMIT savedAs(path);
     }
 }
 

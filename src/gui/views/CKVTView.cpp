@@ -10,6 +10,7 @@
 #include "viewdoc/CKVTDoc.h"
 #include "viewdoc/Hint.h"
 #include "views/FilterComboBox.h"
+#include "views/ImportFeedback.h"
 #include "views/ListPrinter.h"
 #include "views/TestListModel.h"
 
@@ -28,6 +29,7 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QTableView>
 
 #include <utility>
@@ -165,14 +167,15 @@ void CKVTView::buildColumns() {
         boxes_.push_back(set);
     }
     table_->setColumnHidden(0, model_->hasHiddenKey());
-    computeWidths();
+    // New columns: no width of whatever column stood at an index before.
+    computeWidths(false);
     showSortIndicator();
     table_->setUpdatesEnabled(true);
     selectCurrentTest();
     resizeEvent(nullptr);
 }
 
-void CKVTView::computeWidths() {
+void CKVTView::computeWidths(bool keepUserWidths) {
     const QFontMetrics fm = table_->fontMetrics();
     const int rows = std::min(50, model_->rowCount());
     for (int c = 0; c < widths_.size(); ++c) {
@@ -184,8 +187,11 @@ void CKVTView::computeWidths() {
             if (width < text + 15)
                 width = text + 25;
         }
+        // Room for each filter box's choice and its arrow.
+        for (const FilterComboBox* box : boxes_[static_cast<std::size_t>(c)])
+            width = std::max(width, box->widthFor(box->currentText()));
         // Never narrower than the user made it.
-        widths_[c] = std::max(width, table_->horizontalHeader()->sectionSize(c));
+        widths_[c] = keepUserWidths ? std::max(width, table_->horizontalHeader()->sectionSize(c)) : width;
     }
     const QSignalBlocker block(table_->horizontalHeader());
     for (int c = 0; c < widths_.size(); ++c)
@@ -218,7 +224,14 @@ void CKVTView::fillFilterList(FilterComboBox* box, int column) {
     } else {
         box->setCurrentIndex(std::max(0, index));
     }
-    box->view()->setMinimumWidth(widths_.value(column) + 50);
+    // The list is as wide as its widest value, never narrower than the box.
+    int widest = 0;
+    const QFontMetrics fm = box->view()->fontMetrics();
+    for (const QString& value : *values)
+        widest = std::max(widest, fm.horizontalAdvance(value));
+    box->view()->setMinimumWidth(
+        std::max(widths_.value(column), widest + 2 * fm.averageCharWidth() +
+                                            box->style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
 }
 
 void CKVTView::prepareFilterLists() {
@@ -298,7 +311,7 @@ void CKVTView::onHint(Hint hint) {
     default:
         if (hint != Hint::FilterChanged)
             prepareFilterLists();
-        computeWidths();
+        computeWidths(true);
         selectCurrentTest();
         break;
     }
@@ -362,6 +375,7 @@ void CKVTView::deleteSelected(bool ask) {
     }
     try {
         doc_.deleteTests(keys);
+        Q_EMIT statusMessage(printfFormat(builtinText(Str::DeletedCount), {static_cast<int>(keys.size())}));
     } catch (const DatabaseError& e) {
         QMessageBox::warning(this, builtinText(Str::ApplicationTitle), e.text());
     }
@@ -387,6 +401,8 @@ bool CKVTView::exportTo(const QString& path) {
                              tr("Unable to write %1:\n%2").arg(path, file.errorString()));
         return false;
     }
+    // The export holds the tests the list shows.
+    Q_EMIT statusMessage(printfFormat(builtinText(Str::ExportedCount), {doc_.recordCount(), path}));
     return true;
 }
 
@@ -402,12 +418,21 @@ bool CKVTView::importFrom(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QString text = ExchangeText::decode(file.readAll());
+    ImportFeedback feedback;
     try {
         WaitCursor wait;
         RecordImporter importer(app_.database, &app_.registry);
-        importer.import_records(text, nullptr, 0);
+        feedback.add(importer.import_records(text, &feedback, 0));
     } catch (const DatabaseError& e) {
         QMessageBox::warning(this, builtinText(Str::ApplicationTitle), e.text());
+    }
+    Q_EMIT statusMessage(feedback.statusText());
+    if (feedback.rejected() > 0) {
+        QMessageBox box(QMessageBox::Warning, builtinText(Str::ApplicationTitle), feedback.rejectedText(),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("importRejected"));
+        box.setDetailedText(feedback.reasons().join(u'\n'));
+        box.exec();
     }
     return true;
 }

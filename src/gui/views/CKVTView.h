@@ -58,6 +58,8 @@ public:
 
 Q_SIGNALS:
     void detailsRequested();
+    // What a command did, for the status bar.
+    void statusMessage(const QString& text);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -67,7 +69,9 @@ private:
     void onHint(Hint hint);
     void buildColumns();
     void placeFilterBoxes();
-    void computeWidths();
+    // Column widths from the header, the first rows and the filter boxes'
+    // choices; `keepUserWidths` keeps columns the user made wider.
+    void computeWidths(bool keepUserWidths);
     void prepareFilterLists();
     void fillFilterList(FilterComboBox* box, int column);
     void onFilterChosen(FilterRow row, int column, FilterComboBox* box);

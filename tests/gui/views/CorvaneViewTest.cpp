@@ -25,11 +25,15 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -136,8 +140,11 @@ private Q_SLOTS:
     void failedSaveWarnsOnceAndKeepsTheListOnTheFormsTest();
     void reportingFormatChangesFieldsAndSetting();
     void fieldChooserAppendsAndRemoves();
+    void filterBoxesShowTheirChoiceAndColumnsFitTheirFields();
+    void commandsHaveDistinctIcons();
     void documentTabsToggle();
     void uploadFolderImportsAnnouncedFile();
+    void importExportAndFilterReportTheirCounts();
     void printsTheListWithHeaderAndDecoration();
     void viewFileSavesAndReopens();
     void cleanupTestCase();
@@ -146,6 +153,10 @@ private:
     CMDISplitterFrame* frame() const { return app->mainFrame()->activeFrame(); }
     CKVTView* view() const { return frame()->view(); }
     TestListModel& model() const { return *view()->model(); }
+    QString statusText() const { return app->mainFrame()->statusBar()->currentMessage(); }
+    QString listCount() const {
+        return app->mainFrame()->statusBar()->findChild<QLabel*>(QStringLiteral("listCount"))->text();
+    }
     int column(const char* name) const {
         return model().columnPositions().indexOf(frame()->doc().fieldPosition(QLatin1String(name)));
     }
@@ -235,6 +246,8 @@ void CorvaneViewTest::deleteAsksAndRemovesTheSelectedTests() {
     QCOMPARE(model().rowCount(), 9);
     for (const qint64 key : doomed)
         QCOMPARE(model().rowOfKey(key), -1);
+    QCOMPARE(statusText(), QStringLiteral("3 tests deleted."));
+    QCOMPARE(listCount(), QStringLiteral("9 tests"));
     QCOMPARE(app->database.scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt(), 9);
 }
 
@@ -424,6 +437,53 @@ void CorvaneViewTest::fieldChooserAppendsAndRemoves() {
     QVERIFY(view()->table()->isColumnHidden(0));
     QCOMPARE(model().cellText(0, 0), QString::number(model().keyAt(0)));
     key->setCheckState(Qt::Checked);
+
+    // Every name is shown in full, without a scroll bar.
+    chooser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    QVERIFY(!list->verticalScrollBar()->isVisible());
+    for (int i = 0; i < list->count(); ++i) {
+        const QRect rect = list->visualItemRect(list->item(i));
+        QVERIFY2(list->viewport()->rect().contains(rect), qPrintable(list->item(i)->text()));
+        QVERIFY2(rect.width() > list->fontMetrics().horizontalAdvance(list->item(i)->text()),
+                 qPrintable(list->item(i)->text()));
+    }
+}
+
+void CorvaneViewTest::filterBoxesShowTheirChoiceAndColumnsFitTheirFields() {
+    // A long choice widens its column so that the box shows all of it.
+    const int machine = column("Machine");
+    FilterComboBox* box = view()->filterBox(CKVTView::EqualsRow, machine);
+    choose(box, QStringLiteral("KV3-1"));
+    QVERIFY(view()->table()->columnWidth(machine) >= box->widthFor(QStringLiteral("KV3-1")));
+    QVERIFY(box->width() >= box->widthFor(QStringLiteral("KV3-1")));
+    choose(box, QString());
+    // A column widened by hand keeps its width until the columns change;
+    // then the new column at that index gets its own width.
+    view()->table()->setColumnWidth(1, 600);
+    frame()->doc().update_all_views(Hint::TestsChanged);
+    QCOMPARE(view()->table()->columnWidth(1), 600);
+    app->set_view_format(app->viewFormat == 0 ? 2 : 0);
+    QVERIFY(view()->table()->columnWidth(1) < 600);
+}
+
+void CorvaneViewTest::commandsHaveDistinctIcons() {
+    // Every command on the toolbar shows its own picture.
+    QToolBar* bar = app->mainFrame()->findChild<QToolBar*>(QStringLiteral("toolbar128"));
+    QVERIFY(bar);
+    QHash<QByteArray, QString> seen;
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator() || a->objectName().isEmpty())
+            continue;
+        const QImage image = a->icon().pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(!image.isNull(), qPrintable(a->objectName()));
+        const QByteArray bytes(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+        QVERIFY2(!seen.contains(bytes), qPrintable(a->objectName() + QStringLiteral(" looks like ") + seen.value(bytes)));
+        seen.insert(bytes, a->objectName());
+    }
+    QVERIFY(seen.size() >= 20);
+    QVERIFY(!app->mainFrame()->windowIcon().isNull());
 }
 
 void CorvaneViewTest::documentTabsToggle() {
@@ -431,9 +491,24 @@ void CorvaneViewTest::documentTabsToggle() {
     QAction* tabs = main->action(QStringLiteral("documentTabs"));
     QVERIFY(tabs->isChecked());
     QCOMPARE(main->mdiArea()->viewMode(), QMdiArea::TabbedView);
+    // Two documents without tabs: each window fills most of the area.
+    CMDISplitterFrame* second = main->newDocument();
     tabs->trigger();
     QCOMPARE(main->mdiArea()->viewMode(), QMdiArea::SubWindowView);
     QCOMPARE(app->settings.user().read_number(SettingName::UseDocumentTabs), 0);
+    const QSize area = main->mdiArea()->viewport()->size();
+    QCOMPARE(main->mdiArea()->subWindowList().size(), qsizetype(2));
+    for (QMdiSubWindow* w : main->mdiArea()->subWindowList()) {
+        QVERIFY2(!w->isMaximized() && !w->isMinimized(), qPrintable(w->windowTitle()));
+        QVERIFY2(w->width() >= area.width() * 2 / 3 && w->height() >= area.height() * 2 / 3,
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(w->width()).arg(w->height())
+                                .arg(area.width()).arg(area.height())));
+        QVERIFY(main->mdiArea()->viewport()->rect().contains(w->geometry()));
+    }
+    // The title bar names the active document.
+    QCOMPARE(main->windowTitle(), second->title() + QStringLiteral(" - Corvane-View"));
+    QVERIFY(qobject_cast<QMdiSubWindow*>(second->parentWidget())->close());
+    QTRY_COMPARE(main->frames().size(), qsizetype(1));
     tabs->trigger();
     QCOMPARE(main->mdiArea()->viewMode(), QMdiArea::TabbedView);
     QCOMPARE(app->settings.user().read_number(SettingName::UseDocumentTabs), 1);
@@ -446,6 +521,37 @@ void CorvaneViewTest::uploadFolderImportsAnnouncedFile() {
     // The first scan comes about five seconds after start, later ones on change.
     QTRY_COMPARE_WITH_TIMEOUT(model().rowCount(), before + 2, 15000);
     QTRY_VERIFY(QDir(upload).entryList(QDir::Files).isEmpty());
+    QCOMPARE(statusText(), QStringLiteral("Upload folder: 2 added, 0 duplicates, 0 rejected."));
+}
+
+void CorvaneViewTest::importExportAndFilterReportTheirCounts() {
+    const int before = model().rowCount();
+    QCOMPARE(listCount(), QStringLiteral("%1 tests").arg(before));
+    // One new test, one already stored, one line of the wrong shape and one
+    // value the table refuses.
+    const QByteArray text = "Machine,TestNumber,DateTime,Temperature\r\n"
+                            "NEW-1,1,2026-05-01 10:00:00,20\r\n"
+                            "OLD-1,1,2026-03-12 10:00:00,20\r\n"
+                            "BAD-1,1,2026-05-02 10:00:00\r\n"
+                            "BAD-2,1,2026-05-03 10:00:00,warm\r\n";
+    const QString file = env->writeFile(QStringLiteral("mixed.kv2"), text);
+    {
+        ModalAnswerer answer(QMessageBox::Ok);
+        QVERIFY(view()->importFrom(file));
+        QCOMPARE(answer.seen.size(), 1);
+        QVERIFY2(answer.seen.first().startsWith(QStringLiteral("2 lines")), qPrintable(answer.seen.first()));
+    }
+    QCOMPARE(statusText(), QStringLiteral("Import: 1 added, 1 duplicates, 2 rejected."));
+    QTRY_COMPARE(model().rowCount(), before + 1);
+    QTRY_COMPARE(listCount(), QStringLiteral("%1 tests").arg(before + 1));
+
+    choose(view()->filterBox(CKVTView::EqualsRow, column("Machine")), QStringLiteral("NEW-1"));
+    QCOMPARE(listCount(), QStringLiteral("1 of %1 tests (filtered)").arg(before + 1));
+    const QString exported = env->path(QStringLiteral("new.kv2"));
+    QVERIFY(view()->exportTo(exported));
+    QCOMPARE(statusText(), QStringLiteral("1 tests exported to %1.").arg(exported));
+    choose(view()->filterBox(CKVTView::EqualsRow, column("Machine")), QString());
+    QCOMPARE(listCount(), QStringLiteral("%1 tests").arg(before + 1));
 }
 
 void CorvaneViewTest::printsTheListWithHeaderAndDecoration() {
