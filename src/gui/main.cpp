@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         if (early.help)
             out << CKVTCommandLineInfo::usage();
         else
-            out << builtinText(Str::ApplicationTitle) << u' ' << QStringLiteral(CORVANE_VERSION) << u'\n';
+            out << builtinText(Str::ApplicationTitle) << QLatin1Char(' ') << QStringLiteral(CORVANE_VERSION) << QLatin1Char('\n');
         return 0;
     }
 
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     if (!line.unknownOptions.isEmpty()) {
         QTextStream(stderr) << corvane::printfFormat(builtinText(Str::UnknownOptions),
                                                      {line.unknownOptions.join(QStringLiteral(", "))})
-                            << u'\n';
+                            << QLatin1Char('\n');
         return 2;
     }
     corvane::gui::App app;

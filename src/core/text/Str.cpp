@@ -112,6 +112,8 @@ QString builtinText(Str id) {
     case Str::UnknownOptions: return QStringLiteral("corvane-view: unknown option %s (--help lists the options)");
     case Str::NoDatabaseForView: return QStringLiteral("No test database is open, so there are no tests to show. Open one with File > Open Database..., or make one with File > New Database....");
     case Str::DatabaseInUse: return QStringLiteral("Test database: %s");
+    case Str::PrintManyPages: return QStringLiteral("The list takes %d pages. Print all of them?");
+    case Str::PrintingPages: return QStringLiteral("Printing %d pages...");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

@@ -106,6 +106,8 @@ enum class Str : int {
     UnknownOptions = 3479,
     NoDatabaseForView = 3480,
     DatabaseInUse = 3481,
+    PrintManyPages = 3482,
+    PrintingPages = 3483,
     ApplicationTitle = 57344,
 };
 

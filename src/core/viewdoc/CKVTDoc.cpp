@@ -281,7 +281,24 @@ QString CKVTDoc::cell_text(int row, int position) const {
                         values[static_cast<std::size_t>(position)]);
 }
 
-QStringList CKVTDoc::filter_list_values(int position) const {
+QStringList CKVTDoc::widest_cell_texts(int position, int count) const {
+    if (position < 0 || position >= fieldCount() || count <= 0)
+        return {};
+    const FieldDescription& field = fields_[static_cast<std::size_t>(position)];
+    const QString column = quoteIdentifier(field.name);
+    const FilterQuery filter = filterQuery();
+    QVariantList values = filter.values;
+    values << count;
+    QSqlQuery q = db_.exec(filter.select(column, false) + QStringLiteral(" ORDER BY length(") + column +
+                               QStringLiteral(") DESC LIMIT ?"),
+                           values);
+    QStringList texts;
+    while (q.next())
+        texts << CellText::of(field.type, q.value(0));
+    return texts;
+}
+
+QStringList CKVTDoc::filter_list_values(int position, int limit) const {
     if (position < 0 || position >= fieldCount())
         return {};
     const FieldDescription& field = fields_[static_cast<std::size_t>(position)];
@@ -290,10 +307,13 @@ QStringList CKVTDoc::filter_list_values(int position) const {
     const bool fromView = field.name == u"NAS_Class" || field.name == u"AS4059" ||
                           !db_.hasColumn(logTable, field.name);
     const QString column = quoteIdentifier(field.name);
-    QSqlQuery q = db_.exec(QStringLiteral("SELECT DISTINCT ") + column + QStringLiteral(" FROM ") +
-                           (fromView ? QStringLiteral("\"qryLog\"") : QStringLiteral("\"Log\"")) +
-                           QStringLiteral(" WHERE ") + column + QStringLiteral(" IS NOT NULL ORDER BY ") +
-                           column);
+    // The values of the newest tests, at most `limit`, in the column's order.
+    QSqlQuery q = db_.exec(QStringLiteral("SELECT \"v\" FROM (SELECT ") + column +
+                               QStringLiteral(" AS \"v\", max(\"ID\") AS \"newest\" FROM ") +
+                               (fromView ? QStringLiteral("\"qryLog\"") : QStringLiteral("\"Log\"")) +
+                               QStringLiteral(" WHERE ") + column + QStringLiteral(" IS NOT NULL GROUP BY ") + column +
+                               QStringLiteral(" ORDER BY \"newest\" DESC LIMIT ?) ORDER BY \"v\""),
+                           {std::max(0, limit)});
     QStringList values{QString()};
     while (q.next()) {
         const QString text = CellText::of(field.type, q.value(0));

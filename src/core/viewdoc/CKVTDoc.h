@@ -94,7 +94,14 @@ public:
     QString cell_text(int row, int position) const;
     // The entries of a filter box of the field: an empty entry (no
     // condition), then the field's distinct values as cell texts, in order.
-    QStringList filter_list_values(int position) const;
+    // A field with more than `limit` values offers those of the newest
+    // tests (by ID); any other value can still be typed into the box.
+    static constexpr int filterListLimit = 5000;
+    QStringList filter_list_values(int position, int limit = filterListLimit) const;
+    // The cell texts of the listed tests whose stored values are the longest
+    // (at most `count`), found by the database: with the first rows they
+    // give a column's width without reading every test.
+    QStringList widest_cell_texts(int position, int count) const;
 
     // The current test's row for the forms that edit it; none without tests.
     RowSet* currentRecord() const { return current_.get(); }

@@ -21,11 +21,13 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QShortcut>
@@ -149,11 +151,17 @@ void CKVTView::buildColumns() {
         for (int r = 0; r < 3; ++r) {
             auto* box = new FilterComboBox(this);
             box->setObjectName(QStringLiteral("filter%1").arg((r == EqualsRow ? 3000 : r == FromRow ? 1000 : 2000) + c));
+            // A value may be typed (Enter applies it) as well as chosen;
+            // typed text is taken as it is, never completed.
+            box->setEditable(true);
+            box->setInsertPolicy(QComboBox::NoInsert);
+            box->setCompleter(nullptr);
             box->addItem(QString());
             const QString chosen = chosenText(doc_.query(), static_cast<FilterRow>(r), positions[c]);
+            // The choice alone; the list is read when the box first drops down.
             if (!chosen.isEmpty()) {
-                fillFilterList(box, c);
-                box->setCurrentIndex(std::max(0, box->findText(chosen)));
+                box->addItem(chosen);
+                box->setCurrentIndex(1);
             }
             box->setVisible(!hidden);
             connect(box, &FilterComboBox::aboutToDropDown, this, [this, box, c] {
@@ -161,6 +169,8 @@ void CKVTView::buildColumns() {
                     fillFilterList(box, c);
             });
             connect(box, &QComboBox::activated, this,
+                    [this, box, c, r] { onFilterChosen(static_cast<FilterRow>(r), c, box); });
+            connect(box->lineEdit(), &QLineEdit::returnPressed, this,
                     [this, box, c, r] { onFilterChosen(static_cast<FilterRow>(r), c, box); });
             set[static_cast<std::size_t>(r)] = box;
         }
@@ -253,6 +263,8 @@ void CKVTView::prepareFilterLists() {
 void CKVTView::onFilterChosen(FilterRow row, int column, FilterComboBox* box) {
     const int position = model_->columnPositions()[column];
     const QString previous = chosenText(doc_.query(), row, position);
+    if (box->currentText() == previous)
+        return; // Enter on a value of the list also activates it
     try {
         WaitCursor wait;
         doc_.setFilterText(docRow(row), position, box->currentText());
@@ -260,6 +272,7 @@ void CKVTView::onFilterChosen(FilterRow row, int column, FilterComboBox* box) {
         QMessageBox::warning(this, builtinText(Str::ApplicationTitle), e.text());
         const QSignalBlocker block(box);
         box->setCurrentIndex(std::max(0, box->findText(previous)));
+        box->setEditText(previous);
     }
 }
 
@@ -439,11 +452,21 @@ bool CKVTView::importFrom(const QString& path) {
 
 void CKVTView::OnFilePrint() {
     QPrintDialog dialog(&app_.printer(), this);
-    if (dialog.exec() == QDialog::Accepted)
+    if (dialog.exec() == QDialog::Accepted && confirmPageCount(app_.printer()))
         print(app_.printer(), false);
 }
 
+bool CKVTView::confirmPageCount(const QPrinter& printer) {
+    const int pages = ListPrinter(doc_, *model_).pageCount(printer);
+    return pages <= pagesWithoutAsking ||
+           QMessageBox::question(this, builtinText(Str::ApplicationTitle),
+                                 printfFormat(builtinText(Str::PrintManyPages), {pages}),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
 void CKVTView::OnFilePrintPreview() {
+    if (!confirmPageCount(app_.printer()))
+        return;
     QPrintPreviewDialog preview(&app_.printer(), this);
     preview.resize(1000, 800);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { print(*p, true); });
@@ -456,6 +479,8 @@ void CKVTView::OnExportPdf() {
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
+    if (!confirmPageCount(app_.printer()))
+        return;
     if (!printToPdf(path))
         QMessageBox::warning(this, builtinText(Str::ApplicationTitle), tr("Unable to write %1.").arg(path));
 }
@@ -469,9 +494,24 @@ bool CKVTView::printToPdf(const QString& path) {
     return QFileInfo(path).size() > 0;
 }
 
-void CKVTView::print(QPrinter& printer, bool preview) {
-    WaitCursor wait;
-    ListPrinter(doc_, *model_).print(printer, preview);
+int CKVTView::print(QPrinter& printer, bool preview) {
+    const ListPrinter list(doc_, *model_);
+    const int pages = list.pageCount(printer);
+    if (pages <= 2) {
+        WaitCursor wait;
+        return list.print(printer, preview);
+    }
+    QProgressDialog progress(printfFormat(builtinText(Str::PrintingPages), {pages}), tr("Cancel"), 0, pages, this);
+    progress.setObjectName(QStringLiteral("printProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setValue(0);
+    const int printed = list.print(printer, preview, [&progress](int page) {
+        progress.setValue(page); // lets the window (and Cancel) respond
+        return !progress.wasCanceled();
+    });
+    return printed;
 }
 
 void CKVTView::copySelection() {

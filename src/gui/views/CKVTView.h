@@ -54,7 +54,13 @@ public:
     bool exportTo(const QString& path);
     bool importFrom(const QString& path);
     bool printToPdf(const QString& path);
-    void print(QPrinter& printer, bool preview);
+    // Prints with a progress window whose Cancel stops after the page in
+    // hand; returns the number of pages printed.
+    int print(QPrinter& printer, bool preview);
+    // Before a long print: says how many pages and asks. Lists of up to
+    // `pagesWithoutAsking` pages print without a question.
+    static constexpr int pagesWithoutAsking = 200;
+    bool confirmPageCount(const QPrinter& printer);
 
 Q_SIGNALS:
     void detailsRequested();

@@ -45,8 +45,10 @@ FieldChooserDlg::FieldChooserDlg(App& app, QWidget* parent)
     constexpr int columns = 4;
     const int rows = (list_->count() + columns - 1) / columns;
     const int frame = 2 * list_->frameWidth() + 4;
-    list_->setMinimumSize(columns * cell.width() + frame, rows * cell.height() + frame);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The list keeps room for a horizontal scroll bar when it lays out its
+    // columns, whether one shows or not.
+    const int scrollBar = list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_);
+    list_->setMinimumSize(columns * cell.width() + frame, rows * cell.height() + frame + scrollBar);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(list_);
 }

@@ -1,5 +1,6 @@
 #include "views/ListPrinter.h"
 
+#include "testdb/DatabaseError.h"
 #include "viewdoc/CKVTDoc.h"
 #include "views/ListPrintLayout.h"
 #include "views/PageDecoration.h"
@@ -25,7 +26,25 @@ QFont printFont(int pixelSize) {
 
 } // namespace
 
-int ListPrinter::print(QPrinter& printer, bool preview) const {
+namespace {
+
+// The area inside half an inch of margin.
+QRect pageArea(const QRect& printable, int dpi) {
+    return printable.adjusted(dpi / 2, dpi / 2, -dpi / 2, -dpi / 2);
+}
+
+int rowsOnPage(const QRect& area) { return ListPrintLayout::rowsPerPage(area.width() > area.height(), false); }
+
+} // namespace
+
+int ListPrinter::pageCount(const QPrinter& printer) const {
+    const int dpi = printer.resolution();
+    const QRect printable = printer.pageLayout().paintRectPixels(dpi);
+    const int rows = rowsOnPage(pageArea(QRect(QPoint(), printable.size()), dpi));
+    return std::max(1, (model_.rowCount() + rows - 1) / rows);
+}
+
+int ListPrinter::print(QPrinter& printer, bool preview, const std::function<bool(int)>& pagePainted) const {
     QPainter painter;
     if (!painter.begin(&printer))
         return 0;
@@ -33,17 +52,22 @@ int ListPrinter::print(QPrinter& printer, bool preview) const {
     const QRect printable = printer.pageLayout().paintRectPixels(dpi);
     const QRect full = printer.pageLayout().fullRectPixels(dpi);
     const Page page{QRect(0, 0, printer.width(), printer.height()), full.translated(-printable.topLeft()), dpi};
-    const int pages = paint(painter, page, preview, [&printer] { return printer.newPage(); });
+    int done = 0;
+    const int pages = paint(painter, page, preview, [&] {
+        ++done;
+        return (!pagePainted || pagePainted(done)) && printer.newPage();
+    });
     painter.end();
+    if (pagePainted)
+        pagePainted(pages);
     return pages;
 }
 
 int ListPrinter::paint(QPainter& painter, const Page& page, bool preview,
                        const std::function<bool()>& newPage) const {
     const int dpi = page.dpi;
-    const QRect area = page.printable.adjusted(dpi / 2, dpi / 2, -dpi / 2, -dpi / 2);
-    const bool wide = area.width() > area.height();
-    const int rows = ListPrintLayout::rowsPerPage(wide, false);
+    const QRect area = pageArea(page.printable, dpi);
+    const int rows = rowsOnPage(area);
 
     std::vector<int> columns;
     for (int c = model_.hasHiddenKey() ? 1 : 0; c < model_.columnCount(); ++c)
@@ -60,8 +84,14 @@ int ListPrinter::paint(QPainter& painter, const Page& page, bool preview,
         long long width = 0;
         for (const QString& word : header.split(u' ', Qt::SkipEmptyParts))
             width = std::max<long long>(width, measure.horizontalAdvance(word));
-        for (int r = 0; r < records; ++r)
+        for (int r = 0; r < std::min(records, measuredRows); ++r)
             width = std::max<long long>(width, measure.horizontalAdvance(model_.cellText(r, c)));
+        try {
+            for (const QString& text : doc_.widest_cell_texts(model_.columnPositions()[c], 3))
+                width = std::max<long long>(width, measure.horizontalAdvance(text));
+        } catch (const DatabaseError&) {
+            // The sample of the first rows has to do.
+        }
         widths.push_back(width + 1000);
     }
     long long sum = 0;

@@ -4,6 +4,9 @@
 // is the same at any desktop scaling. Half an inch of margin on every side,
 // a word-wrapped header block, a fixed number of rows per page and a font
 // sized to fit the columns; every page on paper gets the page decoration.
+// Column widths come from the headers, the first rows and the longest
+// values the database finds, so that a list of any length is measured at
+// once; pages are painted one after another and the caller may stop.
 
 #include <QRect>
 
@@ -30,8 +33,15 @@ public:
 
     ListPrinter(const CKVTDoc& doc, const TestListModel& model) : doc_(doc), model_(model) {}
 
-    // Returns the number of pages printed.
-    int print(QPrinter& printer, bool preview) const;
+    // Rows measured for the column widths, besides the longest values.
+    static constexpr int measuredRows = 200;
+
+    // The number of pages the list takes on `printer`.
+    int pageCount(const QPrinter& printer) const;
+
+    // Returns the number of pages printed. `pagePainted` hears of each page
+    // as it is done and returns false to stop.
+    int print(QPrinter& printer, bool preview, const std::function<bool(int)>& pagePainted = {}) const;
 
     // Paints the pages; `newPage` starts the next one and returns false to
     // stop. Returns the number of pages painted.

@@ -203,6 +203,28 @@ TEST_F(CKVTDocTest, DetailsWindowIsHandedTheTest) {
     EXPECT_EQ(hints, std::vector<Hint>{Hint::CurrentTestChanging});
 }
 
+TEST_F(CKVTDocTest, LongFilterListsOfferTheNewestValues) {
+    const auto doc = newDoc();
+    const int machine = doc->fieldPosition("Machine");
+    // Pump (tests 1 and 2), Tank (test 3): the newest first, shown in order.
+    EXPECT_EQ(doc->filter_list_values(machine, 1), (QStringList{"", "Tank"}));
+    EXPECT_EQ(doc->filter_list_values(machine, 2), (QStringList{"", "Pump", "Tank"}));
+    const int number = doc->fieldPosition("TestNumber");
+    EXPECT_EQ(doc->filter_list_values(number, 2), (QStringList{"", "10", "100"}));
+}
+
+TEST_F(CKVTDocTest, WidestCellTextsOfTheListedTests) {
+    const auto doc = newDoc();
+    const int volume = doc->fieldPosition("TankVolume");
+    // Stored 12.5, 1000000 and 0.1: the longest first, as the list shows them.
+    EXPECT_EQ(doc->widest_cell_texts(volume, 2), (QStringList{"1e+06", "12.5"}));
+    EXPECT_EQ(doc->widest_cell_texts(doc->fieldPosition("TestRef"), 1), QStringList{"7 bar"});
+    // Only the tests the filter lets through.
+    doc->setFilterText(CKVTDoc::FilterRow::Equals, doc->fieldPosition("Machine"), QStringLiteral("Tank"));
+    EXPECT_EQ(doc->widest_cell_texts(volume, 3), QStringList{"0.1"});
+    EXPECT_TRUE(doc->widest_cell_texts(volume, 0).isEmpty());
+}
+
 TEST_F(CKVTDocTest, ClosingTheDetailsWindowRequeries) {
     const auto doc = newDoc();
     ASSERT_EQ(doc->recordCount(), 3);

@@ -459,6 +459,21 @@ void CorvaneViewTest::filterBoxesShowTheirChoiceAndColumnsFitTheirFields() {
     QVERIFY(view()->table()->columnWidth(machine) >= box->widthFor(QStringLiteral("KV3-1")));
     QVERIFY(box->width() >= box->widthFor(QStringLiteral("KV3-1")));
     choose(box, QString());
+    // A value typed into a box (no list read) filters on Enter, and an
+    // emptied box lifts the condition.
+    const int all = model().rowCount();
+    FilterComboBox* typed = view()->filterBox(CKVTView::EqualsRow, machine);
+    QVERIFY(typed->isEditable());
+    typed->lineEdit()->selectAll();
+    QTest::keyClicks(typed->lineEdit(), QStringLiteral("KV3-2"));
+    QTest::keyClick(typed->lineEdit(), Qt::Key_Return);
+    QVERIFY(model().rowCount() > 0 && model().rowCount() < all);
+    QCOMPARE(columnTexts(model(), machine), QStringList(model().rowCount(), QStringLiteral("KV3-2")));
+    QCOMPARE(frame()->doc().query().equalsTexts.value(frame()->doc().fieldPosition(QStringLiteral("Machine"))),
+             QStringLiteral("KV3-2"));
+    typed->lineEdit()->clear();
+    QTest::keyClick(typed->lineEdit(), Qt::Key_Return);
+    QCOMPARE(model().rowCount(), all);
     // A column widened by hand keeps its width until the columns change;
     // then the new column at that index gets its own width.
     view()->table()->setColumnWidth(1, 600);
