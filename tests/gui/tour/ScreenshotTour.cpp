@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     ok = shoot(out, "details-form") && ok;
     frame->details()->close();
 
-    FieldChooserDlg chooser(app, main);
+    FieldChooserDlg chooser(app);
     chooser.move(200, 150);
     chooser.show();
     ok = shoot(out, "field-chooser") && ok;
