@@ -8,6 +8,7 @@
 #include "frame/CMDISplitterFrame.h"
 #include "frame/CMainFrame.h"
 #include "settings/AppSettings.h"
+#include "settings/CRegistry.h"
 #include "testdb/DatabaseTemplate.h"
 #include "viewdoc/CKVTDoc.h"
 #include "views/CKVTRecordDlg.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -625,6 +627,26 @@ void CorvaneViewTest::viewFileSavesAndReopens() {
     QCOMPARE(frame()->doc().query(), saved);
     QCOMPARE(model().rowCount(), rows);
     QCOMPARE(view()->filterBox(CKVTView::EqualsRow, column("Machine"))->currentText(), QStringLiteral("KV3-2"));
+
+    // Save As names the document and puts the file first in the recent files.
+    const QString renamed = env->path(QStringLiteral("renamed.kvt"));
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            dialog->selectFile(renamed);
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it
+        }
+    });
+    answer.start(20);
+    frame()->saveAs();
+    answer.stop();
+    QVERIFY(QFile::exists(renamed));
+    QCOMPARE(frame()->title(), QStringLiteral("renamed.kvt"));
+    QCOMPARE(app->mainFrame()->windowTitle(), QStringLiteral("renamed.kvt - Corvane-View"));
+    CRegistry recent(CRegistry::Root::CurrentUser);
+    recent.set_sub_key(QStringLiteral("Recent File List"));
+    QCOMPARE(recent.read_text(QStringLiteral("File1")), renamed);
+    QCOMPARE(recent.read_text(QStringLiteral("File2")), path);
 }
 
 void CorvaneViewTest::cleanupTestCase() {

@@ -16,10 +16,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QProcess>
 #include <QSplashScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+
+#include <tuple>
 
 using namespace corvane;
 using namespace corvane::gui;
@@ -32,6 +35,7 @@ private Q_SLOTS:
     void firstStartOpensOnANewDefaultDatabase();
     void aRegisteredDatabaseThatHasGoneAsks();
     void openDatabaseSwitchesTheDocuments();
+    void helpVersionAndUnknownOptionsNeedNoWindow();
 
 private:
     // Rejects every modal window that opens and keeps its title.
@@ -144,6 +148,36 @@ void FirstStartTest::openDatabaseSwitchesTheDocuments() {
     QCOMPARE(app.mainFrame()->activeFrame()->doc().recordCount(), 2);
     app.mainFrame()->close();
     app.ExitInstance();
+}
+
+void FirstStartTest::helpVersionAndUnknownOptionsNeedNoWindow() {
+    const QString program = QStringLiteral(CORVANE_BINARY_DIR "/src/gui/corvane-view");
+    const auto run = [&](const QStringList& arguments, bool display) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // --help and --version answer without a display at all.
+        if (!display) {
+            environment.remove(QStringLiteral("DISPLAY"));
+            environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        }
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        const bool finished = process.waitForFinished(30000);
+        return std::make_tuple(finished ? process.exitCode() : -1, QString::fromUtf8(process.readAllStandardOutput()),
+                               QString::fromUtf8(process.readAllStandardError()));
+    };
+    const auto [helpCode, help, helpErrors] = run({QStringLiteral("--help")}, false);
+    QCOMPARE(helpCode, 0);
+    QVERIFY2(help.startsWith(QStringLiteral("Usage: corvane-view")), qPrintable(help + helpErrors));
+    const auto [versionCode, version, versionErrors] = run({QStringLiteral("--version")}, false);
+    QCOMPARE(versionCode, 0);
+    QVERIFY2(version.startsWith(QStringLiteral("Corvane-View ")), qPrintable(version + versionErrors));
+    // An unknown option is named, and the program does not start.
+    const auto [unknownCode, unknownOut, unknown] = run({QStringLiteral("--colour"), QStringLiteral("/nosplash")}, true);
+    QCOMPARE(unknownCode, 2);
+    QVERIFY2(unknown.contains(QStringLiteral("unknown option --colour")), qPrintable(unknown));
+    QCOMPARE(unknownOut, QString());
 }
 
 QTEST_MAIN(FirstStartTest)
