@@ -11,6 +11,7 @@
 #include "viewdoc/Hint.h"
 #include "views/FilterComboBox.h"
 #include "views/ImportFeedback.h"
+#include "views/ListPreviewDlg.h"
 #include "views/ListPrinter.h"
 #include "views/TestListModel.h"
 
@@ -25,7 +26,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QSaveFile>
@@ -453,7 +453,7 @@ bool CKVTView::importFrom(const QString& path) {
 void CKVTView::OnFilePrint() {
     QPrintDialog dialog(&app_.printer(), this);
     if (dialog.exec() == QDialog::Accepted && confirmPageCount(app_.printer()))
-        print(app_.printer(), false);
+        print(app_.printer());
 }
 
 bool CKVTView::confirmPageCount(const QPrinter& printer) {
@@ -465,12 +465,10 @@ bool CKVTView::confirmPageCount(const QPrinter& printer) {
 }
 
 void CKVTView::OnFilePrintPreview() {
-    if (!confirmPageCount(app_.printer()))
-        return;
-    QPrintPreviewDialog preview(&app_.printer(), this);
-    preview.resize(1000, 800);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { print(*p, true); });
-    preview.exec();
+    // Pages are painted as they are shown: no question, however long the list.
+    ListPreviewDlg preview(doc_, *model_, app_.printer().pageLayout(), this);
+    if (preview.exec() == QDialog::Accepted)
+        OnFilePrint();
 }
 
 void CKVTView::OnExportPdf() {
@@ -490,16 +488,16 @@ bool CKVTView::printToPdf(const QString& path) {
     pdf.setOutputFormat(QPrinter::PdfFormat);
     pdf.setPageLayout(app_.printer().pageLayout());
     pdf.setOutputFileName(path);
-    print(pdf, false);
+    print(pdf);
     return QFileInfo(path).size() > 0;
 }
 
-int CKVTView::print(QPrinter& printer, bool preview) {
+int CKVTView::print(QPrinter& printer) {
     const ListPrinter list(doc_, *model_);
     const int pages = list.pageCount(printer);
     if (pages <= 2) {
         WaitCursor wait;
-        return list.print(printer, preview);
+        return list.print(printer);
     }
     QProgressDialog progress(printfFormat(builtinText(Str::PrintingPages), {pages}), tr("Cancel"), 0, pages, this);
     progress.setObjectName(QStringLiteral("printProgress"));
@@ -507,7 +505,7 @@ int CKVTView::print(QPrinter& printer, bool preview) {
     progress.setMinimumDuration(0);
     progress.setAutoClose(false);
     progress.setValue(0);
-    const int printed = list.print(printer, preview, [&progress](int page) {
+    const int printed = list.print(printer, [&progress](int page) {
         progress.setValue(page); // lets the window (and Cancel) respond
         return !progress.wasCanceled();
     });

@@ -56,7 +56,7 @@ public:
     bool printToPdf(const QString& path);
     // Prints with a progress window whose Cancel stops after the page in
     // hand; returns the number of pages printed.
-    int print(QPrinter& printer, bool preview);
+    int print(QPrinter& printer);
     // Before a long print: says how many pages and asks. Lists of up to
     // `pagesWithoutAsking` pages print without a question.
     static constexpr int pagesWithoutAsking = 200;

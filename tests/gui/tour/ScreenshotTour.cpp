@@ -15,12 +15,11 @@
 #include "views/CKVTView.h"
 #include "views/FieldChooserDlg.h"
 #include "views/FilterComboBox.h"
-#include "views/ListPrinter.h"
+#include "views/ListPreviewDlg.h"
 #include "views/TestListModel.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QTableView>
@@ -101,10 +100,7 @@ int main(int argc, char** argv) {
     });
     app.OnAppAbout();
 
-    QPrintPreviewDialog preview(&app.printer());
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, view,
-                     [view](QPrinter* printer) { view->print(*printer, true); });
-    preview.resize(1100, 900);
+    ListPreviewDlg preview(frame->doc(), *view->model(), app.printer().pageLayout());
     preview.move(60, 30);
     preview.show();
     ok = shoot(out, "print-preview") && ok;

@@ -9,6 +9,7 @@
 #include "testdb/DatabaseTemplate.h"
 #include "testdb/SampleTests.h"
 #include "views/CKVTView.h"
+#include "views/ListPreviewDlg.h"
 #include "views/TestListModel.h"
 
 #include <QAbstractButton>
@@ -18,6 +19,9 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
 
@@ -30,6 +34,7 @@ private Q_SLOTS:
     void initTestCase();
     void aLongPrintAsksFirst();
     void cancelStopsALongPrint();
+    void previewPaintsOnlyThePagesShown();
     void cleanupTestCase();
 
 private:
@@ -93,7 +98,7 @@ void LongListTest::cancelStopsALongPrint() {
         }
     });
     cancel.start(0);
-    const int pages = view()->print(printer, false);
+    const int pages = view()->print(printer);
     cancel.stop();
     QCOMPARE(shownMaximum, 102);
     QVERIFY2(pages >= 2 && pages < 102, qPrintable(QString::number(pages)));
@@ -101,6 +106,33 @@ void LongListTest::cancelStopsALongPrint() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r"), qsizetype(pages));
+}
+
+void LongListTest::previewPaintsOnlyThePagesShown() {
+    QPageLayout layout = app->printer().pageLayout();
+    layout.setOrientation(QPageLayout::Portrait);
+    ListPreviewDlg preview(app->mainFrame()->activeFrame()->doc(), *view()->model(), layout);
+    QCOMPARE(preview.pageCount(), 102);
+    QCOMPARE(preview.shownPage(), 0);
+    const auto inked = [](const QImage& image) {
+        int dark = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        return dark;
+    };
+    QVERIFY(inked(preview.picture()) > 500);
+    // Next goes on by one page; the last page is painted when it is asked for.
+    preview.findChild<QToolButton*>(QStringLiteral("nextPage"))->click();
+    QCOMPARE(preview.shownPage(), 1);
+    auto* number = preview.findChild<QSpinBox*>(QStringLiteral("pageNumber"));
+    QCOMPARE(number->maximum(), 102);
+    number->setValue(102);
+    QCOMPARE(preview.shownPage(), 101);
+    QVERIFY(inked(preview.picture()) > 500);
+    // Print... ends the preview for the print command.
+    QTimer::singleShot(0, &preview, [&preview] { preview.findChild<QPushButton*>(QStringLiteral("printButton"))->click(); });
+    QCOMPARE(preview.exec(), int(QDialog::Accepted));
 }
 
 void LongListTest::cleanupTestCase() {
