@@ -301,14 +301,17 @@ QStringList CKVTDoc::widest_cell_texts(int position, int count) const {
 QStringList CKVTDoc::filter_list_values(int position, int limit) const {
     if (position < 0 || position >= fieldCount())
         return {};
-    const FieldDescription& field = fields_[static_cast<std::size_t>(position)];
+    return read_filter_list(db_, fields_[static_cast<std::size_t>(position)], limit);
+}
+
+QStringList CKVTDoc::read_filter_list(TestDatabase& db, const FieldDescription& field, int limit) {
     // The classes are read as the view yields them; other fields straight
     // from the table, unless the view adds them.
     const bool fromView = field.name == u"NAS_Class" || field.name == u"AS4059" ||
-                          !db_.hasColumn(logTable, field.name);
+                          !db.hasColumn(logTable, field.name);
     const QString column = quoteIdentifier(field.name);
     // The values of the newest tests, at most `limit`, in the column's order.
-    QSqlQuery q = db_.exec(QStringLiteral("SELECT \"v\" FROM (SELECT ") + column +
+    QSqlQuery q = db.exec(QStringLiteral("SELECT \"v\" FROM (SELECT ") + column +
                                QStringLiteral(" AS \"v\", max(\"ID\") AS \"newest\" FROM ") +
                                (fromView ? QStringLiteral("\"qryLog\"") : QStringLiteral("\"Log\"")) +
                                QStringLiteral(" WHERE ") + column + QStringLiteral(" IS NOT NULL GROUP BY ") + column +

@@ -98,6 +98,10 @@ public:
     // tests (by ID); any other value can still be typed into the box.
     static constexpr int filterListLimit = 5000;
     QStringList filter_list_values(int position, int limit = filterListLimit) const;
+    // The same list read through `db`: a connection of its own lets a
+    // worker thread read it while the window stays responsive.
+    static QStringList read_filter_list(TestDatabase& db, const FieldDescription& field,
+                                        int limit = filterListLimit);
     // The cell texts of the listed tests whose stored values are the longest
     // (at most `count`), found by the database: with the first rows they
     // give a column's width without reading every test.

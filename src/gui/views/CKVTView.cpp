@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +34,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QTableView>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -50,6 +52,12 @@ public:
 };
 
 const char* const rowLabels[] = {"  =", ">,=", "<,="};
+
+// A filter list as a worker read it.
+struct LoadedList {
+    QStringList values;
+    QString error;
+};
 
 CKVTDoc::FilterRow docRow(CKVTView::FilterRow row) {
     switch (row) {
@@ -142,6 +150,8 @@ void CKVTView::buildColumns() {
     model_->setChosenFields(app_.listViewFields);
     const QList<int>& positions = model_->columnPositions();
     values_.assign(static_cast<std::size_t>(positions.size()), std::nullopt);
+    loading_.assign(values_.size(), false);
+    ++listGeneration_;
     widths_.clear();
     const QFontMetrics fm = table_->horizontalHeader()->fontMetrics();
     for (int c = 0; c < positions.size(); ++c) {
@@ -165,8 +175,10 @@ void CKVTView::buildColumns() {
             }
             box->setVisible(!hidden);
             connect(box, &FilterComboBox::aboutToDropDown, this, [this, box, c] {
-                if (box->count() <= 1 || !values_[static_cast<std::size_t>(c)])
+                if (values_[static_cast<std::size_t>(c)])
                     fillFilterList(box, c);
+                else
+                    loadFilterList(c);
             });
             connect(box, &QComboBox::activated, this,
                     [this, box, c, r] { onFilterChosen(static_cast<FilterRow>(r), c, box); });
@@ -209,18 +221,50 @@ void CKVTView::computeWidths(bool keepUserWidths) {
     placeFilterBoxes();
 }
 
-void CKVTView::fillFilterList(FilterComboBox* box, int column) {
-    auto& values = values_[static_cast<std::size_t>(column)];
-    if (!values) {
-        const int position = model_->columnPositions()[column];
-        try {
-            WaitCursor wait;
-            values = doc_.filter_list_values(position);
-        } catch (const DatabaseError& e) {
-            QMessageBox::warning(this, builtinText(Str::ApplicationTitle), e.text());
-            values = QStringList();
+void CKVTView::loadFilterList(int column) {
+    const auto c = static_cast<std::size_t>(column);
+    if (values_[c] || loading_[c])
+        return;
+    loading_[c] = true;
+    const FieldDescription field = doc_.fields()[static_cast<std::size_t>(model_->columnPositions()[column])];
+    const QString path = app_.database.path();
+    auto* watcher = new QFutureWatcher<LoadedList>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, c, column, generation = listGeneration_] {
+        watcher->deleteLater();
+        if (generation != listGeneration_)
+            return;
+        const LoadedList list = watcher->result();
+        loading_[c] = false;
+        if (!list.error.isEmpty())
+            QMessageBox::warning(this, builtinText(Str::ApplicationTitle), list.error);
+        values_[c] = list.values;
+        for (FilterComboBox* box : boxes_[c]) {
+            const bool open = box->view()->isVisible();
+            fillFilterList(box, column);
+            // An open list shows its values at their size.
+            if (open) {
+                box->hidePopup();
+                box->showPopup();
+            }
         }
-    }
+    });
+    watcher->setFuture(QtConcurrent::run([path, field] {
+        LoadedList list;
+        try {
+            TestDatabase db;
+            db.open(path, TestDatabase::Access::ReadOnly);
+            list.values = CKVTDoc::read_filter_list(db, field);
+        } catch (const DatabaseError& e) {
+            list.error = e.text();
+        }
+        return list;
+    }));
+}
+
+void CKVTView::fillFilterList(FilterComboBox* box, int column) {
+    const auto& values = values_[static_cast<std::size_t>(column)];
+    if (!values)
+        return;
     const QString previous = box->currentText();
     const QSignalBlocker block(box);
     box->clear();
@@ -246,6 +290,8 @@ void CKVTView::fillFilterList(FilterComboBox* box, int column) {
 
 void CKVTView::prepareFilterLists() {
     std::fill(values_.begin(), values_.end(), std::nullopt);
+    std::fill(loading_.begin(), loading_.end(), false);
+    ++listGeneration_;
     for (auto& set : boxes_) {
         for (FilterComboBox* box : set) {
             const QString chosen = box->currentText();

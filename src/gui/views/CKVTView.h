@@ -79,6 +79,10 @@ private:
     // choices; `keepUserWidths` keeps columns the user made wider.
     void computeWidths(bool keepUserWidths);
     void prepareFilterLists();
+    // Reads the list of a column on a worker thread, through a connection
+    // of its own, so that a large table never stalls the window; the boxes
+    // of the column fill when it is there.
+    void loadFilterList(int column);
     void fillFilterList(FilterComboBox* box, int column);
     void onFilterChosen(FilterRow row, int column, FilterComboBox* box);
     void onHeaderClicked(int column);
@@ -95,6 +99,9 @@ private:
     std::array<QLabel*, 3> labels_{};
     std::vector<std::array<FilterComboBox*, 3>> boxes_;
     std::vector<std::optional<QStringList>> values_;
+    std::vector<bool> loading_;
+    // Counts the times the lists were dropped; a list read before is not used.
+    int listGeneration_ = 0;
     QList<int> widths_;
     QString importFile_;
     bool shown_ = false;

@@ -11,6 +11,8 @@
 
 #include <QFile>
 
+#include <future>
+
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -211,6 +213,15 @@ TEST_F(CKVTDocTest, LongFilterListsOfferTheNewestValues) {
     EXPECT_EQ(doc->filter_list_values(machine, 2), (QStringList{"", "Pump", "Tank"}));
     const int number = doc->fieldPosition("TestNumber");
     EXPECT_EQ(doc->filter_list_values(number, 2), (QStringList{"", "10", "100"}));
+    // The same list, read on a thread of its own through its own connection.
+    const FieldDescription field = doc->fields()[static_cast<std::size_t>(machine)];
+    const QString path = t.db.path();
+    auto list = std::async(std::launch::async, [path, field] {
+        TestDatabase db;
+        db.open(path, TestDatabase::Access::ReadOnly);
+        return CKVTDoc::read_filter_list(db, field, 1);
+    });
+    EXPECT_EQ(list.get(), (QStringList{"", "Tank"}));
 }
 
 TEST_F(CKVTDocTest, WidestCellTextsOfTheListedTests) {

@@ -112,9 +112,10 @@ QString storedReference(TestDatabase& db, qint64 id) {
 
 void choose(FilterComboBox* box, const QString& text) {
     QVERIFY(box);
+    // The list is read on a worker thread.
     Q_EMIT box->aboutToDropDown();
+    QTRY_VERIFY2(box->findText(text) >= 0, qPrintable(text));
     const int index = box->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text));
     box->setCurrentIndex(index);
     Q_EMIT box->activated(index);
 }
@@ -454,6 +455,13 @@ void CorvaneViewTest::fieldChooserAppendsAndRemoves() {
 }
 
 void CorvaneViewTest::filterBoxesShowTheirChoiceAndColumnsFitTheirFields() {
+    // Dropping a box down returns at once; a worker reads the list.
+    FilterComboBox* dates = view()->filterBox(CKVTView::FromRow, column("DateTime"));
+    Q_EMIT dates->aboutToDropDown();
+    QCOMPARE(dates->count(), 1);
+    QTRY_VERIFY(dates->count() > 1);
+    QCOMPARE(dates->itemText(1), app->database.scalar(QStringLiteral("SELECT min(DateTime) FROM Log")).toString());
+
     // A long choice widens its column so that the box shows all of it.
     const int machine = column("Machine");
     FilterComboBox* box = view()->filterBox(CKVTView::EqualsRow, machine);
@@ -631,10 +639,17 @@ void CorvaneViewTest::viewFileSavesAndReopens() {
     // Save As names the document and puts the file first in the recent files.
     const QString renamed = env->path(QStringLiteral("renamed.kvt"));
     QTimer answer;
+    QString suggested;
     connect(&answer, &QTimer::timeout, this, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); dialog && suggested.isEmpty())
+            suggested = dialog->selectedFiles().value(0);
+        // The dialog may still be reading its folder: accept only once it
+        // holds the name.
         if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            dialog->selectFile(renamed);
-            static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it
+            if (dialog->selectedFiles().value(0) != renamed)
+                dialog->selectFile(renamed);
+            else
+                static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it
         }
     });
     answer.start(20);
@@ -642,6 +657,7 @@ void CorvaneViewTest::viewFileSavesAndReopens() {
     answer.stop();
     QVERIFY(QFile::exists(renamed));
     QCOMPARE(frame()->title(), QStringLiteral("renamed.kvt"));
+    QCOMPARE(suggested, env->path(QStringLiteral("pumps.kvt")));
     QCOMPARE(app->mainFrame()->windowTitle(), QStringLiteral("renamed.kvt - Corvane-View"));
     CRegistry recent(CRegistry::Root::CurrentUser);
     recent.set_sub_key(QStringLiteral("Recent File List"));
