@@ -9,6 +9,7 @@
 #include "text/Str.h"
 #include "viewdoc/CKVTDoc.h"
 #include "viewdoc/Hint.h"
+#include "views/DateFilterPicker.h"
 #include "views/FilterComboBox.h"
 #include "views/ImportFeedback.h"
 #include "views/ListPreviewDlg.h"
@@ -184,6 +185,10 @@ void CKVTView::buildColumns() {
                     [this, box, c, r] { onFilterChosen(static_cast<FilterRow>(r), c, box); });
             connect(box->lineEdit(), &QLineEdit::returnPressed, this,
                     [this, box, c, r] { onFilterChosen(static_cast<FilterRow>(r), c, box); });
+            if (r != EqualsRow &&
+                doc_.fields()[static_cast<std::size_t>(positions[c])].type == ColumnType::Date)
+                attachDatePicker(box, r == FromRow ? DateBound::From : DateBound::To,
+                                 [this, box, c, r] { onFilterChosen(static_cast<FilterRow>(r), c, box); });
             set[static_cast<std::size_t>(r)] = box;
         }
         boxes_.push_back(set);

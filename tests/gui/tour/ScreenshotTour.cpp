@@ -1,7 +1,7 @@
 // corvane_screenshot_tour OUTDIR [ICON-THEME]: starts the program as
 // configured by the environment (settings home, database) and saves
 // pictures of the splash, the main window with its list, an open filter box,
-// a filtered list, the details form, the field chooser, the views without
+// a filtered list, the date picker, the details form, the field chooser, the views without
 // document tabs, the About box and the print preview. With ICON-THEME the
 // desktop's icon theme is that one (none otherwise). Run by
 // tools/screenshots.sh under Xvfb.
@@ -18,8 +18,10 @@
 #include "views/ListPreviewDlg.h"
 #include "views/TestListModel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QScreen>
 #include <QTableView>
@@ -77,6 +79,12 @@ int main(int argc, char** argv) {
     ok = shoot(out, "filtered-list") && ok;
     box->setCurrentIndex(0);
     Q_EMIT box->activated(0);
+
+    const int date = view->model()->columnPositions().indexOf(frame->doc().fieldPosition(QStringLiteral("DateTime")));
+    FilterComboBox* from = view->filterBox(CKVTView::FromRow, date);
+    from->lineEdit()->findChild<QAction*>(QStringLiteral("pickDate"))->trigger();
+    ok = shoot(out, "date-picker") && ok;
+    from->findChild<QWidget*>(QStringLiteral("datePicker"))->close();
 
     frame->OnDetails();
     frame->details()->move(300, 120);

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -484,6 +485,36 @@ void CorvaneViewTest::filterBoxesShowTheirChoiceAndColumnsFitTheirFields() {
     typed->lineEdit()->clear();
     QTest::keyClick(typed->lineEdit(), Qt::Key_Return);
     QCOMPARE(model().rowCount(), all);
+    // The from and to boxes of a date column have a calendar; the day
+    // picked filters from its first to its last second.
+    const int date = column("DateTime");
+    FilterComboBox* from = view()->filterBox(CKVTView::FromRow, date);
+    FilterComboBox* to = view()->filterBox(CKVTView::ToRow, date);
+    QVERIFY(!view()->filterBox(CKVTView::EqualsRow, date)->lineEdit()->findChild<QAction*>(QStringLiteral("pickDate")));
+    const auto pickDay = [](FilterComboBox* box, QDate day) {
+        QAction* pick = box->lineEdit()->findChild<QAction*>(QStringLiteral("pickDate"));
+        QVERIFY(pick);
+        pick->trigger();
+        auto* calendar = box->findChild<QCalendarWidget*>(QStringLiteral("datePicker"));
+        QVERIFY(calendar && calendar->isVisible());
+        Q_EMIT calendar->clicked(day);
+        QVERIFY(!calendar->isVisible());
+    };
+    const auto storedCount = [&](const char* condition) {
+        return app->database.scalar(QStringLiteral("SELECT count(*) FROM Log WHERE ") + QLatin1String(condition))
+            .toInt();
+    };
+    pickDay(from, QDate(2026, 3, 10));
+    QCOMPARE(from->currentText(), QStringLiteral("2026-03-10 00:00:00"));
+    QCOMPARE(model().rowCount(), storedCount("DateTime >= '2026-03-10 00:00:00'"));
+    pickDay(to, QDate(2026, 3, 10));
+    QCOMPARE(to->currentText(), QStringLiteral("2026-03-10 23:59:59"));
+    QCOMPARE(model().rowCount(), storedCount("DateTime BETWEEN '2026-03-10 00:00:00' AND '2026-03-10 23:59:59'"));
+    QVERIFY(model().rowCount() > 0);
+    choose(from, QString());
+    choose(to, QString());
+    QCOMPARE(model().rowCount(), all);
+
     // A column widened by hand keeps its width until the columns change;
     // then the new column at that index gets its own width.
     view()->table()->setColumnWidth(1, 600);
