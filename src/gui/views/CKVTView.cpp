@@ -240,8 +240,12 @@ void CKVTView::loadFilterList(int column) {
             return;
         const LoadedList list = watcher->result();
         loading_[c] = false;
-        if (!list.error.isEmpty())
-            QMessageBox::warning(this, builtinText(Str::ApplicationTitle), list.error);
+        // The list arrives at no particular moment: a failure is told in the
+        // status bar, not in a window, and the next drop-down tries again.
+        if (!list.error.isEmpty()) {
+            Q_EMIT statusMessage(list.error);
+            return;
+        }
         values_[c] = list.values;
         for (FilterComboBox* box : boxes_[c]) {
             const bool open = box->view()->isVisible();
