@@ -33,6 +33,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolBar>
@@ -167,10 +168,27 @@ private:
 
     std::unique_ptr<test::TestEnvironment> env;
     std::unique_ptr<App> app;
+    // Bounds every wait on a window no step of a test expected: one left
+    // open for ten seconds is named in the log and closed.
+    QTimer watchdog;
+    QPointer<QWidget> lastModal;
+    int modalTicks = 0;
     QString upload;
 };
 
 void CorvaneViewTest::initTestCase() {
+    connect(&watchdog, &QTimer::timeout, this, [this] {
+        QWidget* modal = QApplication::activeModalWidget();
+        modalTicks = modal && modal == lastModal ? modalTicks + 1 : 0;
+        lastModal = modal;
+        if (modal && modalTicks >= 20) {
+            const auto* box = qobject_cast<QMessageBox*>(modal);
+            qWarning("closing a window no test step expected: %s %s", modal->metaObject()->className(),
+                     box ? qPrintable(box->text()) : "");
+            modal->close();
+        }
+    });
+    watchdog.start(500);
     env = std::make_unique<test::TestEnvironment>();
     env->setEnv("TZ", "UTC");
     tzset();
@@ -674,13 +692,13 @@ void CorvaneViewTest::viewFileSavesAndReopens() {
     connect(&answer, &QTimer::timeout, this, [&] {
         if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); dialog && suggested.isEmpty())
             suggested = dialog->selectedFiles().value(0);
-        // The dialog may still be reading its folder: accept only once it
-        // holds the name.
+        // Typed into the name box, as a person would; the dialog's own
+        // selection may still change while it reads its folder.
         if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            if (dialog->selectedFiles().value(0) != renamed)
-                dialog->selectFile(renamed);
-            else
-                static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(renamed);
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it
         }
     });
     answer.start(20);
