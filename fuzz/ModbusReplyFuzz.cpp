@@ -1,11 +1,14 @@
 // Feeds arbitrary bytes to the reply parsers of the three Modbus transports,
-// as answers to one of a few requests (chosen by the first byte): the serial
-// collector's early-end rule and judgement, RTU frames over TCP, and Modbus
-// TCP. A reply judged good must carry exactly the registers asked for.
+// as answers to one of a few requests (chosen by the first byte): the RTU
+// reply collector as the serial line fills it (in parts whose sizes the
+// second byte chooses) and as RTU over TCP fills it (what it still lacks at a
+// time), and Modbus TCP. A reply judged good must carry exactly the
+// registers asked for.
 
 #include "comms/MbapFraming.h"
 #include "comms/ModbusRequest.h"
 #include "comms/RtuFraming.h"
+#include "comms/RtuReplyCollector.h"
 
 #include <algorithm>
 #include <array>
@@ -33,29 +36,32 @@ void expectSound(const ModbusRequest& request, ModbusOutcome outcome, std::span<
         __builtin_trap();
 }
 
-void serial(const ModbusRequest& request, std::span<const std::uint8_t> bytes) {
-    std::vector<std::uint8_t> held;
-    for (const std::uint8_t b : bytes) {
-        held.push_back(b);
-        held.erase(held.begin(), std::find_if(held.begin(), held.end(), [](std::uint8_t x) { return x != 0; }));
-        if (RtuFraming::isComplete(request, held))
+void judged(const ModbusRequest& request, const RtuReplyCollector& collector) {
+    std::vector<std::uint8_t> reply;
+    const ModbusOutcome outcome = collector.judge(reply);
+    expectSound(request, outcome, reply);
+}
+
+void serial(const ModbusRequest& request, std::size_t part, std::span<const std::uint8_t> bytes) {
+    RtuReplyCollector collector(request);
+    while (!bytes.empty() && !collector.full()) {
+        const std::size_t n = std::min(bytes.size(), std::min(part, collector.room()));
+        if (collector.take(bytes.first(n)))
             break;
+        bytes = bytes.subspan(n);
     }
-    const ModbusOutcome outcome = RtuFraming::judge(request, held);
-    if (outcome == ModbusOutcome::Good)
-        expectSound(request, outcome, std::span(held).first(held.size() - 2));
+    judged(request, collector);
 }
 
 void rtuOverTcp(const ModbusRequest& request, std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < RtuFraming::headSize)
-        return;
-    const std::size_t total = RtuFraming::headSize + RtuFraming::restAfterHead(request, bytes);
-    if (bytes.size() < total)
-        return;
-    const auto frame = bytes.first(total);
-    const ModbusOutcome outcome = RtuFraming::judge(request, frame);
-    if (outcome == ModbusOutcome::Good)
-        expectSound(request, outcome, frame.first(frame.size() - 2));
+    RtuReplyCollector collector(request);
+    while (const std::size_t missing = std::min(collector.missing(), collector.room())) {
+        if (bytes.size() < missing)
+            return; // the socket would time out
+        collector.take(bytes.first(missing));
+        bytes = bytes.subspan(missing);
+    }
+    judged(request, collector);
 }
 
 void mbap(const ModbusRequest& request, std::span<const std::uint8_t> bytes) {
@@ -71,11 +77,12 @@ void mbap(const ModbusRequest& request, std::span<const std::uint8_t> bytes) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0)
+    if (size < 2)
         return 0;
     const ModbusRequest& request = requests[data[0] % requests.size()];
-    const std::span<const std::uint8_t> bytes(data + 1, size - 1);
-    serial(request, bytes);
+    const std::size_t part = std::size_t{data[1]} + 1;
+    const std::span<const std::uint8_t> bytes(data + 2, size - 2);
+    serial(request, part, bytes);
     rtuOverTcp(request, bytes);
     mbap(request, bytes);
     return 0;

@@ -7,8 +7,9 @@ the build finds the package, the tests pass, and a fresh machine fails. This
 check maps what the run really used to its owning packages and compares them
 with the named packages and everything their Depends pull in:
 
-  - every absolute path in the build's CMake cache (found packages, programs,
-    libraries, include folders);
+  - the packages and programs CMake found (its cache), the files the
+    configure step read, the libraries and tools the build rules name, and
+    every header the compiler opened (ninja's dependency log);
   - every shared library the built programs load (ldd);
   - every Python module file that the test run's interpreters loaded (recorded
     by tools/pytrace/sitecustomize.py into --py-trace).
@@ -63,44 +64,62 @@ def essential_packages():
     return {line.split()[0] for line in out.splitlines() if line.endswith(" yes")}
 
 
-def owners(path):
-    """The packages that own path, trying the merged-/usr spellings too."""
-    candidates = [path]
-    if path.startswith("/usr/"):
-        candidates.append(path[len("/usr"):])
-    else:
-        candidates.append("/usr" + path)
-    real = os.path.realpath(path)
-    if real != path:
-        candidates.append(real)
-    for candidate in candidates:
-        result = subprocess.run(["dpkg-query", "-S", candidate], capture_output=True, text=True)
-        if result.returncode != 0:
-            continue
-        found = set()
-        for line in result.stdout.splitlines():
-            packages, owned = line.rsplit(": ", 1)
-            if owned.strip() != candidate:
-                continue
-            for package in packages.split(","):
-                found.add(package.strip().split(":", 1)[0])
-        if found:
-            return found
-    return set()
+class PackageIndex:
+    """Which installed packages own a path, read once from dpkg's file lists
+    (one dpkg-query per path is far too slow for the build's headers)."""
+
+    def __init__(self, info_dir=Path("/var/lib/dpkg/info")):
+        self._owners = {}
+        for listing in info_dir.glob("*.list"):
+            package = listing.name[:-len(".list")].split(":", 1)[0]
+            for line in listing.read_text(encoding="utf-8", errors="replace").splitlines():
+                self._owners.setdefault(line, set()).add(package)
+
+    def owners(self, path):
+        """The packages that own path, trying the merged-/usr spellings too."""
+        alternate = path[len("/usr"):] if path.startswith("/usr/") else "/usr" + path
+        for candidate in (path, alternate, os.path.realpath(path)):
+            found = self._owners.get(candidate)
+            if found:
+                return found
+        return set()
 
 
 def cmake_cache_paths(build):
+    """The packages CMake found (their config folders) and the programs it
+    chose. Libraries merely probed for (FindOpenGL's EGL and GLU, say) are
+    left to the link lines: a probe that finds nothing does not fail."""
     paths = set()
     cache = build / "CMakeCache.txt"
     for line in cache.read_text(encoding="utf-8", errors="replace").splitlines():
-        match = re.match(r"^[A-Za-z0-9_.+-]+:(PATH|FILEPATH|STRING|UNINITIALIZED)=(/.+)$", line)
+        match = re.match(r"^([A-Za-z0-9_.+-]+):(PATH|FILEPATH)=(/.+)$", line)
         if not match:
             continue
-        for value in match.group(2).split(";"):
-            if value.startswith("/") and not value.startswith(str(build)) \
-                    and not value.startswith(str(ROOT)) and os.path.exists(value):
-                paths.add(value)
+        name, kind, value = match.groups()
+        if kind == "PATH" and not name.endswith("_DIR"):
+            continue
+        if kind == "FILEPATH" and not (os.path.isfile(value) and os.access(value, os.X_OK)):
+            continue
+        if not value.startswith((str(build), str(ROOT))) and os.path.exists(value):
+            paths.add(value)
     return paths
+
+
+def ninja_paths(build):
+    """What the build itself read: the CMake files the configure step
+    included, the libraries and tools its rules name, and every header the
+    compiler opened (ninja's dependency log)."""
+    paths = set()
+    for ninja_file in build.glob("*.ninja"):
+        text = ninja_file.read_text(encoding="utf-8", errors="replace")
+        for match in re.finditer(r"(?:^|[\s=])(?:-I|-isystem )?(/(?:usr|lib|bin|etc)/[^\s;:\"$]+)", text):
+            paths.add(match.group(1))
+    deps = subprocess.run(["ninja", "-C", str(build), "-t", "deps"],
+                          check=True, capture_output=True, text=True).stdout
+    for line in deps.splitlines():
+        if line.startswith((" ", "\t")) and line.strip().startswith("/"):
+            paths.add(os.path.normpath(line.strip()))
+    return {p for p in paths if os.path.exists(p)}
 
 
 def elf_files(build):
@@ -136,7 +155,8 @@ def main():
     args = parser.parse_args()
     build = args.build.resolve()
 
-    sources = [("CMake cache", cmake_cache_paths(build)), ("ldd", loaded_libraries(build))]
+    sources = [("CMake cache", cmake_cache_paths(build)), ("build", ninja_paths(build)),
+               ("ldd", loaded_libraries(build))]
     if args.py_trace:
         traced = traced_python_files(args.py_trace)
         if not traced:
@@ -147,11 +167,12 @@ def main():
 
     # A path is covered when one of its owners is installed by the list; a
     # folder such as /usr/include has many owners and any listed one will do.
+    index = PackageIndex()
     allowed = depends_closure(named_packages()) | essential_packages()
     checked = uncovered = 0
     for source, paths in sources:
         for path in sorted(paths):
-            packages = owners(path)
+            packages = index.owners(path)
             if not packages:
                 continue
             checked += 1

@@ -38,6 +38,8 @@ bool openDatabase(CommandContext& ctx, TestDatabase& db) {
     AppSettings settings;
     CliUi ui(ctx, false);
     TestDatabaseLocator(settings, ui).open_test_database(db);
+    if (const QString report = settings.takeErrorReport(); !report.isEmpty())
+        ctx.err << ctx.program << ": warning: " << report << Qt::endl;
     if (!db.isOpen())
         ctx.fail(QStringLiteral("no test database; give one with --database PATH or make one "
                                 "with 'corvane db init PATH'"));

@@ -17,6 +17,7 @@ enum ExitCode : int {
     ExitFailure = 1,
     ExitUsage = 2,
     ExitNoInstrument = 3,
+    ExitImportIncomplete = 4, // some lines were not stored (rejected or malformed)
 };
 
 struct CommandContext {

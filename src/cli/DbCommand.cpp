@@ -68,7 +68,7 @@ int upgrade(CommandContext& ctx, const QStringList& args) {
         "Carry the tests of a database of an earlier layout into a new, empty test database."));
     parser.addPositionalArgument(QStringLiteral("OLD"), QStringLiteral("The database to read."));
     parser.addPositionalArgument(QStringLiteral("NEW"),
-                                 QStringLiteral("A current test database without tests."));
+                                 QStringLiteral("A current test database without tests, or a file to make."));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Do not ask first."));
     parser.addOption(yes);
     if (const auto exit = ctx.parse(parser, QStringLiteral("db upgrade"), args))
@@ -77,9 +77,9 @@ int upgrade(CommandContext& ctx, const QStringList& args) {
     if (paths.size() != 2)
         return ctx.fail(QStringLiteral("db upgrade takes OLD and NEW"), ExitUsage);
     CliUi ui(ctx, parser.isSet(yes));
-    const bool ok = upgrade_database(paths[0], paths[1], ui);
+    const UpgradeOutcome outcome = upgrade_database(paths[0], paths[1], ui);
     ctx.out << "log: " << upgradeLogPath() << Qt::endl;
-    return ok ? ExitOk : ExitFailure;
+    return outcome == UpgradeOutcome::Done ? ExitOk : ExitFailure;
 }
 
 } // namespace

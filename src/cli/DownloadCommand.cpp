@@ -2,7 +2,9 @@
 // test database as the remote-control window's Download button does, and
 // prints message 195. A link that stays lost longer than --timeout ends the
 // command with exit code 3; running it again completes the download, the
-// import skipping the tests already stored.
+// import skipping the tests already stored. A download that did not store
+// every test of the log ends with exit code 1 and says why; the
+// instrument's `last_download` then stays, so --new offers the tests again.
 
 #include "CliConnection.h"
 #include "CliDatabase.h"
@@ -16,6 +18,7 @@
 #include "instruments/kvt3mb.h"
 #include "instruments/wqnmb.h"
 #include "testdb/DatabaseError.h"
+#include "text/Str.h"
 
 #include <QCommandLineParser>
 
@@ -69,8 +72,16 @@ Family makeFamily(int model, const std::shared_ptr<Crmb>& mb, RecordImporter& im
 
 int runDownload(CommandContext& ctx, const QStringList& args) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Download the log of the instrument on a port into the test database."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Download the log of the instrument on a port into the test database.\n\n"
+        "Exit codes:\n"
+        "  0  every test of the log is in the database\n"
+        "  1  not every test was stored: the log could not be read to its end, data.csv could\n"
+        "     not be written, or the database refused tests; the instrument's last download\n"
+        "     time is kept, so --new offers the same tests again. Also: the instrument keeps\n"
+        "     no log (a YFE), or the database could not be opened\n"
+        "  2  wrong usage\n"
+        "  3  no instrument answered, or the link was lost and did not come back"));
     const ConnectionOptions connection;
     connection.addTo(parser);
     const QCommandLineOption newOnly(QStringLiteral("new"),
@@ -108,6 +119,7 @@ int runDownload(CommandContext& ctx, const QStringList& args) {
     LogDownload& download = *family.download;
 
     bool started = false;
+    bool synced = false;
     auto lastContact = Clock::now();
     QString shown;
     try {
@@ -115,6 +127,7 @@ int runDownload(CommandContext& ctx, const QStringList& args) {
             try {
                 if (!started) {
                     family.instrument->sync(family.readDirection);
+                    synced = true;
                     started = download.start(parser.isSet(newOnly));
                 } else {
                     download.tick();
@@ -133,6 +146,8 @@ int runDownload(CommandContext& ctx, const QStringList& args) {
                 std::this_thread::sleep_for(100ms);
                 continue;
             }
+            if (synced && !started && !download.offered())
+                return ctx.fail(QStringLiteral("download: ") + builtinText(Str::NoLogToDownload));
             if (download.status() != shown && !download.status().isEmpty()) {
                 shown = download.status();
                 ctx.err << '\r' << shown.leftJustified(40) << Qt::flush;
@@ -145,7 +160,7 @@ int runDownload(CommandContext& ctx, const QStringList& args) {
     } catch (const DatabaseError& e) {
         return ctx.fail(QStringLiteral("download: ") + e.text());
     }
-    return ExitOk;
+    return download.outcome() == LogDownload::Outcome::Complete ? ExitOk : ExitFailure;
 }
 
 } // namespace corvane::cli

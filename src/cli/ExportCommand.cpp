@@ -12,7 +12,13 @@
 #include "viewdoc/FilterQueryBuilder.h"
 
 #include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <optional>
+
+#include <unistd.h>
 
 namespace corvane::cli {
 namespace {
@@ -41,6 +47,36 @@ bool addCondition(const QString& condition, const std::vector<FieldDescription>&
         }
     }
     return false;
+}
+
+// Writes `bytes` to an open device; false when the system refused a part.
+bool writeAll(QFileDevice& device, const QByteArray& bytes) {
+    return device.write(bytes) == bytes.size() && device.flush();
+}
+
+// Standard output, or FILE: a regular (or new) file is replaced as a whole
+// only once everything is written; anything else (a device, a pipe) is
+// written directly, never renamed over. An empty text on failure, else the
+// system's reason.
+QString writeExport(const QByteArray& bytes, const std::optional<QString>& path) {
+    if (!path) {
+        QFile standardOutput;
+        if (!standardOutput.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+            !writeAll(standardOutput, bytes))
+            return QStringLiteral("standard output: ") + standardOutput.errorString();
+        return {};
+    }
+    const QFileInfo info(*path);
+    if (info.exists() && !info.isFile()) {
+        QFile file(*path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeAll(file, bytes))
+            return *path + QStringLiteral(": ") + file.errorString();
+        return {};
+    }
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || !writeAll(file, bytes) || !file.commit())
+        return *path + QStringLiteral(": ") + file.errorString();
+    return {};
 }
 
 } // namespace
@@ -83,14 +119,11 @@ int runExport(CommandContext& ctx, const QStringList& args) {
         }
         const QByteArray text =
             RecordExporter::export_records(db, FilterQueryBuilder(fields).build(query)).toUtf8();
-        if (!parser.isSet(output)) {
-            ctx.out.flush();
-            ctx.out.device()->write(text);
-            return ExitOk;
-        }
-        QSaveFile file(parser.value(output));
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-            return ctx.fail(QStringLiteral("export: %1: %2").arg(parser.value(output), file.errorString()));
+        ctx.out.flush();
+        const QString problem = writeExport(
+            text, parser.isSet(output) ? std::optional(parser.value(output)) : std::nullopt);
+        if (!problem.isEmpty())
+            return ctx.fail(QStringLiteral("export: ") + problem);
     } catch (const DatabaseError& e) {
         return ctx.fail(QStringLiteral("export: ") + e.text());
     }

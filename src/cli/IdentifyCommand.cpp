@@ -16,9 +16,12 @@ int runIdentify(CommandContext& ctx, const QStringList& args) {
     parser.setApplicationDescription(QStringLiteral("Identify the instrument on a port."));
     const ConnectionOptions connection;
     connection.addTo(parser);
+    // The default leaves room for the slowest healthy path: an early KVT2 or
+    // FOJ2, which answers only at unit 4, tried after three seconds at 204.
     const QCommandLineOption timeout(QStringLiteral("timeout"),
-                                     QStringLiteral("Seconds to wait for an answer (default 10)."),
-                                     QStringLiteral("SECONDS"), QStringLiteral("10"));
+                                     QStringLiteral("Seconds the whole identification may take, "
+                                                    "connecting included (default 20)."),
+                                     QStringLiteral("SECONDS"), QStringLiteral("20"));
     parser.addOption(timeout);
     if (const auto code = ctx.parse(parser, QStringLiteral("identify"), args))
         return *code;

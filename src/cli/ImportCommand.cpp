@@ -1,7 +1,8 @@
 // `corvane import FILE [--utc-offset-minutes N | --utc]`: adds the tests of an
 // exchange file (".kv2", ".csv", "data.csv") to the test database, exactly as
 // the desktop program's import does. Problems with single tests go to
-// standard error; the summary is the last line.
+// standard error; the summary is the last line, also when lines were not
+// stored, which the exit status tells a script.
 
 #include "Commands.h"
 
@@ -10,9 +11,9 @@
 #include "exchange/ExchangeText.h"
 #include "exchange/ImportReporter.h"
 #include "exchange/RecordImporter.h"
+#include "upload/UtcConversion.h"
 
 #include <QCommandLineParser>
-#include <QDateTime>
 #include <QFile>
 
 namespace corvane::cli {
@@ -31,8 +32,13 @@ private:
 
 int runImport(CommandContext& ctx, const QStringList& args) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Add the tests of an exchange file to the test database. "
-                                                    "Tests whose time is already stored are skipped."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Add the tests of an exchange file to the test database. Tests whose time is already "
+        "stored are skipped as duplicates.\n\n"
+        "Exit status: 0 when every line was added or skipped as a duplicate; 4 when lines were "
+        "rejected or skipped as malformed (the summary line counts them); 1 when the file is no "
+        "exchange file, or the file or the database could not be read or written (the import "
+        "stops there with the reason); 2 for a usage error."));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The exchange file to read."));
     const QCommandLineOption offset(
         QStringLiteral("utc-offset-minutes"),
@@ -40,8 +46,9 @@ int runImport(CommandContext& ctx, const QStringList& args) {
                        "UTC times into the times of UTC+1)."),
         QStringLiteral("N"));
     const QCommandLineOption utc(QStringLiteral("utc"),
-                                 QStringLiteral("The file's times are UTC: shift them to this "
-                                                "machine's time zone, as the upload folder does."));
+                                 QStringLiteral("The file's times are UTC: shift each to this "
+                                                "machine's time zone with the rules of its own "
+                                                "date, as the upload folder does."));
     parser.addOption(offset);
     parser.addOption(utc);
     if (const auto code = ctx.parse(parser, QStringLiteral("import"), args))
@@ -53,6 +60,7 @@ int runImport(CommandContext& ctx, const QStringList& args) {
         return ctx.fail(QStringLiteral("import: --utc and --utc-offset-minutes exclude each other"),
                         ExitUsage);
     int offsetMinutes = 0;
+    const bool fromUtc = parser.isSet(utc);
     if (parser.isSet(offset)) {
         bool ok = false;
         offsetMinutes = parser.value(offset).toInt(&ok);
@@ -60,8 +68,6 @@ int runImport(CommandContext& ctx, const QStringList& args) {
             return ctx.fail(QStringLiteral("import: --utc-offset-minutes takes whole minutes "
                                            "between -1440 and 1440"),
                             ExitUsage);
-    } else if (parser.isSet(utc)) {
-        offsetMinutes = -QDateTime::currentDateTime().offsetFromUtc() / 60;
     }
 
     QFile file(files.front());
@@ -74,17 +80,18 @@ int runImport(CommandContext& ctx, const QStringList& args) {
         return ExitFailure;
     StderrReporter reporter(ctx);
     try {
-        const ImportResult r = RecordImporter(db).import_records(text, &reporter, offsetMinutes);
+        RecordImporter importer(db);
+        if (fromUtc)
+            importer.setTimeConversion(&UtcConversion::toLocal);
+        const ImportResult r = importer.import_records(text, &reporter, offsetMinutes);
         ctx.err.flush();
-        ctx.out << QStringLiteral("added %1, duplicates %2, rejected %3")
-                       .arg(r.added)
-                       .arg(r.duplicates)
-                       .arg(r.malformed + r.rejected)
-                << Qt::endl;
+        if (r.notExchangeText)
+            return ctx.fail(QStringLiteral("import: %1: %2").arg(files.front(), r.summary()));
+        ctx.out << r.summary() << Qt::endl;
+        return r.complete() ? ExitOk : ExitImportIncomplete;
     } catch (const DatabaseError& e) {
         return ctx.fail(QStringLiteral("import: ") + e.text());
     }
-    return ExitOk;
 }
 
 } // namespace corvane::cli

@@ -69,7 +69,16 @@ int runSimulate(CommandContext& ctx, const QStringList& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Play an instrument for tests and demonstrations. It answers at unit address 204 "
-        "(a --legacy KVT2/FOJ2 at 4) until register 6 of a KVT3 or WQN unit is changed."));
+        "(a --legacy KVT2/FOJ2 at 4) until register 6 of a KVT3 or WQN unit is changed.\n\n"
+        "Faults (each off unless given; N counts from 1, so 1 means every one):\n"
+        "  --drop-after N          drop: close the connection after its N-th request (on a pty,\n"
+        "                          the line goes quiet for 2 s and the count starts again)\n"
+        "  --hang-up-every N       hang-up: accept every N-th TCP connection and close it at once\n"
+        "  --refuse-writes-every N refused write: answer every N-th write request (functions 6\n"
+        "                          and 16) with exception 6, device busy, and leave the register\n"
+        "  --silent-after N        silence: answer nothing after the N-th request, for good\n"
+        "  --bad-crc-every N       spoil every N-th reply (RTU: CRC, Modbus TCP: transaction id)\n"
+        "  --leading-zeros         zero bytes of line noise ahead of every RTU reply"));
     const QCommandLineOption family(QStringLiteral("family"),
         QStringLiteral("Instrument: kvt3, wqn, hwu, yfe, kvt2 or foj2."), QStringLiteral("FAMILY"));
     const QCommandLineOption tcp(QStringLiteral("tcp"),
@@ -90,12 +99,16 @@ int runSimulate(CommandContext& ctx, const QStringList& args) {
         QStringLiteral("Send zero bytes (line noise) ahead of RTU replies."));
     const QCommandLineOption silentAfter(QStringLiteral("silent-after"),
         QStringLiteral("Answer nothing after N requests."), QStringLiteral("N"));
+    const QCommandLineOption hangUpEvery(QStringLiteral("hang-up-every"),
+        QStringLiteral("Close every N-th TCP connection as soon as it is accepted."), QStringLiteral("N"));
+    const QCommandLineOption refuseWritesEvery(QStringLiteral("refuse-writes-every"),
+        QStringLiteral("Refuse every N-th write request with exception 6 (device busy)."), QStringLiteral("N"));
     const QCommandLineOption legacyUpload(
         QStringLiteral("legacy-upload"),
         QStringLiteral("An older KVT2/FOJ2 that sends its log with the legacy upload protocol "
                        "(with --pty; the log has --records tests, 10 by default)."));
     parser.addOptions({family, tcp, rtu, pty, records, seed, legacy, firmware, dropAfter, badCrc,
-                       zeros, silentAfter, legacyUpload});
+                       zeros, silentAfter, hangUpEvery, refuseWritesEvery, legacyUpload});
     if (const auto code = ctx.parse(parser, QStringLiteral("simulate"), args))
         return *code;
 
@@ -103,6 +116,8 @@ int runSimulate(CommandContext& ctx, const QStringList& args) {
         return ctx.fail(QStringLiteral("simulate: give either --tcp HOST[:PORT] or --pty LINK"), ExitUsage);
     if (parser.isSet(rtu) && !parser.isSet(tcp))
         return ctx.fail(QStringLiteral("simulate: --rtu goes with --tcp"), ExitUsage);
+    if (parser.isSet(hangUpEvery) && !parser.isSet(tcp))
+        return ctx.fail(QStringLiteral("simulate: --hang-up-every goes with --tcp"), ExitUsage);
     if (parser.isSet(zeros) && !parser.isSet(rtu) && !parser.isSet(pty))
         return ctx.fail(QStringLiteral("simulate: --leading-zeros needs RTU framing (--rtu or --pty)"), ExitUsage);
     const QString familyName = parser.value(family);
@@ -128,7 +143,9 @@ int runSimulate(CommandContext& ctx, const QStringList& args) {
     const auto drop = count(ctx, parser, dropAfter, 0);
     const auto spoil = count(ctx, parser, badCrc, 0);
     const auto silent = count(ctx, parser, silentAfter, 0);
-    if (!recordCount || !seedValue || !firmwareValue || !drop || !spoil || !silent)
+    const auto hangUp = count(ctx, parser, hangUpEvery, 0);
+    const auto refuse = count(ctx, parser, refuseWritesEvery, 0);
+    if (!recordCount || !seedValue || !firmwareValue || !drop || !spoil || !silent || !hangUp || !refuse)
         return ExitUsage;
     options.records = *recordCount;
     options.seed = static_cast<std::uint32_t>(*seedValue);
@@ -146,6 +163,8 @@ int runSimulate(CommandContext& ctx, const QStringList& args) {
     config.faults.badCrcEvery = *spoil;
     config.faults.silentAfter = *silent;
     config.faults.leadingZeros = parser.isSet(zeros);
+    config.faults.hangUpEvery = *hangUp;
+    config.faults.refuseWritesEvery = *refuse;
     if (parser.isSet(tcp)) {
         const auto endpoint = splitHostPort(parser.value(tcp));
         if (!endpoint)

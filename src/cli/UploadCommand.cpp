@@ -80,7 +80,7 @@ int runUpload(CommandContext& ctx, const QStringList& args) {
                 const ImportResult r = importer.import_records(
                     LegacyText::decode(transfer.text(), codePage.isEmpty() ? LegacyText::defaultCodePage() : codePage),
                     &reporter, 0);
-                complete = r.malformed == 0 && r.rejected == 0;
+                complete = r.complete();
             } catch (const DatabaseError& e) {
                 ctx.err << "upload: " << e.text() << Qt::endl;
             }

@@ -2,6 +2,7 @@
 
 #include "codes/Iso4406.h"
 
+#include <algorithm>
 #include <array>
 #include <ctime>
 #include <utility>
@@ -86,6 +87,9 @@ constexpr std::array kvt2Map{
     RegisterField{341, T::I16, D::R, "pump_currents", 2},
 };
 
+// Every setting lies below this register.
+constexpr std::uint16_t settingsEnd = 298;
+
 constexpr std::array<std::pair<std::string_view, std::int64_t>, 12> kvt2Settings{{
     {"laser_power_uw", 2400},
     {"rh_x100", -1}, // no RH sensor
@@ -152,6 +156,28 @@ void Kvt2Model::initialise(RegisterBank& bank) {
     bank.setText("iso_target", "18/16/13");
     bank.setNumber("test_number", static_cast<std::int64_t>(log_.tests().size()) + 1);
     putDateTime(bank, "time", clock_.now());
+    settings_.assign(settingsEnd, 0);
+    for (std::uint16_t a = 0; a < settingsEnd; ++a)
+        settings_[a] = bank.get(a);
+}
+
+bool Kvt2Model::takeSettings(RegisterBank& bank, std::uint16_t start, std::uint16_t count) {
+    const bool open = bank.get(writeCodeRegister) == settingsWriteCode;
+    bool touched = false;
+    for (const RegisterField& f : kvt2Map) {
+        if (f.dir != RegDir::RW)
+            continue;
+        const unsigned from = std::max<unsigned>(f.address, start);
+        const unsigned to = std::min<unsigned>(f.address + f.width(), start + count);
+        for (unsigned a = from; a < to; ++a) {
+            touched = true;
+            if (open)
+                settings_[a] = bank.get(static_cast<std::uint16_t>(a));
+            else
+                bank.put(static_cast<std::uint16_t>(a), settings_[a]);
+        }
+    }
+    return open || !touched;
 }
 
 int Kvt2Model::slaveAddress(const RegisterBank&) const {
@@ -160,7 +186,7 @@ int Kvt2Model::slaveAddress(const RegisterBank&) const {
 
 void Kvt2Model::afterWrite(RegisterBank& bank, std::uint16_t start, std::uint16_t count) {
     const unsigned end = start + count;
-    if (start < 140 && end > 134) {
+    if (takeSettings(bank, start, count) && start < 140 && end > 134) {
         std::tm parts{};
         parts.tm_year = static_cast<int>(bank.number("time", 0)) - 1900;
         parts.tm_mon = static_cast<int>(bank.number("time", 1)) - 1;

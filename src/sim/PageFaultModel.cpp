@@ -2,8 +2,9 @@
 
 namespace corvane::sim {
 
-PageFaultModel::PageFaultModel(std::unique_ptr<FamilyModel> inner, int page, std::uint16_t sizeWord)
-    : inner_(std::move(inner)), page_(page), sizeWord_(sizeWord) {}
+PageFaultModel::PageFaultModel(std::unique_ptr<FamilyModel> inner, int page, std::uint16_t sizeWord,
+                               int reads)
+    : inner_(std::move(inner)), page_(page), sizeWord_(sizeWord), reads_(reads) {}
 
 std::span<const RegisterField> PageFaultModel::registerMap() const { return inner_->registerMap(); }
 
@@ -19,7 +20,10 @@ std::vector<std::uint16_t> PageFaultModel::read(RegisterBank& bank, std::uint16_
                                                 std::uint16_t count) {
     std::vector<std::uint16_t> regs = inner_->read(bank, start, count);
     const auto pageLength = inner_->longReadCount(start);
-    if (pageLength && count == *pageLength && pageReads_++ == page_ && !regs.empty())
+    if (!pageLength || count != *pageLength || regs.empty())
+        return regs;
+    const int read = pageReads_++;
+    if (read >= page_ && read < page_ + reads_)
         regs[0] = sizeWord_;
     return regs;
 }

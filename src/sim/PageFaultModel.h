@@ -1,8 +1,9 @@
 #pragma once
 // Plays a family's instrument, but spoils the record-size word of one log
-// page the first time that page is read, as a disturbed transfer would. A
-// master that asks for the same page again (at the same page register) gets
-// it whole. Used to test how a download copes with a bad page.
+// page the first time that page is read (or the first few times), as a
+// disturbed transfer would. A master that asks for the same page again (at
+// the same page register) then gets it whole. Used to test how a download
+// copes with a bad page.
 
 #include "FamilyModel.h"
 
@@ -13,8 +14,9 @@ namespace corvane::sim {
 class PageFaultModel final : public FamilyModel {
 public:
     // `page` counts the page reads served, from 0; the size word of that read
-    // becomes `sizeWord`.
-    PageFaultModel(std::unique_ptr<FamilyModel> inner, int page, std::uint16_t sizeWord);
+    // and of the `reads` - 1 reads after it becomes `sizeWord`.
+    PageFaultModel(std::unique_ptr<FamilyModel> inner, int page, std::uint16_t sizeWord,
+                   int reads = 1);
 
     std::span<const RegisterField> registerMap() const override;
     void initialise(RegisterBank& bank) override;
@@ -29,6 +31,7 @@ private:
     std::unique_ptr<FamilyModel> inner_;
     int page_;
     std::uint16_t sizeWord_;
+    int reads_;
     int pageReads_ = 0;
 };
 

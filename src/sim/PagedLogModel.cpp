@@ -15,11 +15,12 @@ bool touches(std::uint16_t start, std::uint16_t count, const RegisterField& f) {
 } // namespace
 
 PagedLogModel::PagedLogModel(const LogLayout& layout, std::string_view clockField,
-                             const FamilyOptions& options)
+                             const FamilyOptions& options, bool keepsLog)
     // The newest test is an hour old, so that a clock set by the master to
     // the computer's time still lies after every logged test.
     : clockField_(clockField),
-      log_(options.records, options.seed, systemSeconds() - 3600u),
+      keepsLog_(keepsLog),
+      log_(keepsLog ? options.records : 0, options.seed, systemSeconds() - 3600u),
       pages_(layout),
       live_(options.seed) {}
 
@@ -28,14 +29,14 @@ int PagedLogModel::slaveAddress(const RegisterBank& bank) const {
 }
 
 std::optional<std::uint16_t> PagedLogModel::longReadCount(std::uint16_t start) const {
-    if (pages_.isPageRegister(start))
+    if (keepsLog_ && pages_.isPageRegister(start))
         return pages_.layout().pageRegisters;
     return std::nullopt;
 }
 
 std::vector<std::uint16_t> PagedLogModel::read(RegisterBank& bank, std::uint16_t start,
                                                std::uint16_t count) {
-    if (pages_.isPageRegister(start) && count == pages_.layout().pageRegisters)
+    if (keepsLog_ && pages_.isPageRegister(start) && count == pages_.layout().pageRegisters)
         return pages_.read(start, log_);
     return FamilyModel::read(bank, start, count);
 }
@@ -72,6 +73,8 @@ void PagedLogModel::command(RegisterBank&, std::uint16_t) {}
 void PagedLogModel::tick(RegisterBank& bank, std::chrono::milliseconds elapsed) {
     bank.setNumber(clockField_, clock_.now());
     live_.tick(bank, elapsed, clock_.now(), log_);
+    if (!keepsLog_)
+        log_.erase();
 }
 
 } // namespace corvane::sim

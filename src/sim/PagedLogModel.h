@@ -1,7 +1,8 @@
 #pragma once
 // What the KVT3 and the WQN family share: the unit address in register 6,
 // commands written to register 21, a clock in two registers, and a log read in
-// pages at two alternating page registers.
+// pages at two alternating page registers. A unit without a log (a YFE)
+// refuses the page reads and keeps none of its tests.
 
 #include "FamilyModel.h"
 #include "InstrumentClock.h"
@@ -28,13 +29,14 @@ public:
 
 protected:
     PagedLogModel(const LogLayout& layout, std::string_view clockField,
-                  const FamilyOptions& options);
+                  const FamilyOptions& options, bool keepsLog = true);
 
     // Called for a command written to register 21 that this class does not
     // handle itself; the families add their own here.
     virtual void command(RegisterBank& bank, std::uint16_t code);
 
     const std::string_view clockField_;
+    const bool keepsLog_;
     InstrumentClock clock_;
     SimulatedLog log_;
     LogPages pages_;

@@ -31,6 +31,11 @@ constexpr auto tickInterval = std::chrono::milliseconds(100);
 constexpr auto rtuFrameGap = std::chrono::milliseconds(500);
 constexpr int writeTimeoutMs = 2000;
 constexpr std::size_t leadingZeroCount = 3;
+constexpr std::uint8_t slaveDeviceBusy = 6;
+
+bool isWrite(const ModbusRequest& request) {
+    return !request.pdu.empty() && (request.pdu[0] == 6 || request.pdu[0] == 16);
+}
 
 [[noreturn]] void fail(const std::string& what) {
     throw std::runtime_error(what + ": " + std::strerror(errno));
@@ -88,7 +93,7 @@ struct Simulator::Session {
 };
 
 Simulator::Simulator(std::unique_ptr<FamilyModel> model, SimulatorConfig config)
-    : config_(std::move(config)), slave_(std::move(model)) {}
+    : config_(std::move(config)), slave_(std::move(model)), faults_(config_.faults) {}
 
 Simulator::~Simulator() { stop(); }
 
@@ -212,17 +217,8 @@ void Simulator::run(std::stop_token stop) {
         if (stop.stop_requested())
             break;
 
-        if (listener_.valid() && (fds[1].revents & POLLIN)) {
-            UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-            if (client.valid()) {
-                const int on = 1;
-                ::setsockopt(client.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-                auto session = std::make_unique<Session>();
-                session->fd = std::move(client);
-                session->rtu = config_.rtu;
-                sessions_.push_back(std::move(session));
-            }
-        }
+        if (listener_.valid() && (fds[1].revents & POLLIN))
+            acceptClient();
         // Sessions accepted just now were not polled yet; serve only the others.
         const std::size_t polled = fds.size() - firstSession;
         for (std::size_t i = 0; i < polled; ++i) {
@@ -242,6 +238,32 @@ void Simulator::run(std::stop_token stop) {
             lastTick = now;
         }
     }
+}
+
+void Simulator::setFaults(const FaultPlan& faults) {
+    const std::lock_guard lock(mutex_);
+    faults_ = faults;
+}
+
+FaultPlan Simulator::faults() {
+    const std::lock_guard lock(mutex_);
+    return faults_;
+}
+
+void Simulator::acceptClient() {
+    UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!client.valid())
+        return;
+    const std::uint64_t n = connections_.fetch_add(1, std::memory_order_acq_rel) + 1;
+    const int hangUpEvery = faults().hangUpEvery;
+    if (hangUpEvery > 0 && n % static_cast<std::uint64_t>(hangUpEvery) == 0)
+        return; // the connection was made, and is closed at once
+    const int on = 1;
+    ::setsockopt(client.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    auto session = std::make_unique<Session>();
+    session->fd = std::move(client);
+    session->rtu = config_.rtu;
+    sessions_.push_back(std::move(session));
 }
 
 void Simulator::serve(Session& session, std::stop_token stop) {
@@ -270,7 +292,7 @@ void Simulator::serve(Session& session, std::stop_token stop) {
         std::vector<std::uint8_t> reply;
         if (!answer(session, *request, reply)) {
             if (session.isPty()) {
-                outageUntil_ = Clock::now() + config_.faults.dropOutage;
+                outageUntil_ = Clock::now() + faults().dropOutage;
                 session.rtuFraming.clear();
                 session.requests = 0;
             } else {
@@ -290,7 +312,7 @@ void Simulator::serve(Session& session, std::stop_token stop) {
 
 bool Simulator::answer(Session& session, const ModbusRequest& request,
                        std::vector<std::uint8_t>& out) {
-    const FaultPlan& faults = config_.faults;
+    const FaultPlan faults = this->faults();
     const std::uint64_t total = requests_.fetch_add(1, std::memory_order_acq_rel) + 1;
     ++session.requests;
     if (faults.silentAfter > 0 && total > static_cast<std::uint64_t>(faults.silentAfter))
@@ -301,7 +323,15 @@ bool Simulator::answer(Session& session, const ModbusRequest& request,
     std::optional<std::vector<std::uint8_t>> pdu;
     {
         const std::lock_guard lock(mutex_);
-        pdu = slave_.handle(request.unit, request.pdu);
+        const bool refuse = isWrite(request) && request.unit == slave_.slaveAddress()
+            && faults.refuseWritesEvery > 0
+            && ++writes_ % static_cast<std::uint64_t>(faults.refuseWritesEvery) == 0;
+        if (refuse) {
+            pdu = std::vector<std::uint8_t>{static_cast<std::uint8_t>(request.pdu[0] | 0x80), slaveDeviceBusy};
+            refusedWrites_.fetch_add(1, std::memory_order_acq_rel);
+        } else {
+            pdu = slave_.handle(request.unit, request.pdu);
+        }
     }
     if (!pdu)
         return true;

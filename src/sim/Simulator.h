@@ -40,6 +40,13 @@ public:
     const std::string& ptyDevice() const { return ptyDevice_; }
     // Requests taken off the line so far, answered or not.
     std::uint64_t requestCount() const { return requests_.load(std::memory_order_acquire); }
+    // TCP connections accepted so far, hung up at once or not.
+    std::uint64_t connectionCount() const { return connections_.load(std::memory_order_acquire); }
+    // Write requests refused by the fault plan so far.
+    std::uint64_t refusedWriteCount() const { return refusedWrites_.load(std::memory_order_acquire); }
+
+    // Changes the faults played from the next request or connection on.
+    void setFaults(const FaultPlan& faults);
 
     // Runs `f` on the instrument with its registers locked against the server thread.
     template <class F>
@@ -59,9 +66,13 @@ private:
     // when the link is to be dropped.
     bool answer(Session& session, const ModbusRequest& request, std::vector<std::uint8_t>& out);
 
+    void acceptClient();
+    FaultPlan faults();
+
     const SimulatorConfig config_;
-    std::mutex mutex_;
+    std::mutex mutex_; // guards the instrument and the fault plan
     ModbusSlave slave_;
+    FaultPlan faults_;
 
     UniqueFd listener_;
     UniqueFd wake_;
@@ -73,7 +84,10 @@ private:
     std::vector<std::unique_ptr<Session>> sessions_;
     std::chrono::steady_clock::time_point outageUntil_{};
     std::atomic<std::uint64_t> requests_{0};
+    std::atomic<std::uint64_t> connections_{0};
+    std::atomic<std::uint64_t> refusedWrites_{0};
     std::uint64_t replies_ = 0;
+    std::uint64_t writes_ = 0;
     std::jthread thread_;
 };
 

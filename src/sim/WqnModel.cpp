@@ -111,7 +111,8 @@ constexpr std::array<std::uint16_t, 3> backlight{15, 15, 12};
 } // namespace
 
 WqnModel::WqnModel(int modelCode, const FamilyOptions& options)
-    : PagedLogModel(wqnLog, "time", options),
+    // Of the family only the HWU keeps a log.
+    : PagedLogModel(wqnLog, "time", options, modelCode == hwuModel),
       model_(modelCode),
       firmware_(options.firmware.value_or(modelCode == hwuModel ? hwuFirmware : yfeFirmware)),
       serial_(40000000u + options.seed % 1000000u) {}

@@ -1,6 +1,7 @@
 #include "CliRun.h"
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
+#include "settings/AppSettings.h"
 #include "testdb/TestDatabase.h"
 
 #include <QFile>
@@ -64,22 +65,83 @@ TEST(DbCommand, BadDatabasesAndUsageErrors) {
     EXPECT_EQ(f.readAll(), QByteArray("hello"));
 }
 
-TEST(DbCommand, UpgradePrintsTheLogPath) {
+TEST(DbCommand, UpgradeFillsOnlyAnEmptyCurrentDatabase) {
     test::TestEnvironment env;
     const QString oldPath = env.path(QStringLiteral("old.sqlite"));
-    const QString newPath = env.path(QStringLiteral("new.sqlite"));
     ASSERT_EQ(runCorvane({"db", "init", oldPath}).exitCode, 0);
-    ASSERT_EQ(runCorvane({"db", "init", newPath}).exitCode, 0);
     {
         TestDatabase db;
         db.open(oldPath);
         db.insert(QStringLiteral("Log"), {{QStringLiteral("ID"), 3}, {QStringLiteral("Machine"), QStringLiteral("press")}});
     }
-    const auto r = runCorvane({"db", "upgrade", oldPath, newPath, "--yes"});
+    const struct {
+        const char* name;
+        const char* sampleTests; // for "db init --sample"; null: the file is not made
+        const char* change;      // SQL run on the new database before the upgrade
+        int exitCode;
+        const char* message;     // on standard error
+        int testsAfter;
+    } cases[] = {
+        {"empty.sqlite", "0", nullptr, 0, "", 1},
+        {"missing.sqlite", nullptr, nullptr, 0, "", 1},
+        {"tests.sqlite", "50", nullptr, 1, "holds tests already", 50},
+        {"newer.sqlite", "0", "UPDATE Version SET Layout = 99", 1, "is not a current test database", 0},
+    };
+    for (const auto& c : cases) {
+        const QString newPath = env.path(QString::fromLatin1(c.name));
+        if (c.sampleTests) {
+            ASSERT_EQ(runCorvane({"db", "init", newPath, "--sample", c.sampleTests}).exitCode, 0);
+        }
+        if (c.change) {
+            TestDatabase db;
+            db.open(newPath);
+            db.exec(QString::fromLatin1(c.change));
+        }
+        const auto r = runCorvane({"db", "upgrade", oldPath, newPath, "--yes"});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1StringView(c.message))) << c.name << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("database-upgrade-log.txt"))) << c.name;
+        EXPECT_FALSE(QFile::exists(newPath + QStringLiteral(".before-upgrade"))) << c.name;
+        TestDatabase db;
+        db.open(newPath, TestDatabase::Access::ReadOnly);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt(), c.testsAfter) << c.name;
+        if (c.exitCode == 0) {
+            EXPECT_EQ(db.scalar(QStringLiteral("SELECT Machine FROM Log WHERE ID = 3")).toString(),
+                      QStringLiteral("press"))
+                << c.name;
+        } else if (c.change) {
+            EXPECT_EQ(db.layoutVersion(), 99) << c.name;
+        }
+    }
+}
+
+TEST(DbCommand, SettingsThatCannotBeSavedAreAWarningLine) {
+    test::TestEnvironment env;
+    const QString path = env.path(QStringLiteral("data/corvane-view/db5.sqlite"));
+    ASSERT_EQ(runCorvane({"db", "init", path}).exitCode, 0);
+    // The settings folder is a file: the database found at the default place
+    // cannot be registered.
+    env.writeFile(QStringLiteral("config/Haldrin"), "not a folder");
+    const auto r = runCorvane({"db", "compact", "--yes"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("database-upgrade-log.txt")));
-    TestDatabase db;
-    db.open(newPath);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Machine FROM Log WHERE ID = 3")).toString(),
-              QStringLiteral("press"));
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("corvane: warning: These settings could not be saved:\n")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("'Database'"))) << r.err.toStdString();
+}
+
+TEST(DbCommand, ADeclinedUpgradeOnOpeningCreatesNothing) {
+    test::TestEnvironment env;
+    // A registered database of an earlier layout; export asks and is not told --yes.
+    const QString old = env.path(QStringLiteral("kvt.sqlite"));
+    ASSERT_EQ(runCorvane({"db", "init", old}).exitCode, 0);
+    {
+        TestDatabase db;
+        db.open(old);
+        db.exec(QStringLiteral("UPDATE Version SET Layout = 1"));
+    }
+    ASSERT_TRUE(CRegistry(CRegistry::Root::LocalMachine).write_text(SettingName::Database, old));
+    const auto r = runCorvane({"export"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("--yes"))) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(env.path(QStringLiteral("data/corvane-view/db5.sqlite"))));
 }

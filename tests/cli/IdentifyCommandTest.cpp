@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QTcpServer>
 #include <QThread>
 
@@ -20,6 +21,8 @@ TEST(IdentifyCommand, NamesTheInstrumentOnEachTransport) {
         {{"--family", "kvt3", "--tcp", "127.0.0.1:0"}, {}, "family: KVT3\n"},
         {{"--family", "hwu", "--tcp", "127.0.0.1:0", "--rtu"}, {"--rtu"}, "family: HWU\n"},
         {{"--family", "kvt2", "--tcp", "127.0.0.1:0"}, {}, "family: KVT2\n"},
+        // An Ethernet-to-serial adaptor passes the line's noise through.
+        {{"--family", "hwu", "--tcp", "127.0.0.1:0", "--rtu", "--leading-zeros"}, {"--rtu"}, "family: HWU\n"},
     };
     for (const auto& c : cases) {
         test::SimulatorProcess sim(c.simulator);
@@ -29,6 +32,56 @@ TEST(IdentifyCommand, NamesTheInstrumentOnEachTransport) {
         EXPECT_EQ(r.exitCode, 0) << c.simulator.join(u' ').toStdString() << r.err.toStdString();
         EXPECT_TRUE(r.out.contains(QString::fromLatin1(c.family))) << r.out.toStdString();
         EXPECT_TRUE(r.out.contains(QStringLiteral("model code: "))) << r.out.toStdString();
+    }
+}
+
+TEST(IdentifyCommand, EarlyUnitAtAddressFourIsFoundWithinTheDefaultTimeout) {
+    for (const bool rtu : {false, true}) {
+        SCOPED_TRACE(rtu ? "RTU over TCP" : "Modbus TCP");
+        QStringList simulator{"--family", "kvt2", "--legacy", "--tcp", "127.0.0.1:0"};
+        QStringList connect;
+        if (rtu) {
+            simulator << "--rtu";
+            connect << "--rtu";
+        }
+        test::SimulatorProcess sim(simulator);
+        ASSERT_GT(sim.port(), 0) << sim.firstLine().toStdString();
+        const auto r = test::runCorvane(QStringList{"identify", "--tcp", sim.address()} + connect);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("family: KVT2\n"))) << r.out.toStdString();
+    }
+}
+
+TEST(IdentifyCommand, TimeoutBoundsTheWholeCommandWhateverThePeerDoes) {
+    const struct {
+        const char* name;
+        QStringList simulator;
+        QStringList connect;
+    } cases[] = {
+        {"a Modbus TCP server taken for an RTU adaptor", {"--family", "kvt3"}, {"--rtu"}},
+        {"an RTU adaptor taken for a Modbus TCP server", {"--family", "kvt3", "--rtu"}, {}},
+        {"a peer that hangs up after every connect", {"--family", "kvt3", "--hang-up-every", "1"}, {}},
+        {"an instrument that falls silent after its first answer", {"--family", "kvt3", "--silent-after", "1"}, {}},
+    };
+    constexpr int timeoutSeconds = 2;
+    // Far below the time the link takes to be given up (eleven failed
+    // transactions of about a second each), and far above the timeout.
+    constexpr int boundMs = 9'000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::SimulatorProcess sim(c.simulator + QStringList{"--tcp", "127.0.0.1:0"});
+        ASSERT_GT(sim.port(), 0) << sim.firstLine().toStdString();
+        QProcess identify;
+        identify.start(QStringLiteral(CORVANE_CLI),
+                       QStringList{"identify", "--tcp", sim.address(), "--timeout",
+                                   QString::number(timeoutSeconds)} + c.connect);
+        const bool ended = identify.waitForFinished(boundMs);
+        if (!ended) {
+            identify.kill();
+            identify.waitForFinished(5'000);
+        }
+        ASSERT_TRUE(ended) << "identify went on past its timeout";
+        EXPECT_EQ(identify.exitCode(), 3) << identify.readAllStandardError().toStdString();
     }
 }
 

@@ -6,7 +6,9 @@
 #include "SimulatorProcess.h"
 #include "TestEnvironment.h"
 
+#include "comms/Crmb.h"
 #include "sim/LegacyUploadInstrument.h"
+#include "sim/PageFaultModel.h"
 #include "sim/Simulator.h"
 #include "testdb/DatabaseTemplate.h"
 #include "testdb/TestDatabase.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <thread>
 
 namespace corvane {
@@ -53,14 +56,22 @@ protected:
         return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt();
     }
 
-    static std::unique_ptr<sim::Simulator> simulator(const char* family, int records, bool rtu) {
+    static std::unique_ptr<sim::FamilyModel> family(const char* name, int records) {
         sim::FamilyOptions options;
         options.records = records;
+        return sim::FamilyModel::create(name, options);
+    }
+
+    static std::unique_ptr<sim::Simulator> simulator(std::unique_ptr<sim::FamilyModel> model, bool rtu) {
         sim::SimulatorConfig config;
         config.rtu = rtu;
-        auto s = std::make_unique<sim::Simulator>(sim::FamilyModel::create(family, options), config);
+        auto s = std::make_unique<sim::Simulator>(std::move(model), config);
         s->start();
         return s;
+    }
+
+    static std::unique_ptr<sim::Simulator> simulator(const char* name, int records, bool rtu) {
+        return simulator(family(name, records), rtu);
     }
 
     static QString tcp(const sim::Simulator& s) { return QStringLiteral("127.0.0.1:%1").arg(s.port()); }
@@ -114,6 +125,141 @@ TEST_F(TransferCommands, NoInstrumentExitsThree) {
                                   QStringLiteral("--timeout"), QStringLiteral("1")});
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_TRUE(r.err.contains(QStringLiteral("no instrument answered")));
+}
+
+// A download that could not read the whole log stores what it read, keeps
+// the warning in sight, says why, and ends with exit code 1; the
+// instrument's last download time stays, so --new brings the rest.
+TEST_F(TransferCommands, IncompleteDownloadExitsOneAndDownloadNewBringsTheRest) {
+    auto s = simulator(std::make_unique<sim::PageFaultModel>(family("kvt3", 20), 1, 100), true);
+    const QStringList args{QStringLiteral("download"), QStringLiteral("--tcp"), tcp(*s),
+                           QStringLiteral("--rtu")};
+    const CommandRun cut = corvane(args);
+    EXPECT_EQ(cut.exitCode, 1) << cut.err.toStdString();
+    EXPECT_EQ(cut.out, QStringLiteral("12 Test Records were downloaded.\nThe log could not be read whole.\n"
+                                      "The instrument's last download time was kept, so \"Download New\" "
+                                      "offers these tests again.\n"));
+    EXPECT_TRUE(cut.err.contains(QStringLiteral("Warning: Incompatible log format - Adding 12 Records")))
+        << cut.err.toStdString();
+    EXPECT_EQ(rows(), 12);
+
+    const CommandRun rest = corvane(args + QStringList{QStringLiteral("--new")});
+    EXPECT_EQ(rest.exitCode, 0) << rest.err.toStdString();
+    EXPECT_EQ(rest.out, QStringLiteral("20 Test Records were downloaded.\n"));
+    EXPECT_EQ(rows(), 20);
+
+    const CommandRun help = corvane({QStringLiteral("download"), QStringLiteral("--help")});
+    EXPECT_TRUE(help.out.contains(QStringLiteral("Exit codes:"))) << help.out.toStdString();
+}
+
+TEST_F(TransferCommands, DownloadFromAUnitWithoutALogIsRefused) {
+    auto s = simulator("yfe", 5, true);
+    const CommandRun r = corvane({QStringLiteral("download"), QStringLiteral("--tcp"), tcp(*s),
+                                  QStringLiteral("--rtu")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("This instrument keeps no log that could be downloaded.")))
+        << r.err.toStdString();
+    EXPECT_EQ(r.out, QString());
+    EXPECT_EQ(rows(), 0);
+}
+
+TEST_F(TransferCommands, UploadThatKeepsTheLogSaysWhy) {
+    QByteArray text =
+        "\"Machine\",\"TestNumber\",\"Type\",\"DateTime\",\"TestRef\",\"ISO_Code\"\n"
+        "2001,1,1,\"2024-5-1 10:00:00\",\"TANK 1\",\"18/16/13\"\n";
+    text += '\0'; // a zero byte inside the block: it did not arrive whole
+    text += "2001,2,1,\"2024-5-2 10:00:00\",\"TANK 2\",\"17/15/12\"\n";
+    sim::LegacyUploadInstrument instrument(text, env.path(QStringLiteral("upload")).toStdString(), {});
+    instrument.start();
+    const CommandRun r = corvane({QStringLiteral("upload"), QStringLiteral("--serial"),
+                                  QString::fromStdString(instrument.link()), QStringLiteral("--erase")});
+    EXPECT_TRUE(r.out.endsWith(QStringLiteral("The log was not erased: the data did not arrive whole.\n"
+                                              "Corvane II data log retained\n")))
+        << r.out.toStdString();
+    EXPECT_EQ(instrument.answer(), 'N');
+    EXPECT_FALSE(instrument.erased());
+}
+
+// The fault run: `corvane simulate` drops the link after a number of
+// requests of each connection (so at a different page each time), spoils
+// replies, or falls silent. Every download and identification ends in time, and every test a
+// download stored is stored exactly once.
+TEST_F(TransferCommands, FaultRunEndsInTimeAndStoresEachTestOnce) {
+    using std::chrono::seconds;
+    constexpr int timeout = 5;
+    constexpr seconds room{10}; // for starting the process and opening the database
+    // A silent link is called lost only after the failures the master
+    // tolerates, each a reply time-out and a pause; --timeout counts from then.
+    const Crmb::Timing timing;
+    const auto silenceNoticed = std::chrono::duration_cast<seconds>(
+        (Crmb::toleratedFailures + 1) * (timing.tcpReplyTimeout + timing.failurePause)) + seconds(1);
+    constexpr int records = 30;
+    const auto run = [this](const QStringList& args, seconds bound) {
+        QProcess p;
+        startProcess(p, args);
+        const bool ended = p.waitForFinished(static_cast<int>(std::chrono::milliseconds(bound).count()));
+        if (!ended) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+        EXPECT_TRUE(ended) << "corvane " << args.first().toStdString() << " did not end within "
+                           << bound.count() << " s";
+        return ended ? p.exitCode() : -1;
+    };
+    const auto storedOnce = [this] {
+        TestDatabase db;
+        db.open(dbPath);
+        const int stored = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt();
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT TestNumber) FROM Log")).toInt(), stored);
+        return stored;
+    };
+    const auto args = [](const char* command, const test::SimulatorProcess& sim) {
+        return QStringList{command, "--tcp", sim.address(), "--rtu", "--timeout", QString::number(timeout)};
+    };
+
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 4; ++round) {
+        for (const char* family : {"kvt3", "hwu"}) {
+            const int dropAfter = 4 + static_cast<int>(random() % 40);
+            SCOPED_TRACE(testing::Message() << family << " dropped after " << dropAfter << " requests");
+            dbPath = env.path(QStringLiteral("fault-%1-%2.sqlite").arg(round).arg(QLatin1StringView(family)));
+            createTestDatabase(dbPath);
+            test::SimulatorProcess sim({"--family", family, "--tcp", "127.0.0.1:0", "--rtu", "--records",
+                                        QString::number(records), "--drop-after", QString::number(dropAfter)});
+            EXPECT_EQ(run(args("identify", sim), seconds(timeout) + room), 0);
+            EXPECT_EQ(run(args("download", sim), seconds(timeout) + room), 0);
+            EXPECT_EQ(storedOnce(), records);
+        }
+    }
+
+    // Replies spoiled on the way (the check does not match): each is asked
+    // for again.
+    for (const char* family : {"kvt3", "hwu"}) {
+        const int badEvery = 3 + static_cast<int>(random() % 7);
+        SCOPED_TRACE(testing::Message() << family << " with every " << badEvery << "th reply spoiled");
+        dbPath = env.path(QStringLiteral("spoiled-%1.sqlite").arg(QLatin1StringView(family)));
+        createTestDatabase(dbPath);
+        test::SimulatorProcess sim({"--family", family, "--tcp", "127.0.0.1:0", "--rtu", "--records",
+                                    QString::number(records), "--bad-crc-every", QString::number(badEvery)});
+        EXPECT_EQ(run(args("identify", sim), seconds(timeout) + room), 0);
+        EXPECT_EQ(run(args("download", sim), seconds(timeout) + room), 0);
+        EXPECT_EQ(storedOnce(), records);
+    }
+
+    // Silence in the middle of reading the log and while last_download is
+    // written, and then for the identification: the commands give up, and
+    // what was stored is whole and there once.
+    for (const int silentAfter : {6, 12}) {
+        SCOPED_TRACE(testing::Message() << "silent after " << silentAfter << " requests");
+        dbPath = env.path(QStringLiteral("silent-%1.sqlite").arg(silentAfter));
+        createTestDatabase(dbPath);
+        test::SimulatorProcess sim({"--family", "kvt3", "--tcp", "127.0.0.1:0", "--rtu", "--records",
+                                    QString::number(records), "--silent-after", QString::number(silentAfter)});
+        EXPECT_EQ(run(args("download", sim), silenceNoticed + seconds(timeout) + room), 3);
+        EXPECT_EQ(run(args("identify", sim), silenceNoticed + seconds(timeout) + room), 3);
+        const int stored = storedOnce();
+        EXPECT_TRUE(stored == 0 || stored == records) << stored;
+    }
 }
 
 TEST_F(TransferCommands, UploadImportsAndErases) {

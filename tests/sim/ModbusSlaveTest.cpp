@@ -150,7 +150,7 @@ TEST(ModbusSlave, LongPageReadCarriesTheLowByteOfItsLength) {
         std::uint16_t recordSize;
     };
     for (const Case& c : {Case{"kvt3", 65431, 2048, 316}, Case{"kvt3", 65432, 2048, 316},
-                          Case{"hwu", 125, 512, 84}, Case{"yfe", 250, 512, 84}}) {
+                          Case{"hwu", 125, 512, 84}, Case{"hwu", 250, 512, 84}}) {
         ModbusSlave slave = slaveOf(c.family);
         const auto reply = slave.handle(204, read(c.page, c.count));
         ASSERT_TRUE(reply) << c.family;
@@ -161,6 +161,12 @@ TEST(ModbusSlave, LongPageReadCarriesTheLowByteOfItsLength) {
     ModbusSlave kvt2 = slaveOf("kvt2");
     EXPECT_EQ(*kvt2.handle(204, read(65431, 2048)), (Bytes{0x84, ModbusSlave::IllegalValue}))
         << "the KVT2 has no log pages";
+    FamilyOptions withRecords;
+    withRecords.records = 5;
+    ModbusSlave yfe = slaveOf("yfe", withRecords);
+    for (const std::uint16_t page : {125, 250})
+        EXPECT_EQ(*yfe.handle(204, read(page, 512)), (Bytes{0x84, ModbusSlave::IllegalValue}))
+            << "a YFE keeps no log";
 }
 
 TEST(ModbusSlave, Kvt2HandsOutItsLogTestByTest) {
@@ -180,7 +186,7 @@ TEST(ModbusSlave, Kvt2HandsOutItsLogTestByTest) {
 TEST(ModbusSlave, EraseEmptiesTheLogAndPrepareRewinds) {
     FamilyOptions options;
     options.records = 20;
-    ModbusSlave slave = slaveOf("yfe", options);
+    ModbusSlave slave = slaveOf("hwu", options);
     const auto firstTime = [](const Bytes& page) {
         return page.at(4) | (page.at(5) << 8) | (page.at(6) << 16) | (page.at(7) << 24);
     };

@@ -83,6 +83,18 @@ TEST(SimulateCommand, ServesRtuOnAPtyLink) {
     EXPECT_FALSE(QFileInfo(link).isSymLink()) << "the link goes with the simulator";
 }
 
+TEST(SimulateCommand, HelpNamesEveryFaultItCanPlay) {
+    QProcess p;
+    p.start(corvaneProgram, {QStringLiteral("simulate"), QStringLiteral("--help")});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    const QString help = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* option : {"--drop-after", "--hang-up-every", "--refuse-writes-every", "--silent-after",
+                               "--bad-crc-every", "--leading-zeros"}) {
+        // Once in the list of faults and once among the options.
+        EXPECT_GE(help.count(QString::fromLatin1(option)), 2) << option << '\n' << help.toStdString();
+    }
+}
+
 TEST(SimulateCommand, RefusesBadUsage) {
     const std::vector<QStringList> cases{
         {QStringLiteral("--family"), QStringLiteral("kvt3")},
@@ -96,6 +108,10 @@ TEST(SimulateCommand, RefusesBadUsage) {
          QStringLiteral("--leading-zeros")},
         {QStringLiteral("--family"), QStringLiteral("kvt3"), QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0"),
          QStringLiteral("--legacy")},
+        {QStringLiteral("--family"), QStringLiteral("kvt3"), QStringLiteral("--pty"), QStringLiteral("x"),
+         QStringLiteral("--hang-up-every"), QStringLiteral("1")},
+        {QStringLiteral("--family"), QStringLiteral("kvt3"), QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0"),
+         QStringLiteral("--refuse-writes-every"), QStringLiteral("-1")},
     };
     for (const QStringList& args : cases) {
         QProcess p;

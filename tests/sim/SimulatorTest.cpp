@@ -4,6 +4,7 @@
 
 #include "SimTestSupport.h"
 
+#include "sim/Kvt2Model.h"
 #include "sim/MbapFraming.h"
 #include "sim/RtuFraming.h"
 
@@ -93,6 +94,11 @@ TEST(Simulator, RtuFramesOverTcp) {
     EXPECT_EQ(reply[2], 4);
     EXPECT_EQ((reply[3] << 8) | reply[4], 54235);
 
+    // The counter takes settings only after the settings write code.
+    const Bytes code{6, 0, Kvt2Model::writeCodeRegister, Kvt2Model::settingsWriteCode >> 8,
+                     Kvt2Model::settingsWriteCode & 0xFF};
+    ASSERT_TRUE(client.send(RtuFraming::encode(204, code)));
+    EXPECT_EQ(client.receive(8), RtuFraming::encode(204, code));
     ASSERT_TRUE(client.send(RtuFraming::encode(204, Bytes{6, 0, 198, 0, 90})));
     EXPECT_EQ(client.receive(8), RtuFraming::encode(204, Bytes{6, 0, 198, 0, 90}));
     EXPECT_EQ(sim->simulator->inspect([](ModbusSlave& s) { return s.bank().number("test_time"); }), 90);
@@ -203,6 +209,47 @@ TEST(Simulator, SilentAfterStopsAnswering) {
     auto other = libmodbusClient(*sim, 204);
     EXPECT_EQ(readOne(other.get(), 0), -1) << "a new connection hears nothing either";
     EXPECT_EQ(sim->simulator->requestCount(), 4u);
+}
+
+TEST(Simulator, HangUpEveryNthConnectionRightAfterTheAccept) {
+    SimulatorConfig config = tcpConfig();
+    config.faults.hangUpEvery = 2;
+    auto sim = startSimulator("kvt3", config);
+    for (int connection = 1; connection <= 4; ++connection) {
+        SCOPED_TRACE(connection);
+        auto client = libmodbusClient(*sim, 204); // the connect itself succeeds
+        EXPECT_EQ(readOne(client.get(), 0), connection % 2 == 0 ? -1 : 54239);
+    }
+    EXPECT_EQ(sim->simulator->connectionCount(), 4u);
+    EXPECT_EQ(sim->simulator->requestCount(), 2u) << "a hung-up connection carries no request";
+}
+
+TEST(Simulator, RefuseWritesEveryNthWithBusyAndKeepsTheRegister) {
+    for (const SimulatorConfig& base : {tcpConfig(), ptyConfig()}) {
+        SimulatorConfig config = base;
+        config.faults.refuseWritesEvery = 2;
+        auto sim = startSimulator("kvt3", config);
+        auto client = libmodbusClient(*sim, 204);
+        EXPECT_EQ(modbus_write_register(client.get(), 7, 11), 1);
+        EXPECT_EQ(modbus_write_register(client.get(), 7, 12), -1);
+        EXPECT_EQ(errno, EMBXSBUSY);
+        const std::uint16_t pair[2] = {13, 14};
+        EXPECT_EQ(modbus_write_registers(client.get(), 7, 2, pair), 2);
+        EXPECT_EQ(modbus_write_registers(client.get(), 7, 2, pair), -1);
+        EXPECT_EQ(errno, EMBXSBUSY);
+        EXPECT_EQ(readOne(client.get(), 0), 54239) << "reads are never refused";
+        EXPECT_EQ(sim->simulator->inspect([](ModbusSlave& s) { return s.bank().get(7); }), 13);
+        EXPECT_EQ(sim->simulator->refusedWriteCount(), 2u);
+
+        // Changed while running: from now on every write.
+        FaultPlan every;
+        every.refuseWritesEvery = 1;
+        sim->simulator->setFaults(every);
+        EXPECT_EQ(modbus_write_register(client.get(), 7, 20), -1);
+        EXPECT_EQ(modbus_write_register(client.get(), 7, 21), -1);
+        sim->simulator->setFaults({});
+        EXPECT_EQ(modbus_write_register(client.get(), 7, 22), 1);
+    }
 }
 
 TEST(Simulator, PtyLinkLivesWithTheSimulator) {

@@ -215,8 +215,14 @@ int CrPort::write(const std::uint8_t* buffer, std::size_t count) {
         if (n >= 0) {
             done += static_cast<std::size_t>(n);
         } else if (errno == EAGAIN) {
+            // A line that takes nothing (a stalled adaptor, a far end that
+            // stopped reading) must not hold the writer for ever.
             pollfd p{fd_, POLLOUT, 0};
-            ::poll(&p, 1, -1);
+            const int ready = ::poll(&p, 1, static_cast<int>(writeTimeout_.count()));
+            if (ready == 0)
+                return ETIMEDOUT;
+            if (ready < 0 && errno != EINTR)
+                return failed(errno);
         } else if (errno != EINTR) {
             const int error = errno;
             close();

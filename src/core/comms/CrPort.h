@@ -14,6 +14,7 @@
 #include <termios.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -42,9 +43,12 @@ public:
     // may be 0), -1 when the port is not open, otherwise the errno (and the
     // port is closed, unless the descriptor itself was invalid).
     int read(std::uint8_t* buffer, std::size_t maxBytes, std::size_t& got);
-    // Writes every byte. 0 on success, -1 when not open, otherwise the errno
-    // (and the port is closed).
+    // Writes every byte, waiting at most the write time-out whenever the
+    // line takes nothing. 0 on success, -1 when not open, ETIMEDOUT when the
+    // line stalled (the port stays open), otherwise the errno (and the port
+    // is closed).
     int write(const std::uint8_t* buffer, std::size_t count);
+    void setWriteTimeout(std::chrono::milliseconds timeout) { writeTimeout_ = timeout; }
     // Throws away whatever was received and not read yet.
     void discardInput();
 
@@ -64,6 +68,7 @@ private:
     unsigned intervalMs_ = 0;
     unsigned multiplierMs_ = 0;
     unsigned constantMs_ = 0;
+    std::chrono::milliseconds writeTimeout_{2000};
 };
 
 } // namespace corvane

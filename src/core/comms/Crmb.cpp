@@ -95,12 +95,18 @@ void Crmb::carryOutControl() {
     transport_.store(NoTransport, std::memory_order_release);
     linkUp_.store(false, std::memory_order_release);
     errors_.store(0, std::memory_order_release);
+    refusals_ = 0;
+    // Another line may lead to another instrument: nothing of the last one's
+    // registers may come back as this one's, and no write meant for it may
+    // go out to this one.
+    clearMirror();
     try {
         if (controlKind_ == Control::OpenSerial) {
             link_ = std::make_unique<SerialRtuLink>(
                 SerialRtuLink::Settings{controlDevice_, controlBaud_, controlParity_,
                                         std::chrono::milliseconds(controlGapMs_),
-                                        std::chrono::milliseconds(controlReplyMs_)},
+                                        std::chrono::milliseconds(controlReplyMs_),
+                                        timing_.writeTimeout},
                 timing_.reopenInterval);
             transport_.store(SerialRtu, std::memory_order_release);
         } else {
@@ -113,10 +119,10 @@ void Crmb::carryOutControl() {
             settings.replyTimeout = timing_.tcpReplyTimeout;
             settings.sendPause = timing_.tcpSendPause;
             settings.reconnectInterval = timing_.reopenInterval;
+            settings.connectTimeout = timing_.tcpConnectTimeout;
+            settings.sendTimeout = timing_.writeTimeout;
             link_ = std::make_unique<TcpModbusLink>(settings);
             transport_.store(controlTransport_, std::memory_order_release);
-            if (link_->isReady())
-                linkUp_.store(true, std::memory_order_release);
         }
     } catch (...) {
         controlError_ = std::current_exception();
@@ -124,17 +130,41 @@ void Crmb::carryOutControl() {
     control_.complete(n);
 }
 
-InstrumentIdentity Crmb::identify() {
-    // A pending TCP connect is checked by the worker before every step, so
-    // identification never waits for a transaction in flight: with the link
-    // down it answers at once.
+void Crmb::clearMirror() {
+    for (unsigned a = 0; a < registerCount; ++a) {
+        Cell& cell = cells_[a];
+        cell.polled.store(false, std::memory_order_relaxed);
+        cell.valid.store(false, std::memory_order_relaxed);
+        cell.lastRead.store(0, std::memory_order_relaxed);
+        cell.known.store(0, std::memory_order_relaxed);
+        cell.wanted.store(0, std::memory_order_relaxed);
+        cell.seen.store(0, std::memory_order_relaxed);
+    }
+    rangeLow_.store(0, std::memory_order_release);
+    rangeHigh_.store(1, std::memory_order_release);
+}
+
+InstrumentIdentity Crmb::identify(Deadline deadline) {
+    // The link comes up only with an answered transaction, so with nothing
+    // answering identification returns at once; the deadline bounds the
+    // waits of an instrument that stops answering half-way.
     if (!isConnected())
         return {};
+    callerDeadline_ = deadline;
+    struct Restore {
+        Deadline& d;
+        ~Restore() { d = Deadline::max(); }
+    } restore{callerDeadline_};
     try {
+        // Each step's registers are fetched together, in one pass started at
+        // once, so that identification takes a few transactions rather than
+        // a poll interval per register.
+        fetch({0, 1, 2, 4, 5});
         const std::uint16_t code0 = readRegister(0);
         if (code0 == model::HWU || code0 == model::YFE || code0 == model::KVT3
             || code0 == model::YFE2)
             return {read32(4), code0, readRegister(1), readRegister(2)};
+        fetch({6, 7, 12, 13});
         const std::uint16_t code6 = readRegister(6);
         if (code6 == model::FOJ2 || code6 == model::KVT2)
             return {read32(12), code6, readRegister(7), readRegister(99)};
@@ -145,6 +175,7 @@ InstrumentIdentity Crmb::identify() {
         const std::uint32_t serial = read32(12);
         if (code6 != 0 || word7 != 0 || slaveAddress() != 4 || again0 >= 100)
             return {};
+        fetch({99});
         const std::uint16_t version = readRegister(99);
         if (version >= 33 && version <= 68)
             return {serial, model::FOJ2, word7, version};
@@ -152,6 +183,8 @@ InstrumentIdentity Crmb::identify() {
             return {serial, model::KVT2, word7, version};
         return {};
     } catch (const e_disconn&) {
+        return {};
+    } catch (const DeadlinePassed&) {
         return {};
     }
 }
@@ -190,10 +223,10 @@ Crmb::State Crmb::chooseByTransport(State current) {
             return State::Idle;
         return singleWaiting ? State::SingleWrite : current;
     }
-    if (event == ModbusLink::Event::Connected) {
-        linkUp_.store(true, std::memory_order_release);
+    // A connection is not an answer (a peer may accept and hang up, or
+    // speak another framing): the link comes up with the first transaction.
+    if (event == ModbusLink::Event::Connected)
         return singleWaiting ? State::SingleWrite : State::Idle;
-    }
     if (link_->isConnecting())
         return State::ConnectWait;
     if (!link_->isReady())
@@ -220,8 +253,9 @@ Crmb::State Crmb::idle() {
         linkUp_.store(false, std::memory_order_release);
     if (!link_ || !link_->isReady())
         return State::Idle;
-    errors_.store(0, std::memory_order_release);
-    pollStarted_ = Clock::now();
+    // A line just opened or connected is read at once: the link comes up
+    // with the first answer, not a poll interval later.
+    pollStarted_ = Clock::now() - std::chrono::milliseconds(pollIntervalMs_.load(std::memory_order_relaxed));
     return State::Wait;
 }
 
@@ -231,8 +265,10 @@ Crmb::State Crmb::wait() {
         return State::BlockRead;
     const auto interval = std::chrono::milliseconds(pollIntervalMs_.load(std::memory_order_relaxed));
     const std::uint64_t flushWanted = flush_.pending();
-    if (Clock::now() - pollStarted_ < interval && flushWanted == 0)
+    const std::uint64_t passWanted = pass_.pending();
+    if (Clock::now() - pollStarted_ < interval && flushWanted == 0 && passWanted == 0)
         return State::Wait;
+    passInPass_ = passWanted;
     pollStarted_ = Clock::now();
     writePos_ = rangeLow_.load(std::memory_order_acquire);
     flushInPass_ = flushWanted;
@@ -265,11 +301,18 @@ Crmb::State Crmb::writeScan() {
     std::vector<std::uint16_t> run;
     for (unsigned a = writePos_; a < high && run.size() < maxWriteRun && pending(a); ++a)
         run.push_back(cells_[a].wanted.load(std::memory_order_acquire));
-    transact(ModbusRequest::writeMultipleRegisters(static_cast<std::uint8_t>(slaveAddress()),
-                                                   static_cast<std::uint16_t>(writePos_), run));
-    succeeded();
+    const bool refused = writeRefused(ModbusRequest::writeMultipleRegisters(
+        static_cast<std::uint8_t>(slaveAddress()), static_cast<std::uint16_t>(writePos_), run));
+    if (refused && !giveUpRefusedWrite()) {
+        pause(timing_.failurePause);
+        return State::WriteScan; // the same run once more
+    }
     for (const std::uint16_t value : run) {
         Cell& cell = cells_[writePos_++];
+        if (refused) {
+            dropRefusedWrite(cell, value);
+            continue;
+        }
         // Known becomes what went out; a value the caller set meanwhile stays
         // pending for the next pass.
         cell.lastRead.store(value, std::memory_order_release);
@@ -281,6 +324,10 @@ Crmb::State Crmb::writeScan() {
 Crmb::State Crmb::readScan() {
     const unsigned high = rangeHigh_.load(std::memory_order_acquire);
     if (readPos_ >= high) {
+        if (passInPass_ != 0) {
+            pass_.complete(passInPass_);
+            passInPass_ = 0;
+        }
         if (singleAwaitingConfirm_ != 0) {
             singleConfirmed_.store(singleAwaitingConfirm_, std::memory_order_release);
             singleAwaitingConfirm_ = 0;
@@ -313,10 +360,20 @@ Crmb::State Crmb::singleWrite() {
         return State::Wait; // withdrawn meanwhile
     const std::uint16_t address = singleAddress_.load(std::memory_order_acquire);
     const std::uint16_t value = singleValue_.load(std::memory_order_acquire);
-    transact(ModbusRequest::writeSingleRegister(static_cast<std::uint8_t>(slaveAddress()),
-                                                address, value));
-    succeeded();
+    const bool refused = writeRefused(
+        ModbusRequest::writeSingleRegister(static_cast<std::uint8_t>(slaveAddress()), address, value));
     Cell& cell = cells_[address];
+    if (refused) {
+        if (!giveUpRefusedWrite()) {
+            pause(timing_.failurePause);
+            return State::SingleWrite;
+        }
+        dropRefusedWrite(cell, value);
+        singleRefused_.store(n, std::memory_order_release);
+        single_.complete(n);
+        singleConfirmed_.store(n, std::memory_order_release);
+        return State::Wait;
+    }
     cell.lastRead.store(value, std::memory_order_release);
     cell.wanted.store(value, std::memory_order_release);
     cell.known.store(value, std::memory_order_release);
@@ -352,6 +409,39 @@ std::vector<std::uint8_t> Crmb::transact(const ModbusRequest& request) {
     if (outcome != ModbusOutcome::Good)
         throw RecvError(outcome);
     return reply;
+}
+
+bool Crmb::writeRefused(const ModbusRequest& request) {
+    try {
+        transact(request);
+    } catch (const RecvError& e) {
+        if (e.outcome() != ModbusOutcome::ExceptionReply)
+            throw;
+        succeeded(); // a refusal is an answer: the instrument is there
+        return true;
+    }
+    succeeded();
+    refusals_ = 0;
+    return false;
+}
+
+bool Crmb::giveUpRefusedWrite() {
+    if (++refusals_ < refusedWriteAttempts)
+        return false;
+    refusals_ = 0;
+    refusedWrites_.fetch_add(1, std::memory_order_acq_rel);
+    return true;
+}
+
+void Crmb::dropRefusedWrite(Cell& cell, std::uint16_t value) {
+    // The instrument keeps its value, and so does the mirror: wanted and the
+    // caller's seen value return to the known one, unless the caller has
+    // asked for yet another value meanwhile.
+    const std::uint16_t known = cell.known.load(std::memory_order_acquire);
+    std::uint16_t expected = value;
+    cell.wanted.compare_exchange_strong(expected, known, std::memory_order_acq_rel);
+    expected = value;
+    cell.seen.compare_exchange_strong(expected, known, std::memory_order_acq_rel);
 }
 
 void Crmb::succeeded() {
@@ -395,11 +485,33 @@ bool Crmb::keepWaiting() const {
     return isConnected() && !stopping_.load(std::memory_order_acquire);
 }
 
+void Crmb::fetch(std::initializer_list<std::uint16_t> addresses) {
+    bool allValid = true;
+    for (const std::uint16_t a : addresses) {
+        touch(a);
+        allValid = allValid && cells_[a].valid.load(std::memory_order_acquire);
+    }
+    if (allValid)
+        return;
+    requireLink();
+    const std::uint64_t n = pass_.post();
+    while (!pass_.isDone(n)) {
+        if (!keepWaiting() || Clock::now() >= callerDeadline_) {
+            pass_.withdraw(n);
+            requireLink();
+            throw DeadlinePassed();
+        }
+        std::this_thread::sleep_for(timing_.callerPause);
+    }
+}
+
 std::uint16_t Crmb::readRegister(std::uint16_t address) {
     touch(address);
     requireLink();
     Cell& cell = cells_[address];
     while (!cell.valid.load(std::memory_order_acquire)) {
+        if (Clock::now() >= callerDeadline_)
+            throw DeadlinePassed();
         std::this_thread::sleep_for(timing_.callerPause);
         requireLink();
     }
@@ -437,6 +549,8 @@ void Crmb::writeNow(std::uint16_t address, std::uint16_t value, bool flushFirst)
         }
         std::this_thread::sleep_for(1ms);
     }
+    if (singleRefused_.load(std::memory_order_acquire) == n)
+        throw e_refused();
 }
 
 void Crmb::flush() {

@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -59,6 +60,17 @@ public:
     class e_disconn : public std::runtime_error {
     public:
         e_disconn() : std::runtime_error("not connected") {}
+
+    protected:
+        explicit e_disconn(const char* what) : std::runtime_error(what) {}
+    };
+    // Raised by writeNow when the instrument refused the write with an
+    // exception reply every time it was tried. The link is fine. Derived from
+    // e_disconn so that a caller that knows only link loss drops its action
+    // the same way; one that cares catches this first.
+    class e_refused : public e_disconn {
+    public:
+        e_refused() : e_disconn("write refused by the instrument") {}
     };
 
     enum Transport : int { NoTransport = 0, SerialRtu = 1, ModbusTcp = 2, RtuOverTcp = 3 };
@@ -74,6 +86,9 @@ public:
         std::chrono::milliseconds failurePause{100};
         std::chrono::milliseconds connectWaitPause{20};
         std::chrono::milliseconds reopenInterval{1000};
+        std::chrono::milliseconds tcpConnectTimeout{3000};
+        // Longest wait for a line or socket to take the bytes of a request.
+        std::chrono::milliseconds writeTimeout{2000};
         std::chrono::microseconds tcpReplyTimeout{1000250};
         std::chrono::milliseconds tcpSendPause{150};
         std::chrono::milliseconds tcpPollInterval{500};
@@ -85,8 +100,13 @@ public:
     static constexpr unsigned defaultPollIntervalMs = 500;
     static constexpr std::uint16_t modbusTcpPort = 502;
     static constexpr std::uint16_t rtuOverTcpPort = 10001;
-    // Consecutive failed transactions that the link survives.
+    // Consecutive failed transactions that the link survives. They count
+    // across reconnections: a peer that accepts and hangs up, or speaks
+    // another framing, never answers and must take the link down.
     static constexpr int toleratedFailures = 10;
+    // Times a write refused with an exception reply is sent before it is
+    // given up.
+    static constexpr int refusedWriteAttempts = 3;
 
     Crmb();
     explicit Crmb(Timing timing);
@@ -102,14 +122,20 @@ public:
     // once the connect has started; std::invalid_argument for a bad address.
     void openTcp(const QString& address, int kind, std::optional<std::uint16_t> port = {});
 
-    InstrumentIdentity identify() override;
+    using Connection::identify;
+    InstrumentIdentity identify(Deadline deadline) override;
 
+    // Up once a transaction has been answered, down after more than
+    // toleratedFailures failures in a row.
     bool isConnected() const { return linkUp_.load(std::memory_order_acquire); }
     Transport transport() const { return transport_.load(std::memory_order_acquire); }
     int slaveAddress() const override { return slave_.load(std::memory_order_relaxed); }
     void setSlaveAddress(int address) override { slave_.store(address, std::memory_order_relaxed); }
     ModbusOutcome lastOutcome() const { return lastOutcome_.load(std::memory_order_acquire); }
     int consecutiveErrors() const { return errors_.load(std::memory_order_acquire); }
+    // Writes the instrument refused every time and that were given up: the
+    // cells show the instrument's value again. Only ever grows.
+    int refusedWrites() const { return refusedWrites_.load(std::memory_order_acquire); }
 
     // Register access; each raises e_disconn when the link is down.
     std::uint16_t readRegister(std::uint16_t address);
@@ -117,7 +143,8 @@ public:
     // returns the value seen before.
     std::uint16_t writeRegister(std::uint16_t address, std::uint16_t value);
     // Writes one register at once and returns after the worker has written it
-    // and read the polled range once more.
+    // and read the polled range once more; e_refused when the instrument
+    // refused it.
     void writeNow(std::uint16_t address, std::uint16_t value, bool flushFirst);
     // Returns after every write queued before the call went to the instrument.
     void flush();
@@ -164,12 +191,24 @@ private:
     State blockRead();
     void carryOutControl();
     std::vector<std::uint8_t> transact(const ModbusRequest& request);
+    // Sends a write; true when the instrument refused it with an exception
+    // reply. Either way the instrument answered.
+    bool writeRefused(const ModbusRequest& request);
+    // After a refusal: true when the write is to be given up now.
+    bool giveUpRefusedWrite();
+    void dropRefusedWrite(Cell& cell, std::uint16_t value);
+    void clearMirror();
     void succeeded();
     void failed();
     void pause(std::chrono::milliseconds duration);
 
     // Caller side.
+    // Ends a caller's wait when the deadline of an identification passes.
+    struct DeadlinePassed {};
     void touch(std::uint16_t address);
+    // Touches the registers and, unless all are in the mirror already, has
+    // the worker read the polled range now rather than at the next poll.
+    void fetch(std::initializer_list<std::uint16_t> addresses);
     void requireLink() const;
     void postControl(Control control);
     bool keepWaiting() const;
@@ -187,14 +226,19 @@ private:
     std::atomic<unsigned> rangeHigh_{1};
     std::atomic<ModbusOutcome> lastOutcome_{ModbusOutcome::Sent};
     std::atomic<int> errors_{0};
+    std::atomic<int> refusedWrites_{0};
 
     // writeNow: done when written, confirmed after the following read pass.
     RequestHandshake single_;
     std::atomic<std::uint16_t> singleAddress_{0};
     std::atomic<std::uint16_t> singleValue_{0};
     std::atomic<std::uint64_t> singleConfirmed_{0};
+    // The number of the last single write that was refused and given up.
+    std::atomic<std::uint64_t> singleRefused_{0};
     // flush: done when the write scan of the pass it started has finished.
     RequestHandshake flush_;
+    // fetch: done when the read scan of the pass it started has finished.
+    RequestHandshake pass_;
     // readBlock: the data stay in blockData_ until the caller takes them.
     RequestHandshake block_;
     std::atomic<std::uint16_t> blockStart_{0};
@@ -212,6 +256,8 @@ private:
     std::uint16_t controlPort_ = 0;
     Transport controlTransport_ = NoTransport;
     std::exception_ptr controlError_;
+    // Caller thread only: identify's deadline for the waits of readRegister.
+    Deadline callerDeadline_ = Deadline::max();
 
     // Worker only.
     std::unique_ptr<ModbusLink> link_;
@@ -220,7 +266,9 @@ private:
     unsigned readPos_ = 0;
     std::chrono::steady_clock::time_point pollStarted_;
     std::uint64_t flushInPass_ = 0;
+    std::uint64_t passInPass_ = 0;
     std::uint64_t singleAwaitingConfirm_ = 0;
+    int refusals_ = 0; // of the write being tried
 
     std::jthread worker_;
 };

@@ -4,10 +4,10 @@
 
 namespace corvane {
 
-bool IdentificationCycle::tick() {
+bool IdentificationCycle::tick(Connection::Deadline deadline) {
     if (identity_)
         return true;
-    const InstrumentIdentity id = target_.identify();
+    const InstrumentIdentity id = target_.identify(deadline);
     if (id.modelCode != 0) {
         identity_ = id;
         return true;
@@ -23,7 +23,7 @@ bool IdentificationCycle::tick() {
 std::optional<InstrumentIdentity> IdentificationCycle::run(std::chrono::milliseconds timeout,
                                                            std::chrono::milliseconds interval) {
     const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!tick()) {
+    while (!tick(end)) {
         if (std::chrono::steady_clock::now() + interval > end)
             break;
         std::this_thread::sleep_for(interval);

@@ -23,9 +23,11 @@ public:
 
     explicit IdentificationCycle(Connection& target) : target_(target) {}
 
-    // One tick; true once an instrument has been identified.
-    bool tick();
-    // Ticks every `interval` until identified or `timeout` has passed.
+    // One tick; true once an instrument has been identified. The tick's
+    // identification gives up at `deadline`.
+    bool tick(Connection::Deadline deadline = Connection::Deadline::max());
+    // Ticks every `interval` until identified or `timeout` has passed; the
+    // timeout bounds the whole run, identification included.
     std::optional<InstrumentIdentity> run(std::chrono::milliseconds timeout,
                                           std::chrono::milliseconds interval = tickInterval);
 

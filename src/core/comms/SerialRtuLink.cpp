@@ -2,6 +2,7 @@
 
 #include "comms/PortError.h"
 #include "comms/RtuFraming.h"
+#include "comms/RtuReplyCollector.h"
 
 #include <algorithm>
 #include <array>
@@ -24,6 +25,7 @@ SerialRtuLink::SerialRtuLink(Settings settings, std::chrono::milliseconds reopen
 
 void SerialRtuLink::openPort() {
     lastOpenAttempt_ = Clock::now();
+    port_.setWriteTimeout(settings_.writeTimeout);
     port_.open(settings_.device, settings_.baud, settings_.parity, 0, 0, readConstantMs);
 }
 
@@ -45,35 +47,28 @@ ModbusOutcome SerialRtuLink::transact(const ModbusRequest& request,
     // Unit 0 is a broadcast, which no slave answers: not sent.
     if (request.unit() != 0 && port_.write(frame.data(), frame.size()) != 0)
         return ModbusOutcome::Missing;
-    std::vector<std::uint8_t> held;
-    collect(request, held);
-    const ModbusOutcome outcome = RtuFraming::judge(request, held);
-    if (outcome == ModbusOutcome::Good)
-        reply.assign(held.begin(), held.end() - 2);
-    return outcome;
+    RtuReplyCollector collector(request);
+    collect(collector);
+    return collector.judge(reply);
 }
 
-void SerialRtuLink::collect(const ModbusRequest& request, std::vector<std::uint8_t>& held) {
+void SerialRtuLink::collect(RtuReplyCollector& collector) {
     std::array<std::uint8_t, 4096> chunk{};
     const auto started = Clock::now();
     auto lastByte = started;
-    while (held.size() < RtuFraming::maxFrame) {
+    while (!collector.full()) {
         std::size_t got = 0;
-        const std::size_t room = std::min(chunk.size(), RtuFraming::maxFrame - held.size());
-        if (port_.read(chunk.data(), room, got) != 0)
+        if (port_.read(chunk.data(), std::min(chunk.size(), collector.room()), got) != 0)
             return;
         const auto now = Clock::now();
         if (got > 0) {
             lastByte = now;
-            held.insert(held.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
-            held.erase(held.begin(), std::find_if(held.begin(), held.end(),
-                                                  [](std::uint8_t b) { return b != 0; }));
-            if (RtuFraming::isComplete(request, held))
+            if (collector.take(std::span(chunk).first(got)))
                 return;
         }
-        if (!held.empty() && now - lastByte > settings_.gapTimeout)
+        if (collector.holdsAny() && now - lastByte > settings_.gapTimeout)
             return;
-        if (held.empty() && now - started > settings_.replyTimeout)
+        if (!collector.holdsAny() && now - started > settings_.replyTimeout)
             return;
     }
 }

@@ -13,6 +13,8 @@
 
 namespace corvane {
 
+class RtuReplyCollector;
+
 class SerialRtuLink : public ModbusLink {
 public:
     struct Settings {
@@ -21,6 +23,7 @@ public:
         int parity = CrPort::NoParity;
         std::chrono::milliseconds gapTimeout{20};
         std::chrono::milliseconds replyTimeout{333};
+        std::chrono::milliseconds writeTimeout{2000};
     };
 
     // Opens the port; PortError passes to the caller.
@@ -33,7 +36,8 @@ public:
 
 private:
     void openPort();
-    void collect(const ModbusRequest& request, std::vector<std::uint8_t>& held);
+    // Takes what arrives until the reply is whole or the timers end it.
+    void collect(RtuReplyCollector& collector);
 
     Settings settings_;
     std::chrono::milliseconds reopenInterval_;

@@ -2,7 +2,9 @@
 
 #include "comms/MbapFraming.h"
 #include "comms/RtuFraming.h"
+#include "comms/RtuReplyCollector.h"
 
+#include <algorithm>
 #include <array>
 #include <thread>
 
@@ -35,8 +37,17 @@ ModbusLink::Event TcpModbusLink::startConnect() {
 ModbusLink::Event TcpModbusLink::maintain() {
     if (socket_.isConnected())
         return Event::None;
-    if (socket_.exists())
-        return eventOf(socket_.checkConnect());
+    if (socket_.exists()) {
+        const TcpSocket::ConnectState state = socket_.checkConnect();
+        // A peer that never answers the connect (a host that is off, a
+        // firewall that drops) would keep the attempt open for minutes.
+        if (state == TcpSocket::ConnectState::Pending
+            && Clock::now() - lastConnectAttempt_ >= settings_.connectTimeout) {
+            socket_.close();
+            return Event::Failed;
+        }
+        return eventOf(state);
+    }
     if (Clock::now() - lastConnectAttempt_ < settings_.reconnectInterval)
         return Event::None;
     return startConnect();
@@ -59,7 +70,7 @@ bool TcpModbusLink::read(std::span<std::uint8_t> into) {
 ModbusOutcome TcpModbusLink::transactMbap(const ModbusRequest& request,
                                           std::vector<std::uint8_t>& reply) {
     ++transaction_; // 16 bits: 65535 is followed by 0
-    if (!socket_.sendAll(MbapFraming::frame(transaction_, request))) {
+    if (!socket_.sendAll(MbapFraming::frame(transaction_, request), settings_.sendTimeout)) {
         socket_.close();
         return ModbusOutcome::Missing;
     }
@@ -85,20 +96,21 @@ ModbusOutcome TcpModbusLink::transactMbap(const ModbusRequest& request,
 
 ModbusOutcome TcpModbusLink::transactRtu(const ModbusRequest& request,
                                          std::vector<std::uint8_t>& reply) {
-    if (!socket_.sendAll(RtuFraming::frame(request))) {
+    if (!socket_.sendAll(RtuFraming::frame(request), settings_.sendTimeout)) {
         socket_.close();
         return ModbusOutcome::Missing;
     }
-    std::vector<std::uint8_t> held(RtuFraming::headSize);
-    if (!read(held))
-        return ModbusOutcome::Missing;
-    held.resize(held.size() + RtuFraming::restAfterHead(request, held));
-    if (!read(std::span(held).subspan(RtuFraming::headSize)))
-        return ModbusOutcome::Missing;
-    const ModbusOutcome outcome = RtuFraming::judge(request, held);
-    if (outcome == ModbusOutcome::Good)
-        reply.assign(held.begin(), held.end() - 2);
-    return outcome;
+    // Adaptors pass the serial line through, noise included: read what the
+    // reply still lacks until it is as long as its head says.
+    RtuReplyCollector collector(request);
+    std::vector<std::uint8_t> part;
+    while (const std::size_t missing = std::min(collector.missing(), collector.room())) {
+        part.resize(missing);
+        if (!read(part))
+            return ModbusOutcome::Missing;
+        collector.take(part);
+    }
+    return collector.judge(reply);
 }
 
 } // namespace corvane

@@ -2,7 +2,7 @@
 // Modbus over a TCP connection, in either framing: Modbus TCP (MBAP header,
 // transaction ids) or RTU frames as an Ethernet-to-serial adaptor passes
 // them. A connection that fails or that the peer closes is made again with
-// the same non-blocking connect.
+// the same non-blocking connect, which is given up after a while.
 
 #include "comms/ModbusLink.h"
 #include "comms/TcpSocket.h"
@@ -25,6 +25,10 @@ public:
         // Modbus TCP: pause after each request, for slow gateways.
         std::chrono::milliseconds sendPause{150};
         std::chrono::milliseconds reconnectInterval{1000};
+        // A connect not completed in this time has failed.
+        std::chrono::milliseconds connectTimeout{3000};
+        // Longest wait for room in the send buffer.
+        std::chrono::milliseconds sendTimeout{2000};
         // The transaction id of the request before the first.
         std::uint16_t lastTransaction = 0;
     };

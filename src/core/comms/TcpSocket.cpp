@@ -61,15 +61,18 @@ TcpSocket::ConnectState TcpSocket::checkConnect() {
     return ConnectState::Connected;
 }
 
-bool TcpSocket::sendAll(std::span<const std::uint8_t> bytes) {
+bool TcpSocket::sendAll(std::span<const std::uint8_t> bytes, std::chrono::microseconds timeout) {
     std::size_t done = 0;
     while (fd_ >= 0 && done < bytes.size()) {
         const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EAGAIN) {
+            // A peer that stops reading must not hold the sender for ever.
             pollfd p{fd_, POLLOUT, 0};
-            ::poll(&p, 1, -1);
+            const int ready = ::poll(&p, 1, waitMs(timeout));
+            if (ready == 0 || (ready < 0 && errno != EINTR))
+                return false;
         } else if (n == 0 || errno != EINTR) {
             return false;
         }

@@ -30,8 +30,9 @@ public:
     bool exists() const { return fd_ >= 0; }
     bool isConnected() const { return fd_ >= 0 && connected_; }
 
-    // Sends every byte; false when the connection failed.
-    bool sendAll(std::span<const std::uint8_t> bytes);
+    // Sends every byte, waiting at most `timeout` each time the send buffer
+    // is full; false when the connection failed or the peer stopped reading.
+    bool sendAll(std::span<const std::uint8_t> bytes, std::chrono::microseconds timeout);
     // Reads exactly `into.size()` bytes, waiting at most `timeout` for each
     // part. Broken when the peer closed the connection or it failed.
     ReadStatus readExact(std::span<std::uint8_t> into, std::chrono::microseconds timeout);

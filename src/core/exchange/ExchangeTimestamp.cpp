@@ -6,13 +6,21 @@ namespace corvane {
 
 namespace {
 
+template <std::size_t N>
+struct Scanned {
+    std::array<int, N> parts{}; // numbers not reached stay 0
+    std::size_t count = 0;      // how many numbers were read
+};
+
 // Reads whole numbers separated by the literal characters of `separators`,
 // as the C scanf "%d" conversions would: blanks before a number and before
 // a separator that is a blank are skipped, reading stops at the first
-// mismatch. Numbers not reached stay 0.
+// mismatch. The separator 'T' is the one of ISO 8601 between date and
+// time, which may also be written as blanks.
 template <std::size_t N>
-std::array<int, N> scanNumbers(QStringView text, QStringView separators) {
-    std::array<int, N> parts{};
+Scanned<N> scanNumbers(QStringView text, QStringView separators) {
+    Scanned<N> result;
+    auto& parts = result.parts;
     qsizetype pos = 0;
     const auto skipBlanks = [&] {
         while (pos < text.size() && text[pos].isSpace())
@@ -21,7 +29,9 @@ std::array<int, N> scanNumbers(QStringView text, QStringView separators) {
     for (std::size_t i = 0; i < N; ++i) {
         if (i > 0) {
             const QChar sep = separators[static_cast<qsizetype>(i - 1)];
-            if (sep == u' ') {
+            if (sep == u'T' && pos < text.size() && text[pos] == u'T') {
+                ++pos;
+            } else if (sep == u' ' || sep == u'T') {
                 skipBlanks();
             } else if (pos < text.size() && text[pos] == sep) {
                 ++pos;
@@ -43,8 +53,9 @@ std::array<int, N> scanNumbers(QStringView text, QStringView separators) {
         if (pos == digitsStart)
             break;
         parts[i] = static_cast<int>(negative ? -value : value);
+        result.count = i + 1;
     }
-    return parts;
+    return result;
 }
 
 std::optional<QDateTime> make(int year, int month, int day, int hour, int minute, int second) {
@@ -61,10 +72,13 @@ std::optional<QDateTime> make(int year, int month, int day, int hour, int minute
 
 std::optional<QDateTime> ExchangeTimestamp::parse(const QString& text) {
     if (text.contains(u'-')) {
-        const auto p = scanNumbers<6>(text, u"-- ::");
+        const auto p = scanNumbers<6>(text, u"--T::").parts;
         return make(p[0], p[1], p[2], p[3], p[4], p[5]);
     }
-    const auto p = scanNumbers<5>(text, u"// :");
+    const auto scanned = scanNumbers<5>(text, u"// :");
+    if (scanned.count < 3)
+        return std::nullopt; // a date without its year
+    const auto& p = scanned.parts;
     const int year = p[2] >= 0 && p[2] <= 99 ? p[2] + 2000 : p[2];
     return make(year, p[1], p[0], p[3], p[4], 0);
 }

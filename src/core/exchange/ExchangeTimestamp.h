@@ -1,6 +1,7 @@
 #pragma once
 // The timestamp of an exchange line (field "DateTime"): either
-// "year-month-day hour:minute:second" or "day/month/year hour:minute".
+// "year-month-day hour:minute:second" (also with ISO 8601's "T" between
+// date and time) or "day/month/year hour:minute", whose year is required.
 // Parts the text does not supply are 0; the result is valid only when the
 // parts form a real calendar date and time of day.
 

@@ -40,11 +40,24 @@ std::optional<std::int32_t> ExchangeValue::parseLong(const QString& text) {
 
 std::optional<bool> ExchangeValue::parseBoolean(const QString& text) {
     const QString t = text.trimmed().toLower();
-    if (t == u"-1" || t == u"1" || t == u"true" || t == u"yes" || t == u"on")
+    if (t == u"true" || t == u"yes" || t == u"on")
         return true;
-    if (t == u"0" || t == u"false" || t == u"no" || t == u"off")
+    if (t == u"false" || t == u"no" || t == u"off")
         return false;
-    return std::nullopt;
+    // A whole number of any length and sign: zero is false, anything else
+    // true, as the database engine converts numbers to yes/no.
+    QStringView digits(t);
+    if (digits.startsWith(u'-') || digits.startsWith(u'+'))
+        digits = digits.mid(1);
+    if (digits.isEmpty())
+        return std::nullopt;
+    bool nonZero = false;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        nonZero = nonZero || c != u'0';
+    }
+    return nonZero;
 }
 
 QString ExchangeValue::isoCode(const QString& text) {

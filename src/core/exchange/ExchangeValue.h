@@ -19,8 +19,8 @@ public:
     // A Long field: a decimal integer within the 32-bit range.
     static std::optional<std::int32_t> parseLong(const QString& text);
 
-    // A Boolean field: -1/0 as the files write them, 1, and the words
-    // true/false, yes/no, on/off in any case.
+    // A Boolean field: any whole number (0 false, else true; the files
+    // write -1 and 0) and the words true/false, yes/no, on/off in any case.
     static std::optional<bool> parseBoolean(const QString& text);
 
     // `ISO_Code` is stored without any blank.

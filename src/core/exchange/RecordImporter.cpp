@@ -12,6 +12,7 @@
 #include "viewdoc/DocumentRegistry.h"
 
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,24 +34,23 @@ struct ColumnFeed {
 struct Converted {
     QVariant value;
     QString error;
+    bool rejectsTest = true; // false: the field is left empty and the test stored
 };
 
 Converted convert(const ColumnFeed& column, const QString& text, const QDateTime& timestamp,
-                  int offsetMinutes) {
+                  const std::function<QDateTime(const QDateTime&)>& toStored) {
     switch (column.type) {
     case ColumnType::Date:
-        // DateTime is the row's timestamp. Other dates (SampleDate) keep
-        // their own value when it is one, so that an export and an import
-        // give them back; otherwise they take the row's timestamp.
-        if (column.name != u"DateTime") {
-            if (const auto own = ExchangeTimestamp::parse(text))
-                return {ExchangeTimestamp::storedText(ExchangeTimestamp::shifted(*own, offsetMinutes)), {}};
-        }
+        // Other dates than DateTime (SampleDate) keep their own value when it
+        // is one, so that an export and an import give them back; otherwise
+        // they take the row's timestamp.
+        if (const auto own = ExchangeTimestamp::parse(text))
+            return {ExchangeTimestamp::storedText(toStored(*own)), {}};
         return {ExchangeTimestamp::storedText(timestamp), {}};
     case ColumnType::Double:
         if (const auto v = ExchangeValue::parseDouble(text))
             return {*v, {}};
-        return {{}, QStringLiteral("The text is not a number.")};
+        return {{}, QStringLiteral("The text is not a number."), false};
     case ColumnType::Long:
         if (const auto v = ExchangeValue::parseLong(text))
             return {static_cast<qlonglong>(*v), {}};
@@ -70,6 +70,15 @@ Converted convert(const ColumnFeed& column, const QString& text, const QDateTime
     return {{}, {}};
 }
 
+// A field as a report shows it: its first characters only, so that one
+// runaway field does not flood the report.
+QString shownField(const QString& text) {
+    constexpr qsizetype shown = 100;
+    if (text.size() <= shown)
+        return text;
+    return text.left(text.at(shown - 1).isHighSurrogate() ? shown - 1 : shown);
+}
+
 class Reporter {
 public:
     explicit Reporter(ImportReporter* r) : r_(r) {}
@@ -84,22 +93,32 @@ private:
 
 } // namespace
 
+QString ImportResult::summary() const {
+    if (notExchangeText)
+        return builtinText(Str::NotAnExchangeText);
+    return printfFormat(builtinText(Str::ImportSummary), {added, duplicates, rejectedLines()});
+}
+
 RecordImporter::RecordImporter(TestDatabase& db, DocumentRegistry* registry)
     : db_(db), registry_(registry), now_([] { return QDateTime::currentDateTime(); }) {}
+
+QDateTime RecordImporter::stored(const QDateTime& parsed, int offsetMinutes) const {
+    return convert_ ? convert_(parsed) : ExchangeTimestamp::shifted(parsed, offsetMinutes);
+}
 
 ImportResult RecordImporter::import_records(const QString& text, ImportReporter* reporter,
                                             int offsetMinutes) {
     ImportResult result;
     const Reporter report(reporter);
     ExchangeText reader(text);
-    const QStringView headerLine = reader.nextLine();
-    if (headerLine.isEmpty())
-        return result;
-    const QStringList header = ExchangeText::splitFields(headerLine);
+    const QStringList header = ExchangeText::splitFields(reader.nextLine());
 
     // Column feeds in the table's column order; ID is never imported.
+    // DateTime is always written: a row without a valid one gets the
+    // current time, which the duplicate check then finds.
     std::vector<ColumnFeed> feeds;
-    for (const QString& column : db_.columnsOf(logTable)) {
+    bool namesAColumn = false;
+    for (const QString& column : db_.existingColumnsOf(logTable)) {
         if (column == u"ID")
             continue;
         ColumnFeed feed{column, ColumnType::Text, {}};
@@ -109,8 +128,13 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
             if (header[h] == column)
                 feed.headerPositions.push_back(h);
         }
-        if (!feed.headerPositions.empty())
+        namesAColumn = namesAColumn || !feed.headerPositions.empty();
+        if (!feed.headerPositions.empty() || column == u"DateTime")
             feeds.push_back(std::move(feed));
+    }
+    if (!namesAColumn) {
+        result.notExchangeText = true;
+        return result;
     }
     const qsizetype dateTimePos = header.indexOf(QStringLiteral("DateTime"));
     const qsizetype machinePos = header.indexOf(QStringLiteral("Machine"));
@@ -121,10 +145,8 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
         names << quoteIdentifier(feed.name);
         marks << QStringLiteral("?");
     }
-    SqliteStatement insert(
-        db_, feeds.empty() ? QStringLiteral("INSERT INTO \"Log\" DEFAULT VALUES")
-                           : QStringLiteral("INSERT INTO \"Log\" (") + names.join(u',') +
-                                 QStringLiteral(") VALUES (") + marks.join(u',') + u')');
+    SqliteStatement insert(db_, QStringLiteral("INSERT INTO \"Log\" (") + names.join(u',') +
+                                    QStringLiteral(") VALUES (") + marks.join(u',') + u')');
     SqliteStatement duplicate(db_,
                               QStringLiteral("SELECT 1 FROM \"Log\" WHERE \"DateTime\" = ? LIMIT 1"));
 
@@ -141,6 +163,9 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
         addedInTransaction = 0;
     };
 
+    const auto toStored = [this, offsetMinutes](const QDateTime& parsed) {
+        return stored(parsed, offsetMinutes);
+    };
     int invalidCount = 0;
     while (!reader.atEnd()) {
         const QStringView line = reader.nextLine();
@@ -156,7 +181,7 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
 
         QDateTime timestamp;
         if (const auto parsed = ExchangeTimestamp::parse(dateTimeText)) {
-            timestamp = convert_ ? convert_(*parsed) : ExchangeTimestamp::shifted(*parsed, offsetMinutes);
+            timestamp = stored(*parsed, offsetMinutes);
         } else {
             const QDateTime now = now_();
             timestamp = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(),
@@ -169,11 +194,10 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
                         builtinText(Str::InvalidTimestamp));
         }
 
+        if (!transaction)
+            transaction.emplace(db_);
+        ++inTransaction;
         try {
-            if (!transaction)
-                transaction.emplace(db_);
-            ++inTransaction;
-
             duplicate.bindText(0, ExchangeTimestamp::storedText(timestamp));
             const bool exists = duplicate.step();
             duplicate.reset();
@@ -184,15 +208,22 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
                 for (std::size_t i = 0; i < feeds.size() && !refused; ++i) {
                     const ColumnFeed& feed = feeds[i];
                     QVariant value;
+                    if (feed.name == u"DateTime")
+                        value = ExchangeTimestamp::storedText(timestamp);
                     for (const qsizetype h : feed.headerPositions) {
                         const QString& fieldText = fields[h];
-                        if (fieldText.isEmpty())
+                        if (fieldText.isEmpty() || feed.name == u"DateTime")
                             continue;
-                        const Converted c = convert(feed, fieldText, timestamp, offsetMinutes);
+                        const Converted c = convert(feed, fieldText, timestamp, toStored);
                         if (!c.error.isEmpty()) {
-                            report.line(printfFormat(builtinText(Str::UnableToAddField),
-                                                     {feed.name, fieldText}) +
-                                        c.error);
+                            const QString problem = printfFormat(builtinText(Str::UnableToAddField),
+                                                                 {feed.name, shownField(fieldText)}) +
+                                                    c.error;
+                            if (!c.rejectsTest) {
+                                report.line(problem + u' ' + builtinText(Str::FieldLeftEmpty));
+                                continue;
+                            }
+                            report.line(problem);
                             report.line(builtinText(Str::RecordSkipped));
                             refused = true;
                             break;
@@ -210,6 +241,11 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
                 }
             }
         } catch (const DatabaseError& e) {
+            // Only a row the table's rules refused is skipped; a database
+            // that cannot be written stops the import, and the rows of this
+            // batch roll back with the transaction.
+            if (!e.refusedRow())
+                throw;
             ++result.rejected;
             report.line(builtinText(Str::SkippingRecord) + u':' + machineText + u':' +
                         dateTimeText + u':' + e.text());

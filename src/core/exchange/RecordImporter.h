@@ -1,11 +1,16 @@
 #pragma once
 // import_records: the only way tests read from exchange text enter the test
-// database. A test whose DateTime (to the second) is already stored, also by
-// an earlier line of the same text, is skipped; a line with the wrong number
-// of fields is skipped; a value the table refuses rejects only its test,
-// with a report, and the import goes on. Rows are stored in transactions of
-// whole rows, so an interrupted import never leaves half a test behind.
-// Afterwards every open document re-queries (hint 2).
+// database. A text whose first line names no column of the test table is
+// not an exchange text and is refused as a whole. A test whose DateTime (to
+// the second) is already stored, also by an earlier line of the same text,
+// is skipped; a line with the wrong number of fields is skipped; a value the
+// table refuses rejects only its test, with a report, and the import goes
+// on; a number field that holds no number is left empty, with a report, and
+// the test is stored. A database that cannot be written (locked by another
+// program beyond the wait, full, read-only) stops the whole import. Rows are
+// stored in transactions of whole rows, so an interrupted import never
+// leaves half a test behind. Afterwards every open document re-queries
+// (hint 2).
 
 #include <QDateTime>
 #include <QString>
@@ -19,11 +24,20 @@ class ImportReporter;
 class TestDatabase;
 
 struct ImportResult {
+    bool notExchangeText = false; // refused as a whole, nothing added
     int added = 0;
     int duplicates = 0;
     int malformed = 0;          // wrong number of fields
     int rejected = 0;           // refused by the table
     int invalidTimestamps = 0;  // stored with the current time instead
+
+    // Every line was added or skipped as a duplicate.
+    bool complete() const { return !notExchangeText && malformed == 0 && rejected == 0; }
+    // Lines that were not stored: of the wrong shape or refused by the table.
+    int rejectedLines() const { return malformed + rejected; }
+    // "added 3, duplicates 1, rejected 0" (malformed lines count as rejected),
+    // or why the text was refused.
+    QString summary() const;
 };
 
 class RecordImporter {
@@ -43,11 +57,16 @@ public:
         convert_ = std::move(convert);
     }
 
-    // Throws DatabaseError when the test table cannot be read or a
-    // transaction cannot be committed (the rows committed before stay).
+    // Throws DatabaseError when the test table cannot be read or written as
+    // a whole: locked by another program for longer than the connection's
+    // busy time-out (the engine retries within it), full, read-only, or a
+    // transaction cannot be committed. The rows of the batches committed
+    // before stay; no row of the failed batch does.
     ImportResult import_records(const QString& text, ImportReporter* reporter, int offsetMinutes);
 
 private:
+    QDateTime stored(const QDateTime& parsed, int offsetMinutes) const;
+
     TestDatabase& db_;
     DocumentRegistry* registry_;
     int batchSize_ = 20000;

@@ -6,6 +6,7 @@
 #include "instruments/RegisterRow.h"
 #include "instruments/kvt3mb.h"
 #include "instruments/wqnmb.h"
+#include "testdb/DatabaseError.h"
 #include "text/PrintfFormat.h"
 #include "text/Str.h"
 
@@ -29,15 +30,21 @@ public:
     struct Step {
         bool ended = false;
         std::optional<QString> warning;
+        // The records taken may not be the whole log: it ended early, or a
+        // page came in a record layout this program does not know.
+        bool partial = false;
     };
 
     virtual ~Family() = default;
+    virtual bool offered() const { return true; }
     virtual void forget() = 0;
     virtual QString header() const = 0;
     virtual void prepare() = 0;
     // Reads the next part of the log, appending one line per record taken.
     virtual Step read(bool newOnly, QString& text, int& count) = 0;
-    virtual void finish() = 0;
+    // Writes back what follows a download; `complete` when every record of
+    // the log is in the database, which alone moves `last_download` on.
+    virtual void finish(bool complete) = 0;
 };
 
 namespace {
@@ -61,9 +68,10 @@ public:
     }
 
     Step read(bool newOnly, QString& text, int& count) override {
+        static const Step cutShort{.ended = true, .warning = incompatibleFormat, .partial = true};
         const std::vector<std::uint8_t> bytes = guardedRead();
         if (bytes.size() < 2)
-            return {true, incompatibleFormat};
+            return cutShort;
         const std::size_t size = std::size_t{bytes[0]} << 8 | bytes[1];
         Step step;
         const SizeCheck verdict = check(size);
@@ -72,15 +80,16 @@ public:
             break;
         case SizeCheck::Warn:
             step.warning = incompatibleFormat;
+            step.partial = true;
             break;
         case SizeCheck::End:
-            return {true, incompatibleFormat};
+            return cutShort;
         case SizeCheck::RetryWarn:
         case SizeCheck::RetrySilent:
             // The same page is asked for again at the same register. A unit
             // that keeps sending it ends the download rather than looping.
             if (++retries_ > maxRetries)
-                return {true, incompatibleFormat};
+                return cutShort;
             if (verdict == SizeCheck::RetryWarn)
                 step.warning = incompatibleFormat;
             return step;
@@ -137,11 +146,11 @@ public:
 
     void forget() override { k_.forget(); }
     QString header() const override { return kvt3::header(); }
-    void finish() override {
+    void finish(bool complete) override {
         registers::guarded<kvt3::e_disconn>([&] {
             k_.sync(Instrument::Read);
             k_.clock = now();
-            if (newest_)
+            if (complete && newest_)
                 k_.last_download = *newest_;
             k_.sync(Instrument::Write);
             mb_.flush();
@@ -170,14 +179,23 @@ private:
 class WqnFamily final : public PagedFamily {
 public:
     static constexpr std::size_t recordSize = 84;
+    // SET_OPT_LOG of the factory set options.
+    static constexpr unsigned logOption = 1u << 0;
 
     explicit WqnFamily(wqnmb& w) : PagedFamily(w.modbus(), 125, 250, 512, LogRecordLayout::wqn), w_(w) {}
 
+    // A unit keeps a log when its model offers one and the factory fitted it.
+    bool offered() const override {
+        return w_.supports(wqn::Log) && (w_.factory_options & logOption) != 0;
+    }
     void forget() override { w_.forget(); }
     QString header() const override { return w_.header(); }
     // `last_download` becomes the newest record taken, as for the KVT3, so
     // that tests logged while the download ran are not skipped next time.
-    void finish() override {
+    // Nothing else is written, so an incomplete download writes nothing.
+    void finish(bool complete) override {
+        if (!complete)
+            return;
         registers::guarded<wqn::e_disconn>([&] {
             w_.sync(Instrument::Read);
             if (newest_)
@@ -234,7 +252,7 @@ public:
         settle();
         return {};
     }
-    void finish() override {}
+    void finish(bool) override {}
 
 private:
     static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
@@ -255,14 +273,19 @@ LogDownload::LogDownload(Kvt2mb& instrument, RecordImporter& importer)
 
 LogDownload::~LogDownload() = default;
 
+bool LogDownload::offered() const { return family_->offered(); }
+
 bool LogDownload::start(bool newOnly) {
-    if (stage_ != Stage::Idle)
+    if (stage_ != Stage::Idle || !family_->offered())
         return false;
     family_->forget();
     status_ = QStringLiteral("Downloading...");
     newOnly_ = newOnly;
     imported_.reset();
     message_.reset();
+    warning_.reset();
+    partial_ = false;
+    outcome_.reset();
     stage_ = Stage::Start;
     return true;
 }
@@ -291,29 +314,61 @@ void LogDownload::tick() {
 
 void LogDownload::read() {
     const Family::Step step = family_->read(newOnly_, text_, count_);
-    status_ = step.warning ? *step.warning
-                           : printfFormat(QStringLiteral("Downloaded %d"), {count_});
-    if (!step.ended)
-        return;
-    if (!step.warning)
-        status_ = printfFormat(QStringLiteral("Adding %d Records to Database"), {count_});
-    stage_ = Stage::Adding;
+    if (step.warning)
+        warning_ = step.warning;
+    partial_ = partial_ || step.partial;
+    // The progress goes after the warning rather than over it, so that a
+    // warning met on one page is still seen when the download ends.
+    const QString progress =
+        step.ended ? printfFormat(QStringLiteral("Adding %d Records to Database"), {count_})
+                   : printfFormat(QStringLiteral("Downloaded %d"), {count_});
+    status_ = warning_ ? *warning_ + QStringLiteral(" - ") + progress : progress;
+    if (step.ended)
+        stage_ = Stage::Adding;
 }
 
 void LogDownload::add() {
     stage_ = Stage::Finishing;
     // The file carries the text's terminating zero byte, as the exchange
     // files written by the instruments' software always have.
-    if (DataCsv::write(text_.toUtf8() + '\0') != DataCsv::Outcome::Written) {
-        message_ = builtinText(Str::CouldNotCreateDataFile);
+    switch (DataCsv::write(text_.toUtf8() + '\0')) {
+    case DataCsv::Outcome::Written:
+        break;
+    case DataCsv::Outcome::NotCreated:
+        conclude(Outcome::NoDataFile, builtinText(Str::CouldNotCreateDataFile));
+        return;
+    case DataCsv::Outcome::Incomplete:
+        conclude(Outcome::NoDataFile, builtinText(Str::ErrorWritingDataFile));
         return;
     }
-    imported_ = importer_.import_records(text_, reporter_, 0);
-    message_ = printfFormat(builtinText(Str::TestRecordsDownloaded), {count_});
+    try {
+        imported_ = importer_.import_records(text_, reporter_, 0);
+    } catch (const DatabaseError& e) {
+        conclude(Outcome::ImportIncomplete,
+                 printfFormat(builtinText(Str::TestsCouldNotBeStored), {e.text()}));
+        return;
+    }
+    const QString downloaded = printfFormat(builtinText(Str::TestRecordsDownloaded), {count_});
+    const int stored = imported_->added + imported_->duplicates;
+    if (partial_)
+        conclude(Outcome::LogNotWhole, downloaded + u'\n' + builtinText(Str::LogNotReadWhole));
+    else if (stored < count_)
+        conclude(Outcome::ImportIncomplete,
+                 downloaded + u'\n'
+                     + printfFormat(builtinText(Str::TestsNotStored), {count_ - stored}));
+    else
+        conclude(Outcome::Complete, downloaded);
+}
+
+void LogDownload::conclude(Outcome outcome, const QString& message) {
+    outcome_ = outcome;
+    message_ = outcome == Outcome::Complete
+                   ? message
+                   : message + u'\n' + builtinText(Str::LastDownloadKept);
 }
 
 void LogDownload::finishing() {
-    family_->finish();
+    family_->finish(outcome_ == Outcome::Complete);
     stage_ = Stage::Idle;
     status_.clear();
 }

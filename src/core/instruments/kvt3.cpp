@@ -106,8 +106,10 @@ QString kvt3::header() { return InstrumentHeaders::write_kvt3_header(); }
 QString kvt3::currentResultLine() const {
     const auto iso = RecordValues::isoCodes(counts);
     ExchangeRecordLine line;
+    // `test_number` is the number of the next test: the result shown is the
+    // one before it, under the number the instrument's log gives it.
     line.machine(serial_number)
-        .testNumber(test_number)
+        .testNumber(test_number - 1)
         .type(5)
         .localDateTime(InstrumentTexts::instrumentTime(result_time))
         .testRef(QString::fromLatin1(test_reference))

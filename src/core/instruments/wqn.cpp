@@ -89,7 +89,7 @@ QString wqn::codeText() const {
 }
 
 QString wqn::climateText() const {
-    if (rh == missingReal)
+    if (rh == missingReal || temperature == missingReal)
         return {};
     return InstrumentTexts::climateText(rh, temperature);
 }
@@ -226,10 +226,11 @@ QString wqn::header() const {
 }
 
 namespace {
-// RH and temperature of a WQN line: both, or two empty columns without RH.
+// RH and temperature of a WQN line: two empty columns without RH, and an
+// empty temperature column without a temperature.
 void climate(ExchangeRecordLine& line, std::optional<double> rh, std::optional<double> t) {
     if (rh)
-        line.real(rh).real(t.value_or(0.0));
+        line.real(rh).real(t);
     else
         line.real(std::nullopt).real(std::nullopt);
 }
@@ -239,8 +240,10 @@ QString wqn::currentResultLine(std::int64_t now) const {
     const auto iso = RecordValues::isoCodes(counts);
     ExchangeRecordLine line;
     const std::int64_t when = result_time != 0 ? result_time : now;
+    // The unit counts `test_number` on as the result appears: the result is
+    // the test before it, under the number the unit's log gives it.
     line.machine(serial_number)
-        .testNumber(test_number)
+        .testNumber(test_number - 1)
         .type(5)
         .localDateTime(QDateTime::fromSecsSinceEpoch(when, Qt::LocalTime))
         .testRef(QString::fromLatin1(ref))

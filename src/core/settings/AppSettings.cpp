@@ -1,6 +1,10 @@
 #include "settings/AppSettings.h"
 
 #include "codes/ViewFormat.h"
+#include "text/PrintfFormat.h"
+#include "text/Str.h"
+
+#include <QFileInfo>
 
 namespace corvane {
 
@@ -58,6 +62,21 @@ bool AppSettings::calibrationEnabled() const {
 
 bool AppSettings::resetCalibrationAccess() {
     return check(user_.write_number(SettingName::CalibrationEnabled, 0), user_);
+}
+
+bool AppSettings::registerDatabase(const QString& absolutePath) {
+    return check(machine_.write_text(SettingName::Database, absolutePath), machine_) &&
+           check(machine_.write_text(SettingName::DatabaseDirectory,
+                                     QFileInfo(absolutePath).absolutePath()),
+                 machine_);
+}
+
+QString AppSettings::takeErrorReport() {
+    if (errors_.isEmpty())
+        return {};
+    const QString report = printfFormat(builtinText(Str::SettingsNotSaved), {errors_.join(u'\n')});
+    errors_.clear();
+    return report;
 }
 
 } // namespace corvane

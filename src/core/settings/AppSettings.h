@@ -55,8 +55,15 @@ public:
     // Run at every exit: calibration access ends with the program.
     bool resetCalibrationAccess();
 
-    // Texts of the writes that failed since the object was made.
+    // Registers the test database in use: M Database and M DatabaseDirectory.
+    bool registerDatabase(const QString& absolutePath);
+
+    // Texts of the writes that failed and were not yet reported.
     const QStringList& errors() const { return errors_; }
+    // The message about the failed writes for the person (one message for
+    // all of them), and forgets them so that each is told once; empty when
+    // every write reached its file.
+    QString takeErrorReport();
 
     CRegistry& user() { return user_; }
     CRegistry& machine() { return machine_; }

@@ -7,7 +7,8 @@
 namespace corvane {
 
 // Creates `path` from the template. Refuses (DatabaseError) when the file
-// already exists, so that nothing is ever overwritten; a half-made file is
+// (or a link) already exists, also one made by another program a moment
+// before, so that nothing is ever overwritten; a half-made file is
 // removed again when the template cannot be applied.
 void createTestDatabase(const QString& path);
 

@@ -1,6 +1,8 @@
 #include "testdb/DatabaseUpgrade.h"
 
 #include "settings/AppPaths.h"
+#include "testdb/DatabaseSafetyCopy.h"
+#include "testdb/DatabaseTemplate.h"
 #include "testdb/DatabaseUi.h"
 #include "testdb/LogSchema.h"
 #include "testdb/TestDatabase.h"
@@ -9,10 +11,13 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cstdio>
 #include <ctime>
+#include <optional>
 
 namespace corvane {
 namespace {
@@ -22,13 +27,20 @@ const QStringList skippedTables{QStringLiteral("FieldTranslations"), QStringLite
                                 QStringLiteral("CountingFailureReasons"),
                                 QStringLiteral("SampleMethods")};
 
-// The C library's asctime() form: "Tue Dec 15 11:55:08 2026\n".
+// The C library's asctime() form, "Tue Dec 15 11:55:08 2026\n", in local
+// time. The names are English whatever the locale, so that the log reads
+// the same on every machine.
 QString asctimeNow() {
+    static constexpr const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%a %b %e %H:%M:%S %Y\n", &local);
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%s %s %2d %02d:%02d:%02d %d\n", days[local.tm_wday],
+                  months[local.tm_mon], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  local.tm_year + 1900);
     return QString::fromLatin1(buffer);
 }
 
@@ -139,27 +151,73 @@ private:
 
 QString upgradeLogPath() { return AppPaths::userDataFile(QStringLiteral("database-upgrade-log.txt")); }
 
-bool upgrade_database(const QString& oldPath, const QString& newPath, DatabaseUi& ui) {
+namespace {
+
+// Why `path` cannot take the tests of an older database, or nothing when it
+// can: only a current test database without tests is filled, so that no
+// test of it is ever replaced or removed and a newer layout stays untouched.
+QString unsuitableTarget(const QString& path) {
+    TestDatabase target;
+    target.open(path, TestDatabase::Access::ReadOnly);
+    if (target.layout() != DatabaseLayout::Current)
+        return QStringLiteral("%1 is not a current test database.").arg(path);
+    if (target.scalar(QStringLiteral("SELECT count(*) FROM \"Log\"")).toLongLong() > 0)
+        return QStringLiteral("%1 holds tests already; an upgrade only fills an empty database.")
+            .arg(path);
+    return {};
+}
+
+void removeDatabaseFiles(const QString& path) {
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(path + suffix);
+}
+
+} // namespace
+
+UpgradeOutcome upgrade_database(const QString& oldPath, const QString& newPath, DatabaseUi& ui) {
     UpgradeLog log(upgradeLogPath());
-    if (!log.open())
-        return false;
+    if (!log.open()) {
+        ui.showError(printfFormat(builtinText(Str::ProblemUpgradingDatabase),
+                                  {QStringLiteral("Cannot write the log %1.").arg(upgradeLogPath())}));
+        return UpgradeOutcome::Failed;
+    }
     log.write(QStringLiteral("\n\n---------------------------------\nDATABASE UPGRADE LOG on %1\n\n")
                   .arg(asctimeNow()));
     log.write(builtinText(Str::UpgradingDatabase));
     log.write(printfFormat(QStringLiteral("Converting from old database <%s> (opening read only)\n"), {oldPath}));
     log.write(printfFormat(QStringLiteral("To new database <%s>\n"), {newPath}));
-
-    if (!ui.confirm(builtinText(Str::ConfirmUpgrade).arg(oldPath, newPath)))
-        return false;
-
-    const QString backup = newPath + QStringLiteral(".before-upgrade");
-    QFile::remove(backup);
-    if (!QFile::copy(newPath, backup)) {
-        const QString text = printfFormat(builtinText(Str::ProblemUpgradingDatabase),
-                                          {QStringLiteral("Cannot copy %1 aside before the upgrade.").arg(newPath)});
+    const auto fail = [&](const QString& why) {
+        const QString text = printfFormat(builtinText(Str::ProblemUpgradingDatabase), {why});
         ui.showError(text);
         log.write(text + QStringLiteral("\n\n"));
-        return false;
+        return UpgradeOutcome::Failed;
+    };
+
+    const bool targetExists = QFileInfo::exists(newPath);
+    if (targetExists) {
+        try {
+            if (const QString why = unsuitableTarget(newPath); !why.isEmpty())
+                return fail(why);
+        } catch (const DatabaseError& e) {
+            return fail(e.text());
+        }
+    }
+    if (!ui.confirm(builtinText(Str::ConfirmUpgrade).arg(oldPath, newPath)))
+        return UpgradeOutcome::Declined;
+
+    // An existing target is copied aside first; a missing one is made now
+    // that the person agreed, and removed again when the upgrade fails.
+    std::optional<DatabaseSafetyCopy> safetyCopy;
+    try {
+        if (targetExists) {
+            safetyCopy.emplace(newPath, QStringLiteral(".before-upgrade"));
+            if (!safetyCopy->make())
+                return fail(safetyCopy->error());
+        } else {
+            createTestDatabase(newPath);
+        }
+    } catch (const DatabaseError& e) {
+        return fail(e.text());
     }
     try {
         TestDatabase oldDb;
@@ -180,15 +238,16 @@ bool upgrade_database(const QString& oldPath, const QString& newPath, DatabaseUi
         log.write(QStringLiteral("\nCONVERSION COMPLETE %1\n---------------------------------\n\n")
                       .arg(asctimeNow()));
     } catch (const DatabaseError& e) {
-        const QString text = printfFormat(builtinText(Str::ProblemUpgradingDatabase), {e.text()});
-        ui.showError(text);
-        log.write(text + QStringLiteral("\n\n"));
-        QFile::remove(newPath);
-        QFile::rename(backup, newPath);
-        return false;
+        fail(e.text());
+        if (!safetyCopy)
+            removeDatabaseFiles(newPath);
+        else if (!safetyCopy->restore())
+            fail(safetyCopy->error());
+        return UpgradeOutcome::Failed;
     }
-    QFile::remove(backup);
-    return true;
+    if (safetyCopy)
+        safetyCopy->discard();
+    return UpgradeOutcome::Done;
 }
 
 } // namespace corvane

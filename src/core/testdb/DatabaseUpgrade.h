@@ -12,9 +12,14 @@ class DatabaseUi;
 // The log is appended to, so that the logs of several runs follow each other.
 QString upgradeLogPath();
 
-// Returns true on success. Before it changes anything the target file is
-// copied aside; the copy is removed after success and restored on failure,
-// so a failed upgrade leaves the target as it was.
-bool upgrade_database(const QString& oldPath, const QString& newPath, DatabaseUi& ui);
+enum class UpgradeOutcome { Done, Declined, Failed };
+
+// The target must be a current test database
+// without tests; anything else is refused before a question is asked. A
+// missing target is made from the template once the person agreed. Before
+// anything changes, an existing target (with its write-ahead log) is copied
+// aside; the copy is removed after success and restored on failure, so a
+// failed upgrade leaves the target as it was.
+UpgradeOutcome upgrade_database(const QString& oldPath, const QString& newPath, DatabaseUi& ui);
 
 } // namespace corvane

@@ -24,7 +24,7 @@ SqliteStatement::SqliteStatement(TestDatabase& db, const QString& sql) {
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(statement_); }
 
 void SqliteStatement::fail() const {
-    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle_)));
+    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle_)), sqlite3_extended_errcode(handle_));
 }
 
 void SqliteStatement::bindNull(int index) {
@@ -80,7 +80,7 @@ bool SqliteStatement::step() {
     // The message belongs to the failed step; reset() keeps the statement usable.
     const QString text = QString::fromUtf8(sqlite3_errmsg(handle_));
     sqlite3_reset(statement_);
-    throw DatabaseError(text);
+    throw DatabaseError(text, rc);
 }
 
 void SqliteStatement::reset() { sqlite3_reset(statement_); }

@@ -47,6 +47,10 @@ bool onNetworkFileSystem(const QString& path) {
     }
 }
 
+DatabaseError engineError(const QSqlError& e) {
+    return DatabaseError(engineText(e), e.nativeErrorCode().toInt());
+}
+
 } // namespace
 
 TestDatabase::TestDatabase() : connectionName_(nextConnectionName()) {}
@@ -74,7 +78,7 @@ void TestDatabase::open(const QString& path, Access access) {
                               ? QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY")
                               : QStringLiteral("QSQLITE_OPEN_URI"));
     if (!db_.open())
-        throw DatabaseError(engineText(db_.lastError()));
+        throw engineError(db_.lastError());
     path_ = info.absoluteFilePath();
     try {
         setBusyTimeout(5000);
@@ -121,11 +125,11 @@ QSqlQuery TestDatabase::exec(const QString& sql, const QVariantList& params) con
     QSqlQuery q(db_);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DatabaseError(engineText(q.lastError()));
+        throw engineError(q.lastError());
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, params[i]);
     if (!q.exec())
-        throw DatabaseError(engineText(q.lastError()));
+        throw engineError(q.lastError());
     return q;
 }
 
@@ -159,11 +163,15 @@ bool TestDatabase::hasColumn(const QString& table, const QString& column) const 
     return columnsOf(table).contains(column);
 }
 
-QString TestDatabase::keyColumn(const QString& table) const {
-    const QStringList cols = columnsOf(table);
+QStringList TestDatabase::existingColumnsOf(const QString& table) const {
+    QStringList cols = columnsOf(table);
     if (cols.isEmpty())
         throw DatabaseError(QStringLiteral("The database has no table '%1'.").arg(table));
-    return cols.front();
+    return cols;
+}
+
+QString TestDatabase::keyColumn(const QString& table) const {
+    return existingColumnsOf(table).front();
 }
 
 DatabaseLayout TestDatabase::layout() const {

@@ -56,6 +56,8 @@ public:
 
     QStringList tables() const;                         // user tables, in file order
     QStringList columnsOf(const QString& table) const;  // in table order
+    // As columnsOf, but a table that is not there is an error of the database.
+    QStringList existingColumnsOf(const QString& table) const;
     bool hasColumn(const QString& table, const QString& column) const;
 
     // Runs `sql` with positional `params` bound. Throws DatabaseError.

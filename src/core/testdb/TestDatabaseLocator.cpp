@@ -50,29 +50,20 @@ TestDatabaseLocator::Outcome TestDatabaseLocator::openByContent(TestDatabase& db
     }
 
     // An earlier layout: carry it into the current database of the database
-    // folder, which must hold no tests yet.
+    // folder. When the older file is that database itself, its tests go into
+    // a new file beside it, so the program does not stop at every start.
     db.close();
     const QString oldPath = path;
-    const QString target = QDir(databaseDirectory()).filePath(defaultFileName());
-    const auto failUpgrade = [&](const QString& why) {
-        ui_.showError(printfFormat(builtinText(Str::ProblemUpgradingDatabase), {why}));
-        ui_.showError(printfFormat(builtinText(Str::UpgradeFailed), {upgradeLogPath()}));
-        return Outcome::UpgradeFailed;
-    };
-    try {
-        if (!QFileInfo::exists(target))
-            createTestDatabase(target);
-        TestDatabase check;
-        check.open(target);
-        if (check.layout() != DatabaseLayout::Current)
-            return failUpgrade(QStringLiteral("%1 is not a current test database.").arg(target));
-        if (check.scalar(QStringLiteral("SELECT count(*) FROM \"Log\"")).toLongLong() > 0)
-            return failUpgrade(QStringLiteral("%1 holds tests already; an upgrade only fills an "
-                                              "empty database.").arg(target));
-    } catch (const DatabaseError& e) {
-        return failUpgrade(e.text());
-    }
-    if (!upgrade_database(oldPath, target, ui_)) {
+    const QDir folder(databaseDirectory());
+    QString target = folder.filePath(defaultFileName());
+    if (QFileInfo(target).canonicalFilePath() == QFileInfo(oldPath).canonicalFilePath())
+        target = folder.filePath(upgradedFileName());
+    switch (upgrade_database(oldPath, target, ui_)) {
+    case UpgradeOutcome::Done:
+        break;
+    case UpgradeOutcome::Declined:
+        return Outcome::NotOpened; // the person may locate another database
+    case UpgradeOutcome::Failed:
         ui_.showError(printfFormat(builtinText(Str::UpgradeFailed), {upgradeLogPath()}));
         return Outcome::UpgradeFailed;
     }
@@ -90,21 +81,12 @@ bool TestDatabaseLocator::open_chosen(TestDatabase& db, const QString& chosen) {
     QString path = chosen;
     if (openByContent(db, path) != Outcome::Opened)
         return false;
-    register_database(path);
+    settings_.registerDatabase(QFileInfo(path).absoluteFilePath());
     return true;
 }
 
-void TestDatabaseLocator::register_database(const QString& path) {
-    CRegistry& machine = settings_.machine();
-    const QString full = QFileInfo(path).absoluteFilePath();
-    if (!machine.write_text(SettingName::Database, full) ||
-        !machine.write_text(SettingName::DatabaseDirectory, QFileInfo(full).absolutePath()))
-        ui_.showError(machine.lastError());
-}
-
 bool TestDatabaseLocator::open_test_database(TestDatabase& db) {
-    CRegistry& machine = settings_.machine();
-    QString path = machine.read_text(SettingName::Database);
+    QString path = settings_.machine().read_text(SettingName::Database);
     bool changed = path.isEmpty();
     if (changed) {
         path = QDir(databaseDirectory()).filePath(defaultFileName());
@@ -137,8 +119,10 @@ bool TestDatabaseLocator::open_test_database(TestDatabase& db) {
         changed = true;
     }
 
+    // A failed write is kept in the settings' errors, which the program
+    // reports together with its other settings.
     if (changed)
-        register_database(path);
+        settings_.registerDatabase(QFileInfo(path).absoluteFilePath());
     return true;
 }
 

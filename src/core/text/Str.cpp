@@ -92,12 +92,21 @@ QString builtinText(Str id) {
     case Str::SerialPortNoAccess: return QStringLiteral("%s belongs to the group %s, and this account may not use it. Add the account to that group with \"sudo usermod -aG %s $USER\", then log out and in again.");
     case Str::SerialPortBusy: return QStringLiteral("%s is in use by another program.");
     case Str::SerialPortAbsent: return QStringLiteral("%s is not present.");
+    case Str::LogNotReadWhole: return QStringLiteral("The log could not be read whole.");
+    case Str::TestsNotStored: return QStringLiteral("%d of these tests could not be stored in the database.");
+    case Str::TestsCouldNotBeStored: return QStringLiteral("The tests could not be stored in the database: %s");
+    case Str::LastDownloadKept: return QStringLiteral("The instrument's last download time was kept, so \"Download New\" offers these tests again.");
+    case Str::NoLogToDownload: return QStringLiteral("This instrument keeps no log that could be downloaded.");
+    case Str::LogKeptBlockNotWhole: return QStringLiteral("The log was not erased: the data did not arrive whole.");
+    case Str::LogKeptImportIncomplete: return QStringLiteral("The log was not erased: not every test was added to the database.");
+    case Str::ImportSummary: return QStringLiteral("added %d, duplicates %d, rejected %d");
+    case Str::FieldLeftEmpty: return QStringLiteral("The field is left empty; the test is stored.");
+    case Str::NotAnExchangeText: return QStringLiteral("This is not an exchange file: its first line names no field of the test table. Nothing was added.");
+    case Str::SettingsNotSaved: return QStringLiteral("These settings could not be saved:\n%s");
     case Str::DatabaseMadeOnFirstStart: return QStringLiteral("A new, empty test database was made: %s");
-    case Str::ImportCounts: return QStringLiteral("Import: %d added, %d duplicates, %d rejected.");
     case Str::ImportRejectedLines: return QStringLiteral("%d lines of the file could not be imported. Show Details gives the reasons.");
     case Str::ExportedCount: return QStringLiteral("%d tests exported to %s.");
     case Str::DeletedCount: return QStringLiteral("%d tests deleted.");
-    case Str::UploadFolderCounts: return QStringLiteral("Upload folder: %d added, %d duplicates, %d rejected.");
     case Str::TestsListed: return QStringLiteral("%d tests");
     case Str::TestsListedOfTotal: return QStringLiteral("%d of %d tests (filtered)");
     case Str::CommandLineUsage: return QStringLiteral(

@@ -230,6 +230,12 @@ void LegacyTransfer::transfer(CrPort& port, const Options& options) {
     while (importRequest_.load(std::memory_order_acquire) && !stop_.stop_requested())
         std::this_thread::sleep_for(10ms);
     const bool imported = importComplete_.load(std::memory_order_acquire);
+    // Asked to erase, the log is kept when the tests may not all be stored;
+    // the user learns why rather than finding the log retained unexplained.
+    if (options.eraseAfterTransfer && !whole)
+        show(builtinText(Str::LogKeptBlockNotWhole));
+    else if (options.eraseAfterTransfer && !imported)
+        show(builtinText(Str::LogKeptImportIncomplete));
     answer(port, options.eraseAfterTransfer && whole && imported);
 }
 

@@ -5,7 +5,6 @@
 #include "testdb/TestDatabase.h"
 #include "upload/FolderNotifier.h"
 #include "upload/UtcConversion.h"
-#include "views/ImportFeedback.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,20 +30,17 @@ UploadFolderWatch::UploadFolderWatch(const QString& folder, std::unique_ptr<Fold
 
 UploadFolderWatch::~UploadFolderWatch() = default;
 
-UploadFolderWatch::Import UploadFolderWatch::databaseImport(TestDatabase& db, DocumentRegistry* registry,
-                                                            ImportFeedback* feedback) {
-    return [&db, registry, feedback](const QString& text) {
+UploadFolderWatch::Import UploadFolderWatch::databaseImport(TestDatabase& db,
+                                                            DocumentRegistry* registry) {
+    return [&db, registry](const QString& text) -> std::optional<ImportResult> {
         if (!db.isOpen())
-            return false;
+            return std::nullopt;
         try {
             RecordImporter importer(db, registry);
             importer.setTimeConversion(&UtcConversion::toLocal);
-            const ImportResult result = importer.import_records(text, feedback, 0);
-            if (feedback)
-                feedback->add(result);
-            return true;
+            return importer.import_records(text, nullptr, 0);
         } catch (const DatabaseError&) {
-            return false;
+            return std::nullopt;
         }
     };
 }
@@ -65,7 +61,7 @@ bool UploadFolderWatch::tick() {
 }
 
 bool UploadFolderWatch::scan() {
-    problems_.clear();
+    report_.clear();
     // Armed at every scan, so a folder that was removed and made again is
     // watched again.
     notifier_->arm(folder_);
@@ -102,18 +98,21 @@ bool UploadFolderWatch::handleMarker(const QString& marker, const QStringList& n
         if (data.open(QIODevice::ReadOnly)) {
             const QString text = ExchangeText::decode(data.readAll());
             data.close();
-            if (!import_(text)) {
-                problems_ << QStringLiteral("%1: not imported, kept for the next scan").arg(dataName);
+            const std::optional<ImportResult> result = import_(text);
+            if (!result) {
+                report_ << QStringLiteral("%1: not imported, kept for the next scan").arg(dataName);
                 return false;
             }
-            if (server && !QFile::remove(dir.filePath(dataName)))
-                problems_ << QStringLiteral("%1: could not be deleted").arg(dataName);
+            report_ << dataName + QStringLiteral(": ") + result->summary();
+            // A file that is no exchange text gave nothing; it stays to be looked at.
+            if (server && !result->notExchangeText && !QFile::remove(dir.filePath(dataName)))
+                report_ << QStringLiteral("%1: could not be deleted").arg(dataName);
         } else {
-            problems_ << QStringLiteral("%1: %2").arg(dataName, data.errorString());
+            report_ << QStringLiteral("%1: %2").arg(dataName, data.errorString());
         }
     }
     if (!QFile::remove(dir.filePath(marker)))
-        problems_ << QStringLiteral("%1: could not be deleted").arg(marker);
+        report_ << QStringLiteral("%1: could not be deleted").arg(marker);
     return true;
 }
 

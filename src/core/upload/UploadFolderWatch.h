@@ -9,37 +9,38 @@
 // to case; it is imported when it can be read. The marker is deleted once the
 // file was dealt with; a data file whose name begins with "SRV-" is deleted
 // as well, but only after an import that ran to its end with the database
-// open. When the import could not run, marker and data file stay for a
-// later scan, so that no test is lost.
+// open and the file was an exchange text. When the import could not run,
+// marker and data file stay for a later scan, so that no test is lost.
+// Every file dealt with leaves a line in report(): its import summary or
+// why it was not imported.
+
+#include "exchange/RecordImporter.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace corvane {
 
 class DocumentRegistry;
 class FolderNotifier;
-class ImportFeedback;
 class TestDatabase;
 
 class UploadFolderWatch {
 public:
-    // Imports an exchange text; returns true when the import ran to its end
-    // with the database open.
-    using Import = std::function<bool(const QString& text)>;
+    // Imports an exchange text; returns what it did when the import ran to
+    // its end with the database open, nothing otherwise.
+    using Import = std::function<std::optional<ImportResult>(const QString& text)>;
 
     static constexpr int defaultStartDelayTicks = 50;
 
     // The import into the test database: times converted from UTC with the
     // zone rules of their own date; false when the database is not open or
     // the engine stopped the import. Every document re-queries afterwards.
-    // With `feedback`, the counts and the reasons for rejected lines are
-    // added to it.
-    static Import databaseImport(TestDatabase& db, DocumentRegistry* registry,
-                                 ImportFeedback* feedback = nullptr);
+    static Import databaseImport(TestDatabase& db, DocumentRegistry* registry);
 
     // Watches nothing when `folder` is empty or not an existing directory.
     UploadFolderWatch(const QString& folder, std::unique_ptr<FolderNotifier> notifier,
@@ -54,8 +55,10 @@ public:
 
     bool watching() const { return watching_; }
     QString folder() const { return folder_; }
-    // Problems of the last scan (unreadable files, failed imports), for the status bar.
-    const QStringList& problems() const { return problems_; }
+    // What the last scan did, one line per file ("NAME.csv: added 2,
+    // duplicates 0, rejected 0", unreadable files, failed imports), for the
+    // status bar.
+    const QStringList& report() const { return report_; }
 
 private:
     bool scan();
@@ -67,7 +70,7 @@ private:
     int startDelay_;
     bool watching_ = false;
     bool pending_ = false;
-    QStringList problems_;
+    QStringList report_;
 };
 
 } // namespace corvane

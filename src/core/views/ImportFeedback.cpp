@@ -5,22 +5,10 @@
 
 namespace corvane {
 
-void ImportFeedback::add(const ImportResult& result) {
-    total_.added += result.added;
-    total_.duplicates += result.duplicates;
-    total_.malformed += result.malformed;
-    total_.rejected += result.rejected;
-    total_.invalidTimestamps += result.invalidTimestamps;
-}
-
-QString ImportFeedback::statusText() const {
-    return printfFormat(builtinText(Str::ImportCounts), {total_.added, total_.duplicates, rejected()});
-}
-
-QString ImportFeedback::rejectedText() const {
-    if (rejected() == 0)
+QString ImportFeedback::rejectedText(const ImportResult& result) {
+    if (result.rejectedLines() == 0)
         return {};
-    return printfFormat(builtinText(Str::ImportRejectedLines), {rejected()});
+    return printfFormat(builtinText(Str::ImportRejectedLines), {result.rejectedLines()});
 }
 
 } // namespace corvane

@@ -51,8 +51,10 @@ bool App::InitInstance(const QStringList& arguments) {
                                    : commandLine.uploadFolder + QStringLiteral("/MODBusTCP.txt");
     modbusServers = read_modbus_servers(serverFile, locator.databaseDirectory());
     listViewFields = settings.initialiseUserSettings();
-    if (!locator.open_test_database(database))
+    if (!locator.open_test_database(database)) {
+        reportSettingsErrors();
         return false;
+    }
 
     // The splash belongs to the main window: never before or behind the
     // database questions above.
@@ -73,7 +75,13 @@ bool App::InitInstance(const QStringList& arguments) {
 
     tzset();
     utcBiasMinutes = currentUtcBiasMinutes();
+    reportSettingsErrors();
     return true;
+}
+
+void App::reportSettingsErrors() {
+    if (const QString report = settings.takeErrorReport(); !report.isEmpty())
+        QMessageBox::warning(mainFrame_.get(), builtinText(Str::ApplicationTitle), report);
 }
 
 int App::currentUtcBiasMinutes() {
@@ -82,8 +90,11 @@ int App::currentUtcBiasMinutes() {
 }
 
 void App::ExitInstance() {
+    // Calibration access must not outlive the program; the person is told
+    // when that could not be saved.
     settings.resetCalibrationAccess();
     mainFrame_.reset();
+    reportSettingsErrors();
     database.close();
 }
 
@@ -97,10 +108,19 @@ QList<int> App::choosableFields() {
     return fields;
 }
 
+void App::showImportResult(const QString& source, const ImportResult& result) {
+    const QString text = source + QStringLiteral(": ") + result.summary();
+    if (result.notExchangeText)
+        QMessageBox::warning(mainFrame_.get(), builtinText(Str::ApplicationTitle), text);
+    else if (mainFrame_)
+        mainFrame_->statusBar()->showMessage(text);
+}
+
 void App::set_view_format(int format) {
     viewFormat = format;
     settings.writeViewFormat(format);
     reset_list_view_fields(format);
+    reportSettingsErrors();
     if (mainFrame_)
         mainFrame_->updateAllDocuments(Hint::ViewFormatChanged);
 }
@@ -130,6 +150,7 @@ bool App::openDatabase(const QString& path) {
     GuiDatabaseUi ui(mainFrame_.get());
     TestDatabaseLocator locator(settings, ui);
     const bool opened = locator.open_chosen(database, path);
+    reportSettingsErrors();
     if (!opened && !previous.isEmpty()) {
         try {
             database.open(previous);

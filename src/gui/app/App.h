@@ -5,6 +5,7 @@
 // ends it (ExitInstance) and carries out the application commands.
 
 #include "comms/ModbusServerList.h"
+#include "exchange/RecordImporter.h"
 #include "lang/TextTable.h"
 #include "settings/AppSettings.h"
 #include "settings/CKVTCommandLineInfo.h"
@@ -55,6 +56,10 @@ public:
     // The choosable field positions of the field chooser: 0-22, 99-124, 143.
     static QList<int> choosableFields();
 
+    // What an import of the file `source` did, for the person: the summary
+    // in the status bar, a message when the file was no exchange text.
+    void showImportResult(const QString& source, const ImportResult& result);
+
     void set_view_format(int format);
     void reset_list_view_fields(int format);
     // Field chooser: ticks or unticks a field; every view rebuilds its columns.
@@ -77,6 +82,8 @@ public:
     void OnRemoteControl();
 
 private:
+    // Shows the settings writes that failed since the last report, in one message.
+    void reportSettingsErrors();
     void openWebPage(const QString& settingName, const QString& fallback);
     static int currentUtcBiasMinutes();
 

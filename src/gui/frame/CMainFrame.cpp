@@ -11,7 +11,6 @@
 #include "viewdoc/Hint.h"
 #include "views/CKVTView.h"
 #include "views/FieldChooserDlg.h"
-#include "views/ImportFeedback.h"
 #include "views/ListCountText.h"
 #include "text/PrintfFormat.h"
 
@@ -52,7 +51,7 @@ CRegistry recentStore() {
 
 CMainFrame::CMainFrame(App& app)
     : app_(app), mdi_(new QMdiArea(this)), timer_(new QTimer(this)),
-      uploadFeedback_(std::make_unique<ImportFeedback>()), listCount_(new QLabel(this)) {
+      listCount_(new QLabel(this)) {
     setWindowTitle(builtinText(Str::ApplicationTitle));
     setWindowIcon(applicationIcon());
     setCentralWidget(mdi_);
@@ -78,7 +77,7 @@ CMainFrame::CMainFrame(App& app)
 
     watch_ = std::make_unique<UploadFolderWatch>(
         app_.commandLine.uploadFolder, std::make_unique<InotifyFolderNotifier>(),
-        UploadFolderWatch::databaseImport(app_.database, nullptr, uploadFeedback_.get()));
+        UploadFolderWatch::databaseImport(app_.database, nullptr));
     connect(timer_, &QTimer::timeout, this, &CMainFrame::onTimer);
     timer_->start(100);
     updateActions();
@@ -470,15 +469,11 @@ void CMainFrame::updateActions() {
 }
 
 void CMainFrame::onTimer() {
-    *uploadFeedback_ = ImportFeedback();
     if (!watch_->tick())
         return;
     app_.registry.broadcast(Hint::TestsChanged);
-    const ImportResult& total = uploadFeedback_->total();
-    QStringList parts{printfFormat(builtinText(Str::UploadFolderCounts),
-                                   {total.added, total.duplicates, uploadFeedback_->rejected()})};
-    parts << watch_->problems() << uploadFeedback_->reasons();
-    statusBar()->showMessage(parts.join(QStringLiteral("; ")));
+    statusBar()->showMessage(watch_->report().isEmpty() ? tr("Upload folder imported.")
+                                                        : watch_->report().join(QStringLiteral("; ")));
 }
 
 void CMainFrame::showListCount() {

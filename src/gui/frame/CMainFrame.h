@@ -16,7 +16,6 @@ class QMenu;
 class QTimer;
 
 namespace corvane {
-class ImportFeedback;
 class UploadFolderWatch;
 enum class Hint : int;
 } // namespace corvane
@@ -82,7 +81,6 @@ private:
     QComboBox* formatBox_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     QTimer* timer_;
-    std::unique_ptr<ImportFeedback> uploadFeedback_;
     std::unique_ptr<UploadFolderWatch> watch_;
     QLabel* listCount_;
     bool useDocumentTabs_ = true;

@@ -487,17 +487,19 @@ bool CKVTView::importFrom(const QString& path) {
         return false;
     const QString text = ExchangeText::decode(file.readAll());
     ImportFeedback feedback;
+    ImportResult result;
     try {
         WaitCursor wait;
         RecordImporter importer(app_.database, &app_.registry);
-        feedback.add(importer.import_records(text, &feedback, 0));
+        result = importer.import_records(text, &feedback, 0);
     } catch (const DatabaseError& e) {
         QMessageBox::warning(this, builtinText(Str::ApplicationTitle), e.text());
+        return true;
     }
-    Q_EMIT statusMessage(feedback.statusText());
-    if (feedback.rejected() > 0) {
-        QMessageBox box(QMessageBox::Warning, builtinText(Str::ApplicationTitle), feedback.rejectedText(),
-                        QMessageBox::Ok, this);
+    app_.showImportResult(QFileInfo(path).fileName(), result);
+    const QString rejected = ImportFeedback::rejectedText(result);
+    if (!rejected.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, builtinText(Str::ApplicationTitle), rejected, QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("importRejected"));
         box.setDetailedText(feedback.reasons().join(u'\n'));
         box.exec();

@@ -1,12 +1,15 @@
 #include "comms/CrPort.h"
 #include "comms/PortError.h"
 
+#include "Eventually.h"
 #include "PtyPair.h"
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <grp.h>
 #include <numeric>
@@ -258,4 +261,22 @@ TEST(CrPort, FailedWriteClosesThePort) {
     EXPECT_GT(port.write(&byte, 1), 0); // an errno
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(port.write(&byte, 1), -1);
+}
+
+TEST(CrPort, WriteToALineThatTakesNothingEnds) {
+    PtyPair pty;
+    pty.fillTowardsMaster(); // the far end stopped reading long ago
+    CrPort port;
+    openFast(port, pty.slavePath());
+    port.setWriteTimeout(50ms);
+    const std::vector<std::uint8_t> frame(64, 0x11);
+    std::atomic<int> result{-2};
+    std::jthread writer([&] { result = port.write(frame.data(), frame.size()); });
+    const bool ended = corvane::test::eventually([&] { return result != -2; });
+    if (!ended)
+        pty.closeMaster(); // lets a writer stuck for ever go, so that the test can end
+    writer.join();
+    ASSERT_TRUE(ended) << "the write waited for room for ever";
+    EXPECT_EQ(result, ETIMEDOUT);
+    EXPECT_TRUE(port.isOpen()) << "a stalled line is not a lost one";
 }

@@ -13,6 +13,8 @@ Crmb::Timing fastTiming() {
     t.failurePause = 1ms;
     t.connectWaitPause = 1ms;
     t.reopenInterval = 20ms;
+    t.tcpConnectTimeout = 50ms;
+    t.writeTimeout = 100ms;
     t.tcpReplyTimeout = 300ms;
     t.tcpSendPause = 0ms;
     t.tcpPollInterval = 20ms;

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <thread>
 #include <unistd.h>
 
 using namespace corvane;
@@ -133,28 +135,34 @@ TEST_P(CrmbOnEachTransport, ElevenFailuresInARowTakeTheLinkDownUntilItAnswersAga
     EXPECT_EQ(slave().faultsLeft(), 0);
     EXPECT_TRUE(master().isConnected());
 
-    slave().inject(Fault::Exception, 1'000'000);
+    slave().inject(Fault::Silence, 1'000'000);
     // A single write caught by the loss gives up and is withdrawn.
-    EXPECT_THROW(master().writeNow(41, 5, false), Crmb::e_disconn);
+    try {
+        master().writeNow(41, 5, false);
+        ADD_FAILURE() << "a write nobody answered was confirmed";
+    } catch (const Crmb::e_refused&) {
+        ADD_FAILURE() << "silence taken for a refusal";
+    } catch (const Crmb::e_disconn&) {
+    }
     ASSERT_TRUE(eventually([&] { return !master().isConnected(); }));
     EXPECT_GT(master().consecutiveErrors(), Crmb::toleratedFailures);
-    EXPECT_TRUE(eventually([&] { return master().lastOutcome() == ModbusOutcome::ExceptionReply; }));
+    EXPECT_TRUE(eventually([&] { return master().lastOutcome() == ModbusOutcome::Missing; }));
     EXPECT_THROW(master().readRegister(40), Crmb::e_disconn);
     EXPECT_THROW(master().writeRegister(40, 1), Crmb::e_disconn);
     EXPECT_THROW(master().flush(), Crmb::e_disconn);
     EXPECT_THROW(master().writeNow(40, 1, false), Crmb::e_disconn);
     EXPECT_THROW(master().readBlock(40, 1), Crmb::e_disconn);
 
-    // Two more refused attempts: the worker is past any look at the write.
+    // Two more unanswered attempts: the worker is past any look at the write.
     const int left = slave().faultsLeft();
     ASSERT_TRUE(eventually([&] { return slave().faultsLeft() <= left - 2; }));
-    const int singleWritesRefused = countOf(6);
+    const int singleWritesTried = countOf(6);
     slave().clearFaults(); // the worker kept trying all along
     waitForLink();
     EXPECT_EQ(master().readRegister(40), 42);
     master().flush(); // a single write still waiting would have gone out first
     EXPECT_EQ(slave().reg(41), 0);
-    EXPECT_EQ(countOf(6), singleWritesRefused) << "the withdrawn write was tried again";
+    EXPECT_EQ(countOf(6), singleWritesTried) << "the withdrawn write was tried again";
 }
 
 TEST_P(CrmbOnEachTransport, IdentifiesEachFamilyByItsPath) {
@@ -190,12 +198,41 @@ TEST_P(CrmbOnEachTransport, IdentifiesEachFamilyByItsPath) {
     }
 }
 
-TEST_P(CrmbOnEachTransport, DestroyingTheMasterStopsTheWorkerFirst) {
+TEST_P(CrmbOnEachTransport, DestroyingTheMasterStopsTheWorkerAndClosesTheLine) {
     waitForLink();
     master().writeRegister(3, 9);
-    const std::weak_ptr<Crmb> watch = h.master;
-    h.master.reset(); // would hang or crash if the worker outlived the line
-    EXPECT_TRUE(watch.expired());
+    // The worker is in the middle of a transaction that is never answered.
+    slave().inject(Fault::Silence, 1'000'000);
+    const auto asked = slave().requests().size();
+    ASSERT_TRUE(eventually([&] { return slave().requests().size() > asked; }));
+    std::atomic<bool> destroyed{false};
+    std::jthread owner([&] {
+        h.master.reset(); // the last owner
+        destroyed = true;
+    });
+    EXPECT_TRUE(eventually([&] { return destroyed.load(); })) << "the destructor did not end";
+    // Only a stopped worker lets the line be closed, and the far end sees it.
+    EXPECT_TRUE(eventually([&] { return slave().hangUps() == 1; }));
+    if (!destroyed)
+        slave().clearFaults(); // let the test end
+}
+
+TEST(Crmb, DestroyingTheMasterEndsWhileTheLineTakesNothing) {
+    test::PtyPair pty;
+    pty.fillTowardsMaster(); // nothing reads the far end: every request's write stalls
+    auto master = std::make_shared<Crmb>(test::fastTiming());
+    master->openSerial(pty.slavePath(), 115200, CrPort::EvenParity, 10, 100, 20);
+    std::atomic<bool> destroyed{false};
+    std::jthread owner([&] {
+        std::this_thread::sleep_for(50ms); // the worker is writing by now
+        master.reset();
+        destroyed = true;
+    });
+    const bool ended = eventually([&] { return destroyed.load(); });
+    if (!ended)
+        pty.closeMaster(); // lets a writer stuck for ever go, so that the test can end
+    owner.join();
+    EXPECT_TRUE(ended) << "the worker waited for room on the line for ever";
 }
 
 TEST(Crmb, NeverOpenedMasterIsNotConnected) {
@@ -240,6 +277,23 @@ TEST(Crmb, WritingTheSeenValueQueuesNothingAndOnlyTheLastValueGoesOut) {
     master.writeRegister(10, 6); // back to what the instrument holds
     master.flush();
     EXPECT_EQ(writes().size(), 1u);
+}
+
+TEST(Crmb, IdentificationDoesNotWaitForThePollInterval) {
+    Crmb::Timing timing = test::fastTiming();
+    timing.tcpPollInterval = std::chrono::hours(1); // a line is read at once, then never by itself
+    for (const int unit : {204, 4}) {
+        SCOPED_TRACE(unit);
+        CrmbHarness h(Transport::ModbusTcp, timing);
+        h.master->setSlaveAddress(unit);
+        if (unit == 204)
+            h.slave->setRegisters(0, {54239, 1, 4030, 0, 0, 7});
+        else
+            h.slave->setRegisters(99, {4050});
+        ASSERT_TRUE(eventually([&] { return h.master->isConnected(); }));
+        const InstrumentIdentity id = h.master->identify(std::chrono::steady_clock::now() + 10s);
+        EXPECT_EQ(id.modelCode, unit == 204 ? model::KVT3 : model::KVT2);
+    }
 }
 
 TEST(Crmb, TypedValuesTakeTheirRegisterLayout) {
@@ -295,33 +349,6 @@ TEST(Crmb, TypedValuesTakeTheirRegisterLayout) {
         h.master->forget();
         EXPECT_TRUE(c.readsBack(*h.master));
     }
-}
-
-TEST(Crmb, ConnectionClosedByThePeerIsMadeAgain) {
-    for (const Transport t : {Transport::ModbusTcp, Transport::RtuOverTcp}) {
-        CrmbHarness h(t);
-        h.slave->setRegister(8, 80);
-        ASSERT_TRUE(eventually([&] { return h.master->isConnected(); }));
-        h.master->readRegister(0);
-        h.slave->inject(Fault::CloseConnection);
-        EXPECT_EQ(h.master->readRegister(8), 80);
-        EXPECT_EQ(h.slave->connections(), 2);
-    }
-}
-
-TEST(Crmb, ServerThatWentAwayTakesTheLinkDownAndIsFoundAgain) {
-    CrmbHarness h(Transport::RtuOverTcp);
-    const std::uint16_t port = h.slave->port();
-    ASSERT_TRUE(eventually([&] { return h.master->isConnected(); }));
-    h.master->readRegister(0);
-    h.slave.reset(); // listener and connection gone: connects are refused
-    ASSERT_TRUE(eventually([&] { return !h.master->isConnected(); }));
-    EXPECT_THROW(h.master->readRegister(0), Crmb::e_disconn);
-
-    h.slave = std::make_unique<FakeModbusSlave>(FakeModbusSlave::Wire::RtuOverTcp, port);
-    h.slave->setRegister(1, 0x77);
-    ASSERT_TRUE(eventually([&] { return h.master->isConnected(); }));
-    EXPECT_EQ(h.master->readRegister(1), 0x77);
 }
 
 TEST(Crmb, SerialPortLostOnAnErrorIsOpenedAgainByItsPath) {

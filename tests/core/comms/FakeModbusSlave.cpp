@@ -123,9 +123,12 @@ void FakeModbusSlave::serve(std::stop_token stop) {
                 acceptClient();
             } else if (p[i].revents & (POLLIN | POLLHUP | POLLERR)) {
                 const ssize_t got = ::read(p[i].fd, chunk, sizeof chunk);
-                if (got > 0)
+                if (got > 0) {
                     takeBytes(chunk, static_cast<std::size_t>(got));
-                else if (wire_ != Wire::SerialRtu)
+                    continue;
+                }
+                ++hangUps_;
+                if (wire_ != Wire::SerialRtu)
                     dropClient();
                 else
                     return; // the pty went away

@@ -62,6 +62,8 @@ public:
     std::vector<Request> requests() const;
     void clearRequests();
     int connections() const { return connections_.load(); }
+    // Times the master closed the line (TCP connection or pty).
+    int hangUps() const { return hangUps_.load(); }
 
 private:
     void serve(std::stop_token stop);
@@ -82,6 +84,7 @@ private:
     std::atomic<std::uint8_t> unit_{204};
     std::unique_ptr<std::atomic<std::uint16_t>[]> registers_;
     std::atomic<int> connections_{0};
+    std::atomic<int> hangUps_{0};
     std::vector<std::uint8_t> in_;
 
     mutable std::mutex mutex_; // guards the members below

@@ -16,7 +16,7 @@ namespace {
 class FakeTarget : public corvane::Connection {
 public:
     FakeTarget(int answersAt, int startAddress) : answersAt_(answersAt), address_(startAddress) {}
-    InstrumentIdentity identify() override {
+    InstrumentIdentity identify(Deadline) override {
         asked.push_back(address_);
         return address_ == answersAt_ ? identity : InstrumentIdentity{};
     }

@@ -2,10 +2,13 @@
 #include "comms/ModbusCrc.h"
 #include "comms/ModbusRequest.h"
 #include "comms/RtuFraming.h"
+#include "comms/RtuReplyCollector.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <vector>
 
 using namespace corvane;
@@ -135,6 +138,51 @@ TEST(ModbusFraming, RtuOverTcpSizesTheRestFromTheRequest) {
     EXPECT_EQ(RtuFraming::restAfterHead(page, Bytes{204, 0x84, 2}), 2u);
     const auto single = ModbusRequest::writeSingleRegister(204, 1, 1);
     EXPECT_EQ(RtuFraming::restAfterHead(single, Bytes{204, 6, 0}), 5u);
+}
+
+TEST(ModbusFraming, CollectorDropsNoiseAheadOfTheReplyOnly) {
+    const auto read2 = ModbusRequest::readInputRegisters(204, 0, 2);
+    // A reply whose own data hold zero bytes, behind zero bytes of noise,
+    // arriving in parts of every size from one byte to all at once.
+    const Bytes reply = withCrc({204, 4, 4, 0, 0, 0, 7});
+    Bytes wire(5, 0);
+    wire.insert(wire.end(), reply.begin(), reply.end());
+    for (std::size_t part = 1; part <= wire.size(); ++part) {
+        SCOPED_TRACE(part);
+        RtuReplyCollector collector(read2);
+        bool complete = false;
+        for (std::size_t at = 0; at < wire.size() && !complete; at += part)
+            complete = collector.take(std::span(wire).subspan(at, std::min(part, wire.size() - at)));
+        EXPECT_TRUE(complete);
+        EXPECT_EQ(collector.missing(), 0u);
+        Bytes judged;
+        EXPECT_EQ(collector.judge(judged), ModbusOutcome::Good);
+        EXPECT_EQ(judged, Bytes(reply.begin(), reply.end() - 2));
+    }
+}
+
+TEST(ModbusFraming, CollectorSaysWhatIsStillDue) {
+    const auto read2 = ModbusRequest::readInputRegisters(204, 0, 2);
+    RtuReplyCollector collector(read2);
+    EXPECT_EQ(collector.missing(), RtuFraming::headSize);
+    collector.take(Bytes{0, 0, 204});
+    EXPECT_EQ(collector.missing(), 2u) << "noise is not part of the head";
+    collector.take(Bytes{0x84});
+    EXPECT_EQ(collector.missing(), 1u);
+    collector.take(Bytes{2});
+    EXPECT_EQ(collector.missing(), 2u) << "an exception reply is five bytes long";
+
+    // Endless noise fills the room and ends the collection.
+    RtuReplyCollector noise(read2);
+    const Bytes zeros(RtuFraming::maxFrame / 2 + 1, 0);
+    noise.take(zeros);
+    EXPECT_FALSE(noise.full());
+    noise.take(zeros);
+    EXPECT_TRUE(noise.full());
+    EXPECT_EQ(noise.room(), 0u);
+    EXPECT_FALSE(noise.holdsAny());
+    Bytes judged;
+    EXPECT_EQ(noise.judge(judged), ModbusOutcome::Missing);
 }
 
 TEST(ModbusFraming, MbapRepliesAreMatchedByTransaction) {

@@ -8,10 +8,16 @@
 #include "Eventually.h"
 #include "FakeModbusSlave.h"
 #include "PtyPair.h"
+#include "UnansweredListener.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace corvane;
 using namespace std::chrono_literals;
@@ -146,6 +152,7 @@ TEST(TcpModbusLink, EachFaultOnTheConnectionGivesItsOutcome) {
         {F::Mbap, {"no reply", Fault::Silence, ModbusOutcome::Missing}},
         {F::Rtu, {"clean reply", std::nullopt, ModbusOutcome::Good}},
         {F::Rtu, {"CRC wrong", Fault::BadCrc, ModbusOutcome::CrcWrong}},
+        {F::Rtu, {"zero bytes of line noise first", Fault::LeadingZeros, ModbusOutcome::Good}},
         {F::Rtu, {"exception", Fault::Exception, ModbusOutcome::ExceptionReply}},
         {F::Rtu, {"reply in two parts", Fault::SplitReply, ModbusOutcome::Good}},
         {F::Rtu, {"no reply", Fault::Silence, ModbusOutcome::Missing}},
@@ -196,4 +203,52 @@ TEST(TcpModbusLink, LongPageOnBothFramings) {
         ASSERT_EQ(reply.size(), 4099u);
         EXPECT_EQ(reply[4098], 0x02);
     }
+}
+
+TEST(TcpModbusLink, ConnectThatIsNeverAnsweredFailsAfterItsTimeLimit) {
+    test::UnansweredListener nobody;
+    TcpModbusLink::Settings s;
+    s.peer.sin_family = AF_INET;
+    s.peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    s.peer.sin_port = htons(nobody.port());
+    s.connectTimeout = 30ms;
+    s.reconnectInterval = 5ms;
+    TcpModbusLink link(s);
+    ASSERT_TRUE(link.isConnecting());
+    ModbusLink::Event event = ModbusLink::Event::None;
+    EXPECT_TRUE(test::eventually([&] {
+        event = link.maintain();
+        return event != ModbusLink::Event::None;
+    })) << "the connect was waited for without end";
+    EXPECT_EQ(event, ModbusLink::Event::Failed);
+    EXPECT_FALSE(link.isReady());
+}
+
+TEST(TcpSocket, SendToAPeerThatStoppedReadingEnds) {
+    const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(server, 1), 0);
+    ::getsockname(server, reinterpret_cast<sockaddr*>(&address), &size);
+    TcpSocket socket;
+    socket.connect(address);
+    ASSERT_TRUE(test::eventually([&] {
+        return socket.checkConnect() == TcpSocket::ConnectState::Connected;
+    }));
+    const int peer = ::accept4(server, nullptr, nullptr, SOCK_CLOEXEC); // and never reads
+
+    const std::vector<std::uint8_t> flood(64 << 20, 0x42); // more than both buffers hold
+    std::atomic<int> sent{-1};
+    std::jthread sender([&] { sent = socket.sendAll(flood, 50ms) ? 1 : 0; });
+    const bool ended = test::eventually([&] { return sent != -1; });
+    // Closing with unread data resets the connection, which lets a sender
+    // stuck for ever go, so that the test can end either way.
+    ::close(peer);
+    sender.join();
+    ::close(server);
+    ASSERT_TRUE(ended) << "the send waited for room for ever";
+    EXPECT_EQ(sent, 0);
 }

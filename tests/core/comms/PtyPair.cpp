@@ -1,11 +1,13 @@
 #include "PtyPair.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
 #include <stdlib.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace corvane::test {
@@ -39,6 +41,33 @@ void PtyPair::write(const std::vector<std::uint8_t>& bytes) const {
         if (n > 0)
             done += static_cast<std::size_t>(n);
     }
+}
+
+void PtyPair::fillTowardsMaster() const {
+    const int fd = ::open(slavePath_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("cannot open the pty's slave side");
+    termios t{};
+    ::tcgetattr(fd, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(fd, TCSANOW, &t);
+    // The kernel moves written bytes on to the master's side in the
+    // background, so a line that refused a write can take more a moment
+    // later. It is full once it still refuses after a pause.
+    const std::vector<std::uint8_t> block(1024, 0x55);
+    bool full = false;
+    for (int round = 0; round < 100 && !full; ++round) {
+        bool tookSome = false;
+        while (::write(fd, block.data(), block.size()) > 0)
+            tookSome = true;
+        if (errno != EAGAIN)
+            break;
+        full = !tookSome && round > 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::close(fd);
+    if (!full)
+        throw std::runtime_error("the pty did not fill up");
 }
 
 std::vector<std::uint8_t> PtyPair::readAvailable(std::chrono::milliseconds quiet) const {

@@ -26,6 +26,10 @@ public:
     std::vector<std::uint8_t> readAvailable(std::chrono::milliseconds quiet) const;
     // Hangs up the line: the slave's reads fail from now on.
     void closeMaster();
+    // Fills the line towards the master side until it takes no more, as a
+    // far end that stopped reading leaves it; the next writer on the slave
+    // side finds no room. Call before the code under test opens the slave.
+    void fillTowardsMaster() const;
 
 private:
     int master_ = -1;

@@ -71,11 +71,15 @@ TEST(ExchangeTimestamp, Forms) {
         {"2021-03-04 05:06:07", "2021-03-04 05:06:07"},
         {"2021-3-4 5:6:7", "2021-03-04 05:06:07"},
         {"2021-03-04", "2021-03-04 00:00:00"},
+        {"2021-03-04T05:06:07", "2021-03-04 05:06:07"},
+        {"2021-03-04T05:06", "2021-03-04 05:06:00"},
         {"12/3/21 14:05", "2021-03-12 14:05:00"},
         {"12/3/2021 14:05", "2021-03-12 14:05:00"},
         {"1/1/0 0:00", "2000-01-01 00:00:00"},
         {"5/6/1999 10:00", "1999-06-05 10:00:00"},
         {"31/2/21 10:00", nullptr},
+        {"12/3 14:05", nullptr},
+        {"12/3", nullptr},
         {"2021-02-29 10:00:00", nullptr},
         {"2021-03-04 24:00:00", nullptr},
         {"2021-03-04 23:60:00", nullptr},
@@ -137,10 +141,19 @@ TEST(ExchangeValue, LongsAndBooleans) {
     EXPECT_EQ(ExchangeValue::parseLong(QStringLiteral("-2147483648")), INT32_MIN);
     EXPECT_EQ(ExchangeValue::parseLong(QStringLiteral("2147483648")), std::nullopt);
     EXPECT_EQ(ExchangeValue::parseLong(QStringLiteral("4.5")), std::nullopt);
-    EXPECT_EQ(ExchangeValue::parseBoolean(QStringLiteral("-1")), true);
-    EXPECT_EQ(ExchangeValue::parseBoolean(QStringLiteral("0")), false);
-    EXPECT_EQ(ExchangeValue::parseBoolean(QStringLiteral("True")), true);
-    EXPECT_EQ(ExchangeValue::parseBoolean(QStringLiteral("2")), std::nullopt);
+    // Booleans: any whole number as the engine converts it, 0 false, else true.
+    const struct {
+        const char* text;
+        std::optional<bool> value;
+    } booleans[] = {
+        {"-1", true}, {"0", false}, {"True", true}, {"off", false}, {"2", true},
+        {"00", false}, {"-0", false}, {"+0", false}, {" 1 ", true},
+        {"100000000000000000000000", true}, {"000000000000000000000000", false},
+        {"", std::nullopt}, {"-", std::nullopt}, {"1.5", std::nullopt}, {"maybe", std::nullopt},
+        {"1 0", std::nullopt},
+    };
+    for (const auto& c : booleans)
+        EXPECT_EQ(ExchangeValue::parseBoolean(QString::fromLatin1(c.text)), c.value) << c.text;
 }
 
 TEST(ExchangeValue, Texts) {

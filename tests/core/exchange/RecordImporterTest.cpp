@@ -1,11 +1,17 @@
 #include "exchange/ExchangeText.h"
 #include "exchange/RecordImporter.h"
+#include "text/Str.h"
 #include "viewdoc/DocumentRegistry.h"
 
 #include "ImportTestSupport.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace corvane;
 using corvane::test::LinesReporter;
@@ -43,19 +49,26 @@ TEST_F(RecordImporterTest, TimestampFormsAndInvalidTimestamps) {
                                          "B,31/2/21 10:00,x\n"
                                          "C,,\n"
                                          "D,2021-03-04 05:06:07,\n"
-                                         "E,2021-03-04 05:06:08,2021-02-01 10:00:00\n"));
-    EXPECT_EQ(r.added, 5);
-    EXPECT_EQ(r.invalidTimestamps, 2);
-    // Invalid times take the current time, one more second for each, and so
-    // does a Date column whose own text is not a timestamp; an empty field
-    // stays empty.
+                                         "E,2021-03-04 05:06:08,2021-02-01 10:00:00\n"
+                                         "F,2021-03-04T05:06:09,2021-02-01T10:00:01\n"
+                                         "G,2021-03-04T17:30:00,\n"
+                                         "H,12/3 14:05,\n"));
+    EXPECT_EQ(r.added, 8);
+    EXPECT_EQ(r.invalidTimestamps, 3);
+    // Invalid and empty times take the current time, one more second for
+    // each, and so does a Date column whose own text is not a timestamp; an
+    // empty field of another Date column stays empty.
     EXPECT_EQ(rows("Machine, DateTime, SampleDate"),
               (QStringList{"A|2021-03-12 14:05:00|2021-03-12 14:05:00",
-                           "B|2026-05-06 07:08:09|2026-05-06 07:08:09", "C|<null>|<null>",
-                           "D|2021-03-04 05:06:07|<null>", "E|2021-03-04 05:06:08|2021-02-01 10:00:00"}));
+                           "B|2026-05-06 07:08:09|2026-05-06 07:08:09",
+                           "C|2026-05-06 07:08:10|<null>",
+                           "D|2021-03-04 05:06:07|<null>", "E|2021-03-04 05:06:08|2021-02-01 10:00:00",
+                           "F|2021-03-04 05:06:09|2021-02-01 10:00:01", "G|2021-03-04 17:30:00|<null>",
+                           "H|2026-05-06 07:08:11|<null>"}));
     EXPECT_EQ(reporter.lines,
               (QStringList{"B:31/2/21 10:00:Warning: Record has invalid timestamp. Using current time instead.",
-                           "C::Warning: Record has invalid timestamp. Using current time instead."}));
+                           "C::Warning: Record has invalid timestamp. Using current time instead.",
+                           "H:12/3 14:05:Warning: Record has invalid timestamp. Using current time instead."}));
 }
 
 TEST_F(RecordImporterTest, DuplicatesBySecondAlsoWithinOneImport) {
@@ -110,6 +123,7 @@ TEST_F(RecordImporterTest, NoHeaderOrEmptySecondLineImportsNothing) {
                              "Machine,DateTime\n\nA,2021-01-01 00:00:01\n"}) {
         const auto r = import(QString::fromLatin1(text));
         EXPECT_EQ(r.added, 0) << text;
+        EXPECT_TRUE(r.complete() == !r.notExchangeText) << text;
     }
     EXPECT_EQ(t.count(), 0);
     EXPECT_TRUE(reporter.lines.isEmpty());
@@ -136,8 +150,9 @@ TEST_F(RecordImporterTest, RefusedValuesRejectOnlyTheirTest) {
     EXPECT_EQ(r.rejected, 3);
     EXPECT_EQ(rows("Machine"), (QStringList{"B", "E"}));
     ASSERT_EQ(reporter.lines.size(), 6);
+    // The report shows the first 100 characters of a field.
     EXPECT_EQ(reporter.lines[0], QStringLiteral("Unable to add <TestRef> <%1>: TestRef is longer than 255 characters")
-                                     .arg(longText));
+                                     .arg(QString(100, u'x')));
     EXPECT_EQ(reporter.lines[1], QStringLiteral("Error(s) - record skipped"));
     EXPECT_TRUE(reporter.lines[2].startsWith(QStringLiteral("Unable to add <TestNumber> <many>: ")));
     EXPECT_TRUE(reporter.lines[4].startsWith(QStringLiteral("Unable to add <TestNumber> <2147483648>: ")));
@@ -183,4 +198,93 @@ TEST_F(RecordImporterTest, LegacyCodePageFile) {
     import(ExchangeText::decode(QByteArray("Machine,DateTime\n\xcc\xe0\xf8\xe8\xed\xe0,2021-01-01 00:00:02\n"),
                                 QStringLiteral("windows-1251")));
     EXPECT_EQ(rows("Machine, TestRef"), (QStringList{"Kühler €|Größe", "Машина|<null>"}));
+}
+
+TEST_F(RecordImporterTest, AFirstLineWithoutATestColumnIsNoExchangeText) {
+    // Bytes of no text format at all, which split into lines and fields.
+    QByteArray noise;
+    quint32 state = 12345;
+    for (int i = 0; i < 4096; ++i) {
+        state = state * 1103515245u + 12345u;
+        noise.append(char(state >> 24));
+    }
+    const QString texts[] = {
+        ExchangeText::decode(noise),
+        QStringLiteral("Name,When\nA,2021-01-01 00:00:01\nB,2021-01-01 00:00:02\n"),
+        QStringLiteral("ID\n1\n2\n"),
+        QString(),
+    };
+    for (const QString& text : texts) {
+        const auto r = import(text);
+        EXPECT_TRUE(r.notExchangeText) << text.left(40).toStdString();
+        EXPECT_FALSE(r.complete());
+        EXPECT_EQ(r.added, 0);
+        EXPECT_EQ(r.summary(), builtinText(Str::NotAnExchangeText));
+    }
+    EXPECT_EQ(t.count(), 0);
+    // One known column is enough; a row without DateTime gets the current time.
+    const auto r = import(QStringLiteral("Machine,Other\nA,x\n"));
+    EXPECT_FALSE(r.notExchangeText);
+    EXPECT_EQ(rows("Machine, DateTime"), QStringList{"A|2026-05-06 07:08:09"});
+    EXPECT_EQ(r.summary(), QStringLiteral("added 1, duplicates 0, rejected 0"));
+}
+
+TEST_F(RecordImporterTest, NumberFieldsKeepTheTestWhereTheEngineWould) {
+    const auto r = import(QStringLiteral(
+        "Machine,DateTime,RH,AnalysisRequestedWater,AnalysisRequestedTAN\n"
+        "A,2021-01-01 00:00:01,-,00,-0\n"
+        "B,2021-01-01 00:00:02,abc,5,-7\n"
+        "C,2021-01-01 00:00:03,12.5,+0,1\n"
+        "D,2021-01-01 00:00:04,1,maybe,0\n"));
+    EXPECT_EQ(r.added, 3);
+    EXPECT_EQ(r.rejected, 1);
+    EXPECT_FALSE(r.complete());
+    EXPECT_EQ(rows("Machine, RH, AnalysisRequestedWater, AnalysisRequestedTAN"),
+              (QStringList{"A|<null>|0|0", "B|<null>|1|1", "C|12.5|0|1"}));
+    EXPECT_EQ(reporter.lines,
+              (QStringList{"Unable to add <RH> <->: The text is not a number. " + builtinText(Str::FieldLeftEmpty),
+                           "Unable to add <RH> <abc>: The text is not a number. " + builtinText(Str::FieldLeftEmpty),
+                           "Unable to add <AnalysisRequestedWater> <maybe>: The text is not a yes/no value.",
+                           "Error(s) - record skipped"}));
+    EXPECT_EQ(r.summary(), QStringLiteral("added 3, duplicates 0, rejected 1"));
+}
+
+TEST_F(RecordImporterTest, ADatabaseWithoutItsTestTableIsAnErrorNotAStrangeText) {
+    t.db.exec(QStringLiteral("ALTER TABLE Log RENAME TO LogElsewhere"));
+    try {
+        const auto r = import(QStringLiteral("Machine,DateTime\na,2021-01-01 00:00:01\n"));
+        ADD_FAILURE() << "imported into a missing table: " << r.summary().toStdString();
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("Log"))) << e.text().toStdString();
+    }
+}
+
+TEST_F(RecordImporterTest, ALockedDatabaseStopsTheWholeImport) {
+    const QString text = QStringLiteral("Machine,DateTime\n"
+                                        "a,2021-01-01 00:00:01\n"
+                                        "b,2021-01-01 00:00:02\n"
+                                        "c,2021-01-01 00:00:03\n");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(t.db.path().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    t.db.setBusyTimeout(100);
+    try {
+        import(text);
+        ADD_FAILURE() << "the import went on past a locked database";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("locked"))) << e.text().toStdString();
+    }
+    EXPECT_TRUE(reporter.lines.isEmpty());
+
+    // A lock that ends within the wait is waited out, and every row is stored.
+    t.db.setBusyTimeout(60'000);
+    std::thread writer([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    const auto r = import(text);
+    writer.join();
+    sqlite3_close(other);
+    EXPECT_EQ(r.added, 3);
+    EXPECT_EQ(rows("Machine"), (QStringList{"a", "b", "c"}));
 }

@@ -36,17 +36,24 @@ void putLe32(std::vector<std::uint8_t>& r, std::size_t offset, std::uint32_t v) 
 // 200000, 50000 and 5000 per 100 ml are ISO codes 18, 16 and 13.
 const std::array<std::uint32_t, 8> counts{200000, 50000, 5000, 900, 400, 60, 12, 3};
 
-std::vector<std::uint8_t> record(const LogRecordLayout& layout, std::size_t stored,
-                                 std::uint32_t rh, std::uint32_t temperature) {
-    std::vector<std::uint8_t> r(stored, 0);
+// Where the instruments store the fields of a log record, as their record
+// layouts give them (not the program's own LogRecordLayout).
+struct StoredLayout {
+    std::size_t size, counts, rh, temperature;
+};
+constexpr StoredLayout kvt3Stored{316, 108, 268, 272};
+constexpr StoredLayout wqnStored{84, 28, 60, 64};
+
+std::vector<std::uint8_t> record(const StoredLayout& layout, std::uint32_t rh, std::uint32_t temperature) {
+    std::vector<std::uint8_t> r(layout.size, 0);
     putLe32(r, 0, 1718000000);
     putLe32(r, 4, 42);
     const char ref[] = "LINE 4, \"B\"";
     std::copy(ref, ref + sizeof ref - 1, r.begin() + 8);
     for (std::size_t c = 0; c < 8; ++c)
-        putLe32(r, layout.countsOffset + 4 * c, counts[c]);
-    putLe32(r, layout.rhOffset, rh);
-    putLe32(r, layout.temperatureOffset, temperature);
+        putLe32(r, layout.counts + 4 * c, counts[c]);
+    putLe32(r, layout.rh, rh);
+    putLe32(r, layout.temperature, temperature);
     return r;
 }
 
@@ -55,7 +62,7 @@ QString localTime(std::uint32_t t) {
 }
 
 TEST(Kvt3Records, LogRecordLineFromStoredBytes) {
-    const auto bytes = record(LogRecordLayout::kvt3, 316, 4550, 2125);
+    const auto bytes = record(kvt3Stored, 4550, 2125);
     const LogRecord r = LogRecord::parse(LogRecordLayout::kvt3, bytes);
     EXPECT_EQ(r.testNumber, 42u);
     EXPECT_EQ(kvt3::logRecordLine(r, 30001234),
@@ -74,7 +81,7 @@ class Kvt3Climate : public ::testing::TestWithParam<Climate> {};
 TEST_P(Kvt3Climate, MissingMarksGiveEmptyColumns) {
     const Climate c = GetParam();
     const LogRecord r =
-        LogRecord::parse(LogRecordLayout::kvt3, record(LogRecordLayout::kvt3, 316, c.rh, c.temperature));
+        LogRecord::parse(LogRecordLayout::kvt3, record(kvt3Stored, c.rh, c.temperature));
     EXPECT_TRUE(kvt3::logRecordLine(r, 1).endsWith(QLatin1StringView(c.tail)))
         << kvt3::logRecordLine(r, 1).toStdString();
 }
@@ -104,7 +111,7 @@ TEST(WqnRecords, HeaderAndLinesAgreeOnTheSecondChannelSet) {
         w.model_code = wqn::hwuModel;
         w.firmware_revision = rev;
         const LogRecord r =
-            LogRecord::parse(LogRecordLayout::wqn, record(LogRecordLayout::wqn, 84, 3000, 2500));
+            LogRecord::parse(LogRecordLayout::wqn, record(wqnStored, 3000, 2500));
         EXPECT_EQ(fields(w.header()), fields(w.logRecordLine(r))) << rev;
         EXPECT_EQ(fields(w.header()), fields(w.currentResultLine(1718000000))) << rev;
         EXPECT_EQ(fields(w.header()), rev == 3057 ? 28u : 20u);
@@ -116,11 +123,30 @@ TEST(WqnRecords, NegativeRhEmptiesBothClimateColumns) {
     w.model_code = wqn::yfeModel;
     w.serial_number = 40000001;
     const LogRecord r = LogRecord::parse(LogRecordLayout::wqn,
-                                         record(LogRecordLayout::wqn, 84, static_cast<std::uint32_t>(-1), 2500));
+                                         record(wqnStored, static_cast<std::uint32_t>(-1), 2500));
     EXPECT_EQ(w.logRecordLine(r),
               QStringLiteral("40000001,42,5,") + localTime(1718000000)
                   + QStringLiteral(",\"LINE 4   B \",\"18/16/13\",18,16,13,,200000,50000,5000,900,"
                                    "400,60,12,3,\"\",\"\"\n"));
+}
+
+// RH without a temperature: the temperature column stays empty, and the
+// climate text is blank rather than showing the missing-value mark.
+TEST(WqnRecords, MissingTemperatureStaysEmpty) {
+    Offline<wqn> w;
+    w.model_code = wqn::hwuModel;
+    w.firmware_revision = 3050;
+    const LogRecord r =
+        LogRecord::parse(LogRecordLayout::wqn, record(wqnStored, 4550, 0x8000));
+    EXPECT_TRUE(w.logRecordLine(r).endsWith(QStringLiteral(",3,45.500000,\"\"\n")))
+        << w.logRecordLine(r).toStdString();
+    w.rh = 45.5;
+    w.temperature = std::numeric_limits<double>::min();
+    EXPECT_TRUE(w.currentResultLine(1718000000).endsWith(QStringLiteral(",45.500000,\"\"\n")))
+        << w.currentResultLine(1718000000).toStdString();
+    EXPECT_EQ(w.climateText(), QString());
+    w.temperature = 21.25;
+    EXPECT_EQ(w.climateText(), QStringLiteral("RH 45.5% - Temperature 21.25 'C"));
 }
 
 TEST(Kvt2Records, ResultLineWithShortYearAndNoRh) {

@@ -34,6 +34,10 @@ bool waitForResult(I& instrument, std::vector<int>& progress) {
     return false;
 }
 
+int newestLoggedTestNumber(DownloadHarness& h) {
+    return h.db().scalar(QStringLiteral("SELECT TestNumber FROM Log ORDER BY DateTime DESC LIMIT 1")).toInt();
+}
+
 TEST(LiveResult, Kvt3TestRunsShowsItsResultAndIsLogged) {
     DownloadHarness h(DownloadHarness::family("kvt3", 2, {}), DownloadHarness::Line::RtuOverTcp);
     ASSERT_EQ(h.modelCode(), kvt3::modelCode);
@@ -57,6 +61,8 @@ TEST(LiveResult, Kvt3TestRunsShowsItsResultAndIsLogged) {
     while (download.running())
         download.tick();
     EXPECT_EQ(download.recordCount(), 3);
+    // The result carries the number the instrument's log gives the same test.
+    EXPECT_EQ(line.section(u',', 1, 1).toInt(), newestLoggedTestNumber(h));
 }
 
 TEST(LiveResult, WqnResultLineCarriesTheSecondSetWithItsHeader) {
@@ -72,6 +78,13 @@ TEST(LiveResult, WqnResultLineCarriesTheSecondSetWithItsHeader) {
     const QString line = w.currentResultLine(0);
     EXPECT_EQ(line.count(u','), w.header().count(u','));
     EXPECT_TRUE(line.startsWith(QString::number(w.serial_number) + u','));
+
+    LogDownload download(w, h.importer());
+    ASSERT_TRUE(download.start(false));
+    while (download.running())
+        download.tick();
+    EXPECT_EQ(download.recordCount(), 1);
+    EXPECT_EQ(line.section(u',', 1, 1).toInt(), newestLoggedTestNumber(h));
 }
 
 TEST(LiveResult, Kvt2TestRunsShowsItsResultAndIsRetrievedWithTheLog) {

@@ -14,6 +14,7 @@
 #include "sim/PageFaultModel.h"
 #include "sim/SimulatedLog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 
@@ -158,13 +159,19 @@ TEST(LogDownload, Kvt3LastDownloadIsTheNewestRecordAndNewOnlyTakesItAgain) {
 
 TEST(LogDownload, WqnNewOnlyTakesTheNewestRecordAgainAndLaterTestsOnly) {
     DownloadHarness h(DownloadHarness::family("hwu", 20, {}), Line::RtuOverTcp);
+    // The simulated tests lie an hour apart, the newest an hour old: a last
+    // download nine and a half hours before that leaves ten tests newer.
+    const std::int64_t newest = QDateTime::currentSecsSinceEpoch() - 3600;
+    h.simulator().inspect([newest](sim::ModbusSlave& slave) {
+        slave.bank().setNumber("last_download", newest - 9 * 3600 - 1800);
+        return 0;
+    });
     Session s = open(h);
-    // The unit's last download was a day ago: every simulated test is newer
-    // than that except those logged more than 24 hours back.
-    EXPECT_EQ(runToEnd(*s.download, true), QStringLiteral("20 Test Records were downloaded."));
+    EXPECT_EQ(runToEnd(*s.download, true), QStringLiteral("10 Test Records were downloaded."));
+    EXPECT_EQ(h.logRows(), 10);
     s.instrument->sync(Instrument::Read);
     EXPECT_EQ(runToEnd(*s.download, true), QStringLiteral("1 Test Records were downloaded."));
-    EXPECT_EQ(h.logRows(), 20);
+    EXPECT_EQ(h.logRows(), 10);
 }
 
 TEST(LogDownload, EmptyLogImportsOnlyTheHeader) {
@@ -226,6 +233,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, DisturbedLink,
                                            Disturbance{Line::Pty, dropAfter(15)},
                                            Disturbance{Line::Pty, badCrcEvery(4)}));
 
+const QString incompatible = QStringLiteral("Warning: Incompatible log format");
+
 TEST(LogDownload, WqnPageWithBadSizeWordWarnsAndIsReadAgain) {
     auto model = std::make_unique<sim::PageFaultModel>(DownloadHarness::family("hwu", 30, {}), 1, 40);
     DownloadHarness h(std::move(model), Line::RtuOverTcp);
@@ -233,8 +242,153 @@ TEST(LogDownload, WqnPageWithBadSizeWordWarnsAndIsReadAgain) {
     QStringList statuses;
     EXPECT_EQ(runToEnd(*s.download, false, &statuses),
               QStringLiteral("30 Test Records were downloaded."));
-    EXPECT_TRUE(statuses.contains(QStringLiteral("Warning: Incompatible log format")));
+    EXPECT_TRUE(statuses.contains(incompatible + QStringLiteral(" - Downloaded 12")));
+    // The progress of the later pages does not hide the warning.
+    EXPECT_EQ(statuses.last(), incompatible + QStringLiteral(" - Adding 30 Records to Database"));
+    EXPECT_EQ(s.download->outcome(), LogDownload::Outcome::Complete);
     EXPECT_EQ(h.logRows(), 30);
+}
+
+std::int64_t instrumentLastDownload(DownloadHarness& h) {
+    return h.simulator().inspect(
+        [](sim::ModbusSlave& slave) { return slave.bank().number("last_download"); });
+}
+
+enum class Fault { Page, DataFileBlocked, DataFileFull, TableRefusesOneTest, TableGone };
+
+struct Shortfall {
+    const char* family;
+    Fault fault;
+    int page;               // the page read spoiled first, and how many reads
+    std::uint16_t sizeWord;
+    int reads;
+    int stored;             // tests in the database after the download
+    LogDownload::Outcome outcome;
+    const char* message;    // before the line about `last_download`
+};
+
+void PrintTo(const Shortfall& c, std::ostream* os) { *os << c.family << ": " << c.message; }
+
+class DownloadShortfall : public ::testing::TestWithParam<Shortfall> {};
+
+// A download that did not bring every test of the log into the database
+// says why, leaves the instrument's `last_download` as it was, and so a
+// later "Download New" brings the tests that were missed.
+TEST_P(DownloadShortfall, KeepsLastDownloadSoDownloadNewBringsTheRest) {
+    const Shortfall c = GetParam();
+    constexpr int records = 20; // a whole page and part of the next; all within a day
+    auto model = DownloadHarness::family(c.family, records, {});
+    if (c.fault == Fault::Page)
+        model = std::make_unique<sim::PageFaultModel>(std::move(model), c.page, c.sizeWord, c.reads);
+    DownloadHarness h(std::move(model), Line::RtuOverTcp);
+    Session s = open(h);
+    const std::int64_t before = instrumentLastDownload(h);
+    if (c.fault == Fault::DataFileBlocked) {
+        ASSERT_TRUE(QDir().mkpath(DataCsv::path()));
+    }
+    if (c.fault == Fault::DataFileFull) {
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), DataCsv::path()));
+    }
+    if (c.fault == Fault::TableRefusesOneTest)
+        h.db().exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Log WHEN NEW.TestNumber = 5 "
+                                   "BEGIN SELECT RAISE(ABORT, 'test 5 refused'); END"));
+    if (c.fault == Fault::TableGone)
+        h.db().exec(QStringLiteral("ALTER TABLE Log RENAME TO LogElsewhere"));
+
+    QStringList statuses;
+    const QString message = runToEnd(*s.download, false, &statuses);
+    if (c.fault == Fault::TableGone)
+        h.db().exec(QStringLiteral("ALTER TABLE LogElsewhere RENAME TO Log"));
+    EXPECT_EQ(s.download->outcome(), c.outcome);
+    const QString kept = QStringLiteral(
+        "The instrument's last download time was kept, so \"Download New\" offers these tests again.");
+    if (c.fault == Fault::TableGone) {
+        EXPECT_TRUE(message.startsWith(QLatin1StringView(c.message))) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(u'\n' + kept)) << message.toStdString();
+    } else {
+        EXPECT_EQ(message, QLatin1StringView(c.message) + u'\n' + kept);
+    }
+    EXPECT_EQ(h.logRows(), c.stored);
+    EXPECT_EQ(instrumentLastDownload(h), before);
+    if (c.fault == Fault::Page) {
+        ASSERT_FALSE(statuses.isEmpty());
+        EXPECT_TRUE(statuses.last().startsWith(incompatible)) << statuses.last().toStdString();
+    }
+
+    QDir().rmdir(DataCsv::path());
+    QFile::remove(DataCsv::path());
+    h.db().exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
+    s.instrument->sync(Instrument::Read);
+    runToEnd(*s.download, true);
+    EXPECT_EQ(s.download->outcome(), LogDownload::Outcome::Complete);
+    EXPECT_EQ(h.logRows(), records);
+    EXPECT_NE(instrumentLastDownload(h), before);
+}
+
+using O = LogDownload::Outcome;
+constexpr auto notWhole = "The log could not be read whole.";
+
+// The KVT3 size word: below 276 bytes a record cannot hold the fields read,
+// above 4094 it cannot fit a page; both end the download at once. Inside
+// the bounds an unexpected size is read on, with a warning, but what it
+// gives is not trusted to be the whole log.
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DownloadShortfall,
+    ::testing::Values(
+        Shortfall{"kvt3", Fault::Page, 0, 275, 1, 0, O::LogNotWhole,
+                  "0 Test Records were downloaded.\nThe log could not be read whole."},
+        Shortfall{"kvt3", Fault::Page, 0, 276, 1, 1, O::LogNotWhole,
+                  "1 Test Records were downloaded.\nThe log could not be read whole."},
+        Shortfall{"kvt3", Fault::Page, 0, 4094, 1, 9, O::LogNotWhole,
+                  "9 Test Records were downloaded.\nThe log could not be read whole."},
+        Shortfall{"kvt3", Fault::Page, 0, 4095, 1, 0, O::LogNotWhole,
+                  "0 Test Records were downloaded.\nThe log could not be read whole."},
+        Shortfall{"kvt3", Fault::Page, 1, 100, 1, 12, O::LogNotWhole,
+                  "12 Test Records were downloaded.\nThe log could not be read whole."},
+        // A WQN page read again and again with a bad size word.
+        Shortfall{"hwu", Fault::Page, 1, 40, 4, 12, O::LogNotWhole,
+                  "12 Test Records were downloaded.\nThe log could not be read whole."},
+        Shortfall{"hwu", Fault::Page, 1, 200, 4, 12, O::LogNotWhole,
+                  "12 Test Records were downloaded.\nThe log could not be read whole."},
+        Shortfall{"kvt3", Fault::DataFileBlocked, 0, 0, 0, 0, O::NoDataFile,
+                  "Could not create file: data.csv"},
+        Shortfall{"hwu", Fault::DataFileBlocked, 0, 0, 0, 0, O::NoDataFile,
+                  "Could not create file: data.csv"},
+        Shortfall{"kvt3", Fault::DataFileFull, 0, 0, 0, 0, O::NoDataFile,
+                  "Error writing temporary file 'data.csv'"},
+        Shortfall{"kvt3", Fault::TableRefusesOneTest, 0, 0, 0, 19, O::ImportIncomplete,
+                  "20 Test Records were downloaded.\n1 of these tests could not be stored in the "
+                  "database."},
+        Shortfall{"hwu", Fault::TableRefusesOneTest, 0, 0, 0, 19, O::ImportIncomplete,
+                  "20 Test Records were downloaded.\n1 of these tests could not be stored in the "
+                  "database."},
+        // The engine's own text follows.
+        Shortfall{"kvt3", Fault::TableGone, 0, 0, 0, 0, O::ImportIncomplete,
+                  "The tests could not be stored in the database: "}));
+
+struct Offer {
+    const char* family;
+    std::optional<std::int64_t> factoryOptions; // replaces the unit's own
+    bool offered;
+};
+
+// The log is offered by the KVT3 and by a WQN unit with a log fitted; a
+// YFE has none, and a download there never starts.
+TEST(LogDownload, OfferedOnlyWhereTheUnitKeepsALog) {
+    for (const Offer c : {Offer{"kvt3", {}, true}, Offer{"hwu", {}, true}, Offer{"hwu", 470, false},
+                          Offer{"yfe", {}, false}}) {
+        DownloadHarness h(DownloadHarness::family(c.family, 3, {}), Line::RtuOverTcp);
+        if (c.factoryOptions) {
+            h.simulator().inspect([&c](sim::ModbusSlave& slave) {
+                slave.bank().setNumber("factory_options", *c.factoryOptions);
+                return 0;
+            });
+        }
+        Session s = open(h);
+        EXPECT_EQ(s.download->offered(), c.offered) << c.family;
+        EXPECT_EQ(s.download->start(false), c.offered) << c.family;
+        EXPECT_EQ(s.download->running(), c.offered) << c.family;
+    }
 }
 
 TEST(LogDownload, Kvt2ReferenceComesFromTheSettingsWithCommasAndQuotesBlanked) {

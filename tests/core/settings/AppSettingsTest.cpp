@@ -125,3 +125,18 @@ TEST_F(AppSettingsTest, AFailedWriteIsReported) {
     ASSERT_EQ(settings.errors().size(), 1);
     EXPECT_TRUE(settings.errors().front().contains(QStringLiteral("ViewFormat")));
 }
+
+TEST_F(AppSettingsTest, FailedWritesAreToldOnceInOneMessage) {
+    EXPECT_TRUE(settings.takeErrorReport().isEmpty());
+    env.writeFile(QStringLiteral("config/Haldrin"), "not a folder");
+    settings.writeViewFormat(4);
+    EXPECT_FALSE(settings.resetCalibrationAccess());
+    EXPECT_FALSE(settings.registerDatabase(QStringLiteral("/data/db5.sqlite")));
+    const QString report = settings.takeErrorReport();
+    EXPECT_TRUE(report.startsWith(QStringLiteral("These settings could not be saved:\n"))) << report.toStdString();
+    for (const char* name : {"'ViewFormat'", "'CalibrationEnabled'", "'Database'"})
+        EXPECT_TRUE(report.contains(QLatin1StringView(name))) << name << report.toStdString();
+    EXPECT_EQ(report.count(u'\n'), 3);
+    EXPECT_TRUE(settings.errors().isEmpty());
+    EXPECT_TRUE(settings.takeErrorReport().isEmpty());
+}

@@ -147,15 +147,25 @@ TEST_F(LocatorTest, NewerLayoutIsRefusedUnchanged) {
     EXPECT_EQ(f.layoutVersion(), 99);
 }
 
+namespace {
+
+// A database of an earlier layout with one test.
+void makeOlderDatabase(const QString& path) {
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &handle), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(handle,
+                           "CREATE TABLE Log (ID INTEGER PRIMARY KEY, Machine TEXT, DateTime TEXT);"
+                           "INSERT INTO Log VALUES (7, 'pump', '2019-05-01 08:00:00');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(handle);
+}
+
+} // namespace
+
 TEST_F(LocatorTest, OlderLayoutIsUpgradedIntoTheDatabaseFolder) {
     const QString old = env.path(QStringLiteral("kvt.sqlite"));
-    sqlite3* handle = nullptr;
-    ASSERT_EQ(sqlite3_open(old.toUtf8().constData(), &handle), SQLITE_OK);
-    sqlite3_exec(handle,
-                 "CREATE TABLE Log (ID INTEGER PRIMARY KEY, Machine TEXT, DateTime TEXT);"
-                 "INSERT INTO Log VALUES (7, 'pump', '2019-05-01 08:00:00');",
-                 nullptr, nullptr, nullptr);
-    sqlite3_close(handle);
+    makeOlderDatabase(old);
     settings.machine().write_text(SettingName::Database, old);
 
     ASSERT_TRUE(locate());
@@ -175,4 +185,36 @@ TEST_F(LocatorTest, OlderLayoutIsUpgradedIntoTheDatabaseFolder) {
     TestDatabase check;
     check.open(target);
     EXPECT_EQ(check.scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt(), 1);
+}
+
+TEST_F(LocatorTest, ADeclinedUpgradeCreatesNothingAndRunsOn) {
+    const QString old = env.path(QStringLiteral("kvt.sqlite"));
+    makeOlderDatabase(old);
+    settings.machine().write_text(SettingName::Database, old);
+    ui.answer = false;
+    ASSERT_TRUE(locate());
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_EQ(ui.questions.size(), 1);
+    EXPECT_FALSE(QFile::exists(AppPaths::userDataFile(QStringLiteral("db5.sqlite"))));
+    EXPECT_EQ(registered(), old);
+}
+
+TEST_F(LocatorTest, AnOlderLayoutAtTheDefaultPathIsUpgradedBesideIt) {
+    const QString old = AppPaths::userDataFile(QStringLiteral("db5.sqlite"));
+    ASSERT_TRUE(QDir().mkpath(AppPaths::userDataDir()));
+    makeOlderDatabase(old);
+    ASSERT_TRUE(locate());
+    const QString target = AppPaths::userDataFile(TestDatabaseLocator::upgradedFileName());
+    ASSERT_TRUE(db.isOpen());
+    EXPECT_EQ(db.path(), target);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Machine FROM Log WHERE ID = 7")).toString(),
+              QStringLiteral("pump"));
+    EXPECT_EQ(registered(), target);
+
+    // The next start opens the upgraded database without a question.
+    db.close();
+    ui.questions.clear();
+    ASSERT_TRUE(locate());
+    EXPECT_EQ(db.path(), target);
+    EXPECT_TRUE(ui.questions.isEmpty());
 }

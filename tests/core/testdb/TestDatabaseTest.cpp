@@ -5,6 +5,7 @@
 #include "testdb/TestDatabase.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlRecord>
 
 #include <gtest/gtest.h>
@@ -116,4 +117,22 @@ TEST(TestDatabaseTemplate, RefusesToOverwrite) {
     QFile f(existing);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+}
+
+TEST(TestDatabaseTemplate, ALinkAtThePathIsNeitherFollowedNorRemoved) {
+    // Whatever another program put at the path, also a link to a file that
+    // does not exist yet, stays as it was: the database file is made
+    // exclusively or not at all.
+    test::TestEnvironment env;
+    const QString elsewhere = env.path(QStringLiteral("elsewhere.sqlite"));
+    const QString path = env.path(QStringLiteral("db5.sqlite"));
+    ASSERT_TRUE(QFile::link(elsewhere, path));
+    try {
+        createTestDatabase(path);
+        ADD_FAILURE() << "a database was made through the link";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("exists already"))) << e.text().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(elsewhere));
+    EXPECT_EQ(QFileInfo(path).symLinkTarget(), elsewhere);
 }

@@ -6,11 +6,15 @@
 #include "testdb/TestDatabase.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+
+#include <clocale>
+#include <string>
 
 using namespace corvane;
 
@@ -55,16 +59,11 @@ protected:
     void SetUp() override { createTestDatabase(newPath); }
 };
 
-TEST_F(UpgradeTest, MergesByKeyAndKeepsOldKeys) {
+TEST_F(UpgradeTest, CarriesTheTestsWithTheirKeys) {
     makeOldDatabase(oldPath, {"INSERT INTO Log VALUES (1, 'one', '2020-01-01 00:00:01', 'x')",
                               "INSERT INTO Log VALUES (2, 'two', '2020-01-01 00:00:02', 'x')",
                               "INSERT INTO Log VALUES (5, 'five', '2020-01-01 00:00:05', 'x')"});
-    {
-        TestDatabase db;
-        db.open(newPath);
-        db.insert(QStringLiteral("Log"), {{QStringLiteral("ID"), 1}, {QStringLiteral("Machine"), QStringLiteral("new")}});
-    }
-    ASSERT_TRUE(upgrade_database(oldPath, newPath, ui));
+    ASSERT_EQ(upgrade_database(oldPath, newPath, ui), UpgradeOutcome::Done);
     TestDatabase db;
     db.open(newPath);
     EXPECT_EQ(keys(db, QStringLiteral("Log")), (QList<qint64>{1, 2, 5}));
@@ -73,8 +72,7 @@ TEST_F(UpgradeTest, MergesByKeyAndKeepsOldKeys) {
               QStringLiteral("2020-01-01 00:00:05"));
 
     const QString log = readLog();
-    EXPECT_EQ(log.count(QStringLiteral("\tRecord 1 exists in old and new database. Updating new version with old version\n")), 1);
-    EXPECT_EQ(log.count(QStringLiteral("exists in old, but not the new database. Appending to table in new database.\n")), 2);
+    EXPECT_EQ(log.count(QStringLiteral("exists in old, but not the new database. Appending to table in new database.\n")), 3);
     EXPECT_EQ(log.count(QStringLiteral("\tDiscarding all data in field <OldOnly>; new database has no matching field\n")), 1);
     EXPECT_TRUE(log.contains(QStringLiteral("Upgrading database...\n")));
     EXPECT_TRUE(log.contains(QStringLiteral("Converting from old database <%1> (opening read only)\n").arg(oldPath)));
@@ -89,7 +87,7 @@ TEST_F(UpgradeTest, ReferenceKeepsNewRowsAndDropsUnwantedOnes) {
     for (int i = 1; i <= 7; ++i)
         rows << QStringLiteral("INSERT INTO Reference VALUES (%1, 'old %1')").arg(i);
     makeOldDatabase(oldPath, rows); // the template has Reference keys 1 to 9
-    ASSERT_TRUE(upgrade_database(oldPath, newPath, ui));
+    ASSERT_EQ(upgrade_database(oldPath, newPath, ui), UpgradeOutcome::Done);
     TestDatabase db;
     db.open(newPath);
     EXPECT_EQ(keys(db, QStringLiteral("Reference")), (QList<qint64>{1, 2, 3, 4, 5, 6, 7}));
@@ -99,36 +97,43 @@ TEST_F(UpgradeTest, ReferenceKeepsNewRowsAndDropsUnwantedOnes) {
     EXPECT_EQ(log.count(QStringLiteral("Keeping new version\n")), 7);
     EXPECT_TRUE(log.contains(QStringLiteral("\tRecord 8 exists in new, but not the old database. Unwanted Record - Removing from new database\n")));
     EXPECT_TRUE(log.contains(QStringLiteral("\tRecord 9 exists in new, but not the old database. Unwanted Record")));
-    // An empty old table leaves the new one alone and logs no row.
-    EXPECT_FALSE(log.contains(QStringLiteral("Record 1 exists in old and new database. Updating")));
+}
+
+TEST_F(UpgradeTest, AnEmptyOldTableLeavesTheNewOneAlone) {
+    makeOldDatabase(oldPath, {"INSERT INTO Log VALUES (4, 'four', '2020-01-01 00:00:04', NULL)"});
+    ASSERT_EQ(upgrade_database(oldPath, newPath, ui), UpgradeOutcome::Done);
+    TestDatabase db;
+    db.open(newPath);
+    EXPECT_EQ(keys(db, QStringLiteral("Reference")), (QList<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(keys(db, QStringLiteral("Log")), (QList<qint64>{4}));
+    EXPECT_FALSE(readLog().contains(QStringLiteral("exists in new, but not the old database")));
 }
 
 TEST_F(UpgradeTest, OldRowsBelowTheNewKeysAreDiscarded) {
-    makeOldDatabase(oldPath, {"INSERT INTO Log VALUES (3, 'three', NULL, NULL)",
-                              "INSERT INTO Log VALUES (9, 'nine', NULL, NULL)"});
-    {
-        TestDatabase db;
-        db.open(newPath);
-        db.insert(QStringLiteral("Log"), {{QStringLiteral("ID"), 4}});
-    }
-    ASSERT_TRUE(upgrade_database(oldPath, newPath, ui));
+    makeOldDatabase(oldPath, {"INSERT INTO Reference VALUES (0, 'zero')",
+                              "INSERT INTO Reference VALUES (3, 'three')",
+                              "INSERT INTO Reference VALUES (12, 'twelve')"});
+    ASSERT_EQ(upgrade_database(oldPath, newPath, ui), UpgradeOutcome::Done);
     TestDatabase db;
     db.open(newPath);
-    EXPECT_EQ(keys(db, QStringLiteral("Log")), (QList<qint64>{9}));
+    EXPECT_EQ(keys(db, QStringLiteral("Reference")), (QList<qint64>{3, 12}));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Description_en FROM Reference WHERE ID = 12")).toString(),
+              QStringLiteral("twelve"));
     const QString log = readLog();
-    EXPECT_TRUE(log.contains(QStringLiteral("\tRecord 3 exists in old, but not the new database. RECORD DISCARDED\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("\tRecord 0 exists in old, but not the new database. RECORD DISCARDED\n")));
     EXPECT_TRUE(log.contains(QStringLiteral("\tRecord 4 exists in new, but not the old database. Unwanted Record")));
+    EXPECT_TRUE(log.contains(QStringLiteral("\tRecord 12 exists in old, but not the new database. Appending")));
 }
 
 TEST_F(UpgradeTest, CancelAndEngineErrorsLeaveTheTargetUnchanged) {
     makeOldDatabase(oldPath, {"INSERT INTO Log VALUES (1, 'one', 'not a date', NULL)"});
     ui.answer = false;
-    EXPECT_FALSE(upgrade_database(oldPath, newPath, ui));
+    EXPECT_EQ(upgrade_database(oldPath, newPath, ui), UpgradeOutcome::Declined);
     ASSERT_EQ(ui.questions.size(), 1);
     EXPECT_TRUE(ui.questions.front().contains(oldPath));
 
     ui.answer = true;
-    EXPECT_FALSE(upgrade_database(oldPath, newPath, ui)); // the date is refused
+    EXPECT_EQ(upgrade_database(oldPath, newPath, ui), UpgradeOutcome::Failed); // the date is refused
     ASSERT_EQ(ui.errors.size(), 1);
     EXPECT_TRUE(ui.errors.front().startsWith(QStringLiteral("Problem upgrading database:\n")));
     EXPECT_TRUE(readLog().contains(ui.errors.front() + QStringLiteral("\n\n")));
@@ -136,4 +141,93 @@ TEST_F(UpgradeTest, CancelAndEngineErrorsLeaveTheTargetUnchanged) {
     db.open(newPath);
     EXPECT_TRUE(keys(db, QStringLiteral("Log")).isEmpty());
     EXPECT_EQ(keys(db, QStringLiteral("Reference")).size(), 9);
+}
+
+TEST_F(UpgradeTest, TargetWithTestsOrOfANewerLayoutIsRefusedUntouched) {
+    makeOldDatabase(oldPath, {"INSERT INTO Log VALUES (1, 'old', '2020-01-01 00:00:01', NULL)"});
+    const struct {
+        const char* change;
+        const char* why;
+    } cases[] = {
+        {"INSERT INTO Log (ID, Machine) VALUES (40, 'kept')", "holds tests already"},
+        {"UPDATE Version SET Layout = 99", "is not a current test database"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(newPath);
+        createTestDatabase(newPath);
+        {
+            TestDatabase db;
+            db.open(newPath);
+            db.exec(QString::fromLatin1(c.change));
+        }
+        QFile before(newPath);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        ui.errors.clear();
+        ui.questions.clear();
+
+        EXPECT_EQ(upgrade_database(oldPath, newPath, ui), UpgradeOutcome::Failed) << c.change;
+        EXPECT_TRUE(ui.questions.isEmpty()) << c.change;
+        ASSERT_EQ(ui.errors.size(), 1) << c.change;
+        EXPECT_TRUE(ui.errors.front().contains(QLatin1StringView(c.why))) << ui.errors.front().toStdString();
+        QFile after(newPath);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), bytes) << c.change;
+        EXPECT_FALSE(QFile::exists(newPath + QStringLiteral(".before-upgrade"))) << c.change;
+    }
+}
+
+TEST_F(UpgradeTest, AMissingTargetIsMadeOnlyWhenThePersonAgrees) {
+    makeOldDatabase(oldPath, {"INSERT INTO Log VALUES (6, 'six', '2020-01-01 00:00:06', NULL)"});
+    const QString target = env.path(QStringLiteral("made/db5.sqlite"));
+    ui.answer = false;
+    EXPECT_EQ(upgrade_database(oldPath, target, ui), UpgradeOutcome::Declined);
+    EXPECT_FALSE(QFile::exists(target));
+
+    ui.answer = true;
+    ASSERT_EQ(upgrade_database(oldPath, target, ui), UpgradeOutcome::Done);
+    TestDatabase db;
+    db.open(target);
+    EXPECT_EQ(db.layout(), DatabaseLayout::Current);
+    EXPECT_EQ(keys(db, QStringLiteral("Log")), (QList<qint64>{6}));
+}
+
+TEST_F(UpgradeTest, AFailedUpgradeRestoresWhatOnlyTheWriteAheadLogHeld) {
+    makeOldDatabase(oldPath, {"INSERT INTO Log VALUES (1, 'one', 'not a date', NULL)"});
+    // A reference row committed to the log but not yet to the file itself,
+    // as a program that ended without a checkpoint leaves it.
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open(newPath.toUtf8().constData(), &handle), SQLITE_OK);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    for (const char* s : {"PRAGMA journal_mode=WAL",
+                          "INSERT INTO Reference (ID, Description_en) VALUES (20, 'lab rule')"})
+        ASSERT_EQ(sqlite3_exec(handle, s, nullptr, nullptr, nullptr), SQLITE_OK) << s;
+    sqlite3_close(handle);
+    ASSERT_TRUE(QFile::exists(newPath + QStringLiteral("-wal")));
+
+    EXPECT_EQ(upgrade_database(oldPath, newPath, ui), UpgradeOutcome::Failed);
+    TestDatabase db;
+    db.open(newPath);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT Description_en FROM Reference WHERE ID = 20")).toString(),
+              QStringLiteral("lab rule"));
+    EXPECT_TRUE(keys(db, QStringLiteral("Log")).isEmpty());
+    EXPECT_FALSE(QFile::exists(newPath + QStringLiteral(".before-upgrade")));
+    EXPECT_FALSE(QFile::exists(newPath + QStringLiteral(".before-upgrade-wal")));
+}
+
+TEST_F(UpgradeTest, TheLogDateIsEnglishInEveryLocale) {
+    const std::string saved = std::setlocale(LC_TIME, nullptr);
+    if (!std::setlocale(LC_TIME, "de_DE.UTF-8"))
+        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+    makeOldDatabase(oldPath, {});
+    const UpgradeOutcome outcome = upgrade_database(oldPath, newPath, ui);
+    std::setlocale(LC_TIME, saved.c_str());
+    ASSERT_EQ(outcome, UpgradeOutcome::Done);
+    const QRegularExpression asctime(QStringLiteral(
+        "DATABASE UPGRADE LOG on (Sun|Mon|Tue|Wed|Thu|Fri|Sat) "
+        "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 123][0-9] \\d\\d:\\d\\d:\\d\\d \\d{4}\\n"));
+    EXPECT_TRUE(asctime.match(readLog()).hasMatch()) << readLog().toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("CONVERSION COMPLETE (Sun|Mon|Tue|Wed|Thu|Fri|Sat) "))
+                    .match(readLog())
+                    .hasMatch());
 }

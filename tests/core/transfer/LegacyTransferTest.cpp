@@ -54,17 +54,20 @@ protected:
         db.open(path);
     }
 
-    std::unique_ptr<sim::LegacyUploadInstrument> instrument(Behaviour behaviour) {
+    std::unique_ptr<sim::LegacyUploadInstrument> instrument(Behaviour behaviour,
+                                                            const QByteArray& text = logText()) {
         auto i = std::make_unique<sim::LegacyUploadInstrument>(
-            logText(), env.path(QStringLiteral("upload")).toStdString(), behaviour);
+            text, env.path(QStringLiteral("upload")).toStdString(), behaviour);
         i->start();
         return i;
     }
 
     // Plays the dialog's timer until the worker is done; cancels after
-    // `cancelAfter` when given.
+    // `cancelAfter` when given. `importCompletes` is what the dialog tells
+    // the worker about its import.
     QStringList run(const QString& device, bool erase,
-                    std::optional<std::chrono::milliseconds> cancelAfter = {}) {
+                    std::optional<std::chrono::milliseconds> cancelAfter = {},
+                    bool importCompletes = true) {
         LegacyTransfer transfer;
         LegacyTransfer::Options options;
         options.device = device;
@@ -79,7 +82,7 @@ protected:
                 lines << *m;
             if (transfer.importRequested()) {
                 importer.import_records(LegacyText::decode(transfer.text()), nullptr, 0);
-                transfer.importFinished(true);
+                transfer.importFinished(importCompletes);
             }
             if (cancelAfter && std::chrono::steady_clock::now() - started > *cancelAfter)
                 transfer.cancel();
@@ -135,7 +138,48 @@ TEST_F(LegacyTransferTest, BlockWithoutItsEndByteIsNeverErased) {
     EXPECT_EQ(sim->answer(), 'N');
     EXPECT_FALSE(sim->erased());
     EXPECT_EQ(lines.last(), QStringLiteral("Corvane II data log retained"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("The log was not erased: the data did not arrive whole.")));
 }
+
+struct Kept {
+    const char* name;
+    QByteArray text;
+    bool importCompletes;
+    const char* reason;
+};
+
+void PrintTo(const Kept& k, std::ostream* os) { *os << k.name; }
+
+class LegacyLogKept : public LegacyTransferTest, public ::testing::WithParamInterface<Kept> {};
+
+// Asked to erase, the worker keeps the log whenever the tests may not all
+// be stored, and says why.
+TEST_P(LegacyLogKept, WhenTheTestsMayNotAllBeStored) {
+    const Kept& c = GetParam();
+    auto sim = instrument({}, c.text);
+    const QStringList lines =
+        run(QString::fromStdString(sim->link()), true, std::nullopt, c.importCompletes);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(sim->answer(), 'N');
+    EXPECT_FALSE(sim->erased());
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[lines.size() - 2], QLatin1StringView(c.reason));
+    EXPECT_EQ(lines.last(), QStringLiteral("Corvane II data log retained"));
+}
+
+QByteArray withZeroInside() {
+    QByteArray text = logText();
+    text.insert(text.indexOf('\n') + 1, '\0');
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LegacyLogKept,
+    ::testing::Values(Kept{"ZeroByteInside", withZeroInside(), true,
+                           "The log was not erased: the data did not arrive whole."},
+                      Kept{"ImportIncomplete", logText(), false,
+                           "The log was not erased: not every test was added to the database."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LegacyTransferTest, UnknownProtocolIsRefused) {
     Behaviour b;

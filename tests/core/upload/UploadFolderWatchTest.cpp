@@ -6,6 +6,7 @@
 #include "upload/InotifyFolderNotifier.h"
 #include "upload/UploadFolderWatch.h"
 #include "upload/UtcConversion.h"
+#include "text/Str.h"
 
 #include <gtest/gtest.h>
 
@@ -52,9 +53,13 @@ protected:
         notifier = n.get();
         return std::make_unique<UploadFolderWatch>(
             folder, std::move(n),
-            [this](const QString& text) {
+            [this](const QString& text) -> std::optional<ImportResult> {
                 imported << text;
-                return importSucceeds;
+                if (!importSucceeds)
+                    return std::nullopt;
+                ImportResult result;
+                result.added = 1;
+                return result;
             },
             delay);
     }
@@ -109,13 +114,14 @@ TEST_F(UploadFolderWatchTest, ServerFilesAreDeletedOnlyAfterASuccessfulImport) {
     auto watch = makeWatch();
     EXPECT_FALSE(watch->tick());
     EXPECT_EQ(files(), (QStringList{QStringLiteral("SRV-7.csv"), QStringLiteral("SRV-7.rdy")}));
-    EXPECT_EQ(watch->problems().size(), 1);
+    EXPECT_EQ(watch->report(), QStringList{QStringLiteral("SRV-7.csv: not imported, kept for the next scan")});
 
     importSucceeds = true;
     notifier->fired = true;
     EXPECT_TRUE(watch->tick());
     EXPECT_TRUE(files().isEmpty());
     EXPECT_EQ(imported.size(), 2);
+    EXPECT_EQ(watch->report(), QStringList{QStringLiteral("SRV-7.csv: added 1, duplicates 0, rejected 0")});
 }
 
 TEST_F(UploadFolderWatchTest, MarkerWithoutDataFileIsDeletedAndNothingImported) {
@@ -128,7 +134,7 @@ TEST_F(UploadFolderWatchTest, MarkerWithoutDataFileIsDeletedAndNothingImported) 
 
 TEST_F(UploadFolderWatchTest, NoWatchForAMissingFolderAndStopWhenItGoes) {
     UploadFolderWatch none(env.path(QStringLiteral("absent")), std::make_unique<ManualNotifier>(),
-                           [](const QString&) { return true; }, 0);
+                           [](const QString&) { return std::optional(ImportResult{}); }, 0);
     EXPECT_FALSE(none.watching());
     EXPECT_FALSE(none.tick());
 
@@ -173,8 +179,31 @@ TEST(UploadDatabaseImportTest, ImportsIntoTheDatabaseAndFailsWhenItIsClosed) {
         QString::fromUtf8(exchangeHeader + exchangeLine("M1", "2026-03-01 08:00:00"));
     EXPECT_FALSE(import(text));
     db.open(path);
-    EXPECT_TRUE(import(text));
+    const auto result = import(text);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->summary(), QStringLiteral("added 1, duplicates 0, rejected 0"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT DateTime FROM Log")).toString(),
               QStringLiteral("2026-03-01 08:00:00"));
+}
+
+TEST_F(UploadFolderWatchTest, EachFileLeavesItsSummaryAndNoiseIsKept) {
+    env.setEnv("TZ", "UTC");
+    tzset();
+    const QString path = env.path(QStringLiteral("db5.sqlite"));
+    createTestDatabase(path);
+    TestDatabase db;
+    db.open(path);
+    put(QStringLiteral("SRV-1.csv"), exchangeHeader + exchangeLine("M1", "2026-03-01 08:00:00") +
+                                         exchangeLine("M2", "2026-03-01 08:00:00") + "short\r\n");
+    put(QStringLiteral("SRV-1.rdy"));
+    put(QStringLiteral("SRV-2.csv"), "\x01\x02,\x03\r\n\x04\r\n");
+    put(QStringLiteral("SRV-2.rdy"));
+    UploadFolderWatch watch(folder, std::make_unique<ManualNotifier>(),
+                            UploadFolderWatch::databaseImport(db, nullptr), 0);
+    EXPECT_TRUE(watch.tick());
+    EXPECT_EQ(watch.report(),
+              (QStringList{QStringLiteral("SRV-1.csv: added 1, duplicates 1, rejected 1"),
+                           QStringLiteral("SRV-2.csv: ") + builtinText(Str::NotAnExchangeText)}));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("SRV-2.csv")});
 }

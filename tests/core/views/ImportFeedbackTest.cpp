@@ -27,28 +27,27 @@ protected:
 
 } // namespace
 
-TEST_F(FeedbackTest, CountsAddedDuplicatesAndRejectedLinesWithTheirReasons) {
+TEST_F(FeedbackTest, NamesTheRejectedLinesWithTheirReasons) {
     ImportFeedback feedback;
-    EXPECT_EQ(feedback.rejectedText(), QString());
     const QString text = QStringLiteral("Machine,DateTime,Temperature\n"
                                         "A,2026-01-01 10:00:00,20\n"
                                         "B,2026-01-02 10:00:00,warm\n"
                                         "C,2026-01-03 10:00:00\n"
                                         "D,2026-01-01 10:00:00,21\n");
     RecordImporter importer(db);
-    feedback.add(importer.import_records(text, &feedback, 0));
-    EXPECT_EQ(feedback.total().added, 1);
-    EXPECT_EQ(feedback.total().duplicates, 1);
-    EXPECT_EQ(feedback.rejected(), 2);
-    EXPECT_EQ(feedback.statusText(), QStringLiteral("Import: 1 added, 1 duplicates, 2 rejected."));
-    EXPECT_TRUE(feedback.rejectedText().startsWith(QStringLiteral("2 lines")));
+    const ImportResult result = importer.import_records(text, &feedback, 0);
+    // The counts are the import's own summary, the wrong shape counted as rejected.
+    EXPECT_EQ(result.summary(), QStringLiteral("added 1, duplicates 1, rejected 2"));
+    EXPECT_TRUE(ImportFeedback::rejectedText(result).startsWith(QStringLiteral("2 lines")))
+        << ImportFeedback::rejectedText(result).toStdString();
     // Each rejected line says why.
     EXPECT_GE(feedback.reasons().size(), 2);
     EXPECT_TRUE(feedback.reasons().join(u'\n').contains(QStringLiteral("Temperature")))
         << feedback.reasons().join(u'\n').toStdString();
-    // A second import adds to the counts.
-    feedback.add(importer.import_records(QStringLiteral("Machine,DateTime\nE,2026-02-01 00:00:00\n"), &feedback, 0));
-    EXPECT_EQ(feedback.statusText(), QStringLiteral("Import: 2 added, 1 duplicates, 2 rejected."));
+    // An import that stored every line has no message.
+    EXPECT_EQ(ImportFeedback::rejectedText(importer.import_records(
+                  QStringLiteral("Machine,DateTime\nE,2026-02-01 00:00:00\n"), nullptr, 0)),
+              QString());
 }
 
 TEST_F(FeedbackTest, ListCountNamesTheTotalOnlyWhenFiltered) {

@@ -210,6 +210,9 @@ void CorvaneViewTest::initTestCase() {
 void CorvaneViewTest::importOnTheCommandLineShowsTheTests() {
     QVERIFY(frame());
     QTRY_COMPARE(model().rowCount(), 12);
+    // The start-up import tells what it did.
+    QCOMPARE(app->mainFrame()->statusBar()->currentMessage(),
+             QStringLiteral("start.kv2: added 12, duplicates 0, rejected 0"));
     // A first start writes the default list and tab setting.
     QCOMPARE(app->settings.user().read_text(SettingName::ListViewFields),
              QStringLiteral("0, 4, 1, 2, 5, 6, 7, 8, 9, 10"));
@@ -595,7 +598,7 @@ void CorvaneViewTest::uploadFolderImportsAnnouncedFile() {
     // The first scan comes about five seconds after start, later ones on change.
     QTRY_COMPARE_WITH_TIMEOUT(model().rowCount(), before + 2, 15000);
     QTRY_VERIFY(QDir(upload).entryList(QDir::Files).isEmpty());
-    QCOMPARE(statusText(), QStringLiteral("Upload folder: 2 added, 0 duplicates, 0 rejected."));
+    QCOMPARE(statusText(), QStringLiteral("SRV-1.csv: added 2, duplicates 0, rejected 0"));
 }
 
 void CorvaneViewTest::importExportAndFilterReportTheirCounts() {
@@ -615,7 +618,7 @@ void CorvaneViewTest::importExportAndFilterReportTheirCounts() {
         QCOMPARE(answer.seen.size(), 1);
         QVERIFY2(answer.seen.first().startsWith(QStringLiteral("2 lines")), qPrintable(answer.seen.first()));
     }
-    QCOMPARE(statusText(), QStringLiteral("Import: 1 added, 1 duplicates, 2 rejected."));
+    QCOMPARE(statusText(), QStringLiteral("mixed.kv2: added 1, duplicates 1, rejected 2"));
     QTRY_COMPARE(model().rowCount(), before + 1);
     QTRY_COMPARE(listCount(), QStringLiteral("%1 tests").arg(before + 1));
 
