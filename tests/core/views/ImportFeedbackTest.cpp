@@ -3,6 +3,7 @@
 #include "lang/TextTable.h"
 #include "testdb/DatabaseTemplate.h"
 #include "testdb/TestDatabase.h"
+#include "text/Str.h"
 #include "viewdoc/CKVTDoc.h"
 #include "viewdoc/DocumentRegistry.h"
 #include "views/ImportFeedback.h"
@@ -36,14 +37,17 @@ TEST_F(FeedbackTest, NamesTheRejectedLinesWithTheirReasons) {
                                         "D,2026-01-01 10:00:00,21\n");
     RecordImporter importer(db);
     const ImportResult result = importer.import_records(text, &feedback, 0);
-    // The counts are the import's own summary, the wrong shape counted as rejected.
-    EXPECT_EQ(result.summary(), QStringLiteral("added 1, duplicates 1, rejected 2"));
-    EXPECT_TRUE(ImportFeedback::rejectedText(result).startsWith(QStringLiteral("2 lines")))
+    // The counts are the import's own summary: the line of the wrong shape is
+    // rejected, the test whose temperature the table cannot take is stored
+    // with that field empty.
+    EXPECT_EQ(result.summary(), QStringLiteral("added 2, duplicates 1, rejected 1"));
+    EXPECT_TRUE(ImportFeedback::rejectedText(result).startsWith(QStringLiteral("1 lines")))
         << ImportFeedback::rejectedText(result).toStdString();
-    // Each rejected line says why.
-    EXPECT_GE(feedback.reasons().size(), 2);
-    EXPECT_TRUE(feedback.reasons().join(u'\n').contains(QStringLiteral("Temperature")))
-        << feedback.reasons().join(u'\n').toStdString();
+    // The field left empty says which it was and why.
+    const QString reasons = feedback.reasons().join(u'\n');
+    EXPECT_TRUE(reasons.contains(QStringLiteral("Temperature")) &&
+                reasons.contains(builtinText(Str::FieldLeftEmpty)))
+        << reasons.toStdString();
     // An import that stored every line has no message.
     EXPECT_EQ(ImportFeedback::rejectedText(importer.import_records(
                   QStringLiteral("Machine,DateTime\nE,2026-02-01 00:00:00\n"), nullptr, 0)),

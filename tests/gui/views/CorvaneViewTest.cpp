@@ -604,8 +604,8 @@ void CorvaneViewTest::uploadFolderImportsAnnouncedFile() {
 void CorvaneViewTest::importExportAndFilterReportTheirCounts() {
     const int before = model().rowCount();
     QCOMPARE(listCount(), QStringLiteral("%1 tests").arg(before));
-    // One new test, one already stored, one line of the wrong shape and one
-    // value the table refuses.
+    // One new test, one already stored, one line of the wrong shape, and one
+    // test whose value the table cannot take: stored with that field empty.
     const QByteArray text = "Machine,TestNumber,DateTime,Temperature\r\n"
                             "NEW-1,1,2026-05-01 10:00:00,20\r\n"
                             "OLD-1,1,2026-03-12 10:00:00,20\r\n"
@@ -616,19 +616,19 @@ void CorvaneViewTest::importExportAndFilterReportTheirCounts() {
         ModalAnswerer answer(QMessageBox::Ok);
         QVERIFY(view()->importFrom(file));
         QCOMPARE(answer.seen.size(), 1);
-        QVERIFY2(answer.seen.first().startsWith(QStringLiteral("2 lines")), qPrintable(answer.seen.first()));
+        QVERIFY2(answer.seen.first().startsWith(QStringLiteral("1 lines")), qPrintable(answer.seen.first()));
     }
-    QCOMPARE(statusText(), QStringLiteral("mixed.kv2: added 1, duplicates 1, rejected 2"));
-    QTRY_COMPARE(model().rowCount(), before + 1);
-    QTRY_COMPARE(listCount(), QStringLiteral("%1 tests").arg(before + 1));
+    QCOMPARE(statusText(), QStringLiteral("mixed.kv2: added 2, duplicates 1, rejected 1"));
+    QTRY_COMPARE(model().rowCount(), before + 2);
+    QTRY_COMPARE(listCount(), QStringLiteral("%1 tests").arg(before + 2));
 
     choose(view()->filterBox(CKVTView::EqualsRow, column("Machine")), QStringLiteral("NEW-1"));
-    QCOMPARE(listCount(), QStringLiteral("1 of %1 tests (filtered)").arg(before + 1));
+    QCOMPARE(listCount(), QStringLiteral("1 of %1 tests (filtered)").arg(before + 2));
     const QString exported = env->path(QStringLiteral("new.kv2"));
     QVERIFY(view()->exportTo(exported));
     QCOMPARE(statusText(), QStringLiteral("1 tests exported to %1.").arg(exported));
     choose(view()->filterBox(CKVTView::EqualsRow, column("Machine")), QString());
-    QCOMPARE(listCount(), QStringLiteral("%1 tests").arg(before + 1));
+    QCOMPARE(listCount(), QStringLiteral("%1 tests").arg(before + 2));
 }
 
 void CorvaneViewTest::printsTheListWithHeaderAndDecoration() {
