@@ -1,7 +1,10 @@
 // The test list over a large database: opening a view (the ordered keys of
-// every test), sorting it by two columns in turn and reading one screen of
-// rows from the middle, each against the sqlite3 shell running the same
-// query on the same file in the same run.
+// every test), sorting it by two columns in turn, reading one screen of
+// rows from the middle, dropping down a filter box of each kind (text,
+// number, date, a class the view computes) and reading what the first
+// page of a print needs (the longest value of each column and the first
+// rows), each against the sqlite3 shell running the same query on the same
+// file in the same run.
 //
 //   bench_test_list [--tests=N] [benchmark options]
 //
@@ -175,6 +178,60 @@ void BM_ScrollScreen(benchmark::State& state) {
     report(state, total, reference);
 }
 
+// Dropping down a filter box: the distinct values of the newest tests.
+void BM_FilterList(benchmark::State& state, const char* field, const char* table) {
+    Fixture f;
+    CKVTDoc doc(f.db, f.texts, f.registry);
+    doc.OnNewDocument({QStringLiteral("ID")});
+    const int position = doc.fieldPosition(QLatin1String(field));
+    const double reference = sqliteShellMs(
+        QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL ORDER BY %1;").arg(QLatin1String(field),
+                                                                                          QLatin1String(table)));
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(doc.filter_list_values(position));
+        total += t.nsecsElapsed() / 1e6;
+    }
+    report(state, total, reference);
+}
+
+// The first page of a print: the longest value of each column (the widths)
+// and the first 50 rows.
+void BM_PrintFirstPage(benchmark::State& state) {
+    Fixture f;
+    CKVTDoc doc(f.db, f.texts, f.registry);
+    doc.OnNewDocument({QStringLiteral("ID")});
+    TestListModel model(doc);
+    const QList<int> fields{0, 4, 1, 2, 5, 6, 7, 8, 9, 10};
+    model.setChosenFields(fields);
+    QString shellSql;
+    for (const int position : fields) {
+        const QString name = doc.fields()[static_cast<std::size_t>(position)].name;
+        shellSql += QStringLiteral("SELECT %1 FROM qryLog ORDER BY length(%1) DESC LIMIT 3;").arg(name);
+    }
+    shellSql += QStringLiteral("SELECT * FROM qryLog ORDER BY DateTime DESC LIMIT 50;");
+    const double reference = sqliteShellMs(shellSql);
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        for (int c = 0; c < model.columnCount(); ++c) {
+            benchmark::DoNotOptimize(doc.widest_cell_texts(model.columnPositions()[c], 3));
+            for (int r = 0; r < 50; ++r)
+                benchmark::DoNotOptimize(model.cellText(r, c));
+        }
+        total += t.nsecsElapsed() / 1e6;
+    }
+    report(state, total, reference);
+}
+
+BENCHMARK_CAPTURE(BM_FilterList, text, "Machine", "Log")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_FilterList, number, "TestNumber", "Log")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_FilterList, date, "DateTime", "Log")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_FilterList, view_class, "NAS_Class", "qryLog")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PrintFirstPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenView)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SortTwoColumns)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ScrollScreen)->Unit(benchmark::kMillisecond)->Iterations(20);

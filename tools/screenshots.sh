@@ -1,6 +1,6 @@
 #!/bin/sh
-# Takes pictures of the desktop program under Xvfb: the main window with a
-# populated list, an open filter box, the details form and the print preview.
+# Takes pictures of the desktop program under Xvfb (see the tour program for
+# the windows), at 1x and 2x scaling, with and without an icon theme.
 #
 #   tools/screenshots.sh [OUTDIR]     (default: build/screenshots)
 #
@@ -22,7 +22,14 @@ db="$XDG_DATA_HOME/corvane-view/db5.sqlite"
 "$build/src/cli/corvane" db init --sample 300 "$db"
 printf '[General]\nDatabase=%s\n' "$db" > "$XDG_CONFIG_HOME/Haldrin/Corvane-View-machine.ini"
 
-mkdir -p "$out"
-LC_ALL=C.UTF-8 xvfb-run -a -s "-screen 0 1400x1000x24 -dpi 96" \
-    "$build/tests/gui/tour/corvane_screenshot_tour" "$out"
+# At 1x and 2x scaling, without an icon theme and with the desktop's.
+for scale in 1 2; do
+    for theme in none Adwaita; do
+        dir="$out/x$scale-$theme"
+        mkdir -p "$dir"
+        QT_SCALE_FACTOR=$scale LC_ALL=C.UTF-8 \
+            xvfb-run -a -s "-screen 0 $((1400 * scale))x$((1000 * scale))x24 -dpi 96" \
+            "$build/tests/gui/tour/corvane_screenshot_tour" "$dir" "${theme#none}"
+    done
+done
 echo "pictures in $out"

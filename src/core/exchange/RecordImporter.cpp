@@ -118,7 +118,7 @@ private:
 QString ImportResult::summary() const {
     if (notExchangeText)
         return builtinText(Str::NotAnExchangeText);
-    return printfFormat(builtinText(Str::ImportSummary), {added, duplicates, malformed + rejected});
+    return printfFormat(builtinText(Str::ImportSummary), {added, duplicates, rejectedLines()});
 }
 
 RecordImporter::RecordImporter(TestDatabase& db, DocumentRegistry* registry)

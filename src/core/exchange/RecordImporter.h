@@ -33,6 +33,8 @@ struct ImportResult {
 
     // Every line was added or skipped as a duplicate.
     bool complete() const { return !notExchangeText && malformed == 0 && rejected == 0; }
+    // Lines that were not stored: of the wrong shape or refused by the table.
+    int rejectedLines() const { return malformed + rejected; }
     // "added 3, duplicates 1, rejected 0" (malformed lines count as rejected),
     // or why the text was refused.
     QString summary() const;

@@ -1,5 +1,7 @@
 #include "settings/CKVTCommandLineInfo.h"
 
+#include "text/Str.h"
+
 #include <QFileInfo>
 
 namespace corvane {
@@ -37,6 +39,10 @@ void CKVTCommandLineInfo::parse(const QStringList& arguments) {
                 showSplash = false;
             else if (text == u"demo")
                 demo = true;
+            else if (text == u"help" || text == u"h" || text == u"?")
+                help = true;
+            else if (text == u"version")
+                version = true;
             else
                 unknownOptions << argument;
         } else {
@@ -48,6 +54,8 @@ void CKVTCommandLineInfo::parse(const QStringList& arguments) {
         expectUploadFolder = false;
     }
 }
+
+QString CKVTCommandLineInfo::usage() { return builtinText(Str::CommandLineUsage); }
 
 CKVTCommandLineInfo::ShellCommand CKVTCommandLineInfo::shellCommand() const {
     if (importRequested || fileName.isEmpty())

@@ -23,12 +23,17 @@ public:
 
     bool showSplash = true;    // "nologo" / "nosplash" turn it off
     bool demo = false;         // "demo": start a simulated instrument
+    bool help = false;         // "help", "h", "?": print the usage and end
+    bool version = false;      // "version": print the version and end
     QString fileName;          // first plain argument
     QStringList unknownOptions;
 
     // What the program does first: a new view, or open the view file named.
     // With Import the file is imported into a new view instead of opened.
     ShellCommand shellCommand() const;
+
+    // The usage text --help prints.
+    static QString usage();
 };
 
 } // namespace corvane

@@ -1,8 +1,10 @@
 #include "testdb/SampleTests.h"
 
 #include "codes/As4059.h"
-#include "codes/CodeStrings.h"
+#include "codes/As4059Text.h"
 #include "codes/Iso4406.h"
+#include "codes/Nas1638.h"
+#include "codes/SizeChannels.h"
 #include "exchange/ExchangeTimestamp.h"
 #include "testdb/LogSchema.h"
 #include "testdb/TestDatabase.h"
@@ -21,7 +23,12 @@ const char* const columns[] = {
     "Machine", "TestNumber", "Type", "DateTime", "TestRef", "ISO_Code", "NAS_Class", "AS4059",
     "Temperature", "RH", "ISO4", "ISO6", "ISO14", "Volume", "TotalCount4", "TotalCount6",
     "TotalCount14", "TotalCount21", "TotalCount25", "TotalCount38", "TotalCount50",
-    "TotalCount68"};
+    "TotalCount68", "AS4059_A", "AS4059_B", "AS4059_C", "AS4059_D", "AS4059_E", "AS4059_F",
+    "NASTotalCount5_15", "NASTotalCount15_25", "NASTotalCount25_50", "NASTotalCount50_100",
+    "NASTotalCount100", "NAS_CLASS_5_15", "NAS_CLASS_15_25", "NAS_CLASS_25_50", "NAS_CLASS_50_100",
+    "NAS_CLASS_100", "AS4059E1_TotalCount6_14", "AS4059E1_TotalCount14_21", "AS4059E1_TotalCount21_38",
+    "AS4059E1_TotalCount38_70", "AS4059E1_TotalCount70", "AS4059E1_CLASS_6_14", "AS4059E1_CLASS_14_21",
+    "AS4059E1_CLASS_21_38", "AS4059E1_CLASS_38_70", "AS4059E1_CLASS_70", "AS4059E1_CLASS"};
 
 const char* const references[] = {"Hydraulic unit A", "Gearbox oil", "Test rig 3",
                                   "Press line 2", "Filter cart outlet", "Tank sample"};
@@ -58,11 +65,10 @@ void SampleTests::add(TestDatabase& db, int count, std::uint32_t seed) {
         const int iso6 = codes::iso_code(counts[1]);
         const int iso14 = codes::iso_code(counts[2]);
         const codes::As4059ClassSet classes = codes::as4059_classify(counts);
-        // NAS 1638 classes follow the AS4059 classes of B to F (their limits
-        // are the running sums of the NAS rows).
-        int nas = codes::Class000;
-        for (std::size_t s = 1; s < classes.size(); ++s)
-            nas = std::max<int>(nas, classes[s]);
+        // NAS 1638 and AS4059 Table 1 share their ranges and limits.
+        const codes::NasRangeCounts ranges = codes::nas_range_counts(counts);
+        const codes::NasClassSet nasClasses = codes::nas1638_classify(ranges);
+        const int nas = codes::nas1638_max_class(nasClasses);
 
         QVariantList values{
             QStringLiteral("KV3-%1").arg(1001 + instrument),
@@ -72,12 +78,22 @@ void SampleTests::add(TestDatabase& db, int count, std::uint32_t seed) {
             QString::fromLatin1(references[random() % std::size(references)]),
             QStringLiteral("%1/%2/%3").arg(iso4).arg(iso6).arg(iso14),
             nas,
-            codes::result_class_text(codes::as4059_max_class(classes)) + QStringLiteral("B"),
+            codes::as4059_codes_text(classes),
             std::round((20.0 + 40.0 * unit(random)) * 10.0) / 10.0,
             std::round((10.0 + 60.0 * unit(random)) * 10.0) / 10.0,
             iso4, iso6, iso14, 100};
         for (const std::uint32_t n : counts)
             values << static_cast<qlonglong>(n);
+        for (const std::int8_t c : classes)
+            values << int(c);
+        // Twice: the NAS 1638 columns, then those of AS4059 Table 1.
+        for (int table = 0; table < 2; ++table) {
+            for (const std::uint32_t n : ranges)
+                values << static_cast<qlonglong>(n);
+            for (const std::int8_t c : nasClasses)
+                values << int(c);
+        }
+        values << nas;
         for (int v = 0; v < values.size(); ++v)
             insert.bindValue(v, values[v]);
         if (!insert.exec())

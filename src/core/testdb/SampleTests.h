@@ -1,7 +1,8 @@
 #pragma once
 // Plausible tests for demonstrations and for measuring the program on a large
-// database: counts that fall with particle size, the ISO 4406 code and the
-// AS4059 classes that those counts give, distinct times a few minutes apart
+// database: counts that fall with particle size and every code those counts
+// give (ISO 4406, AS4059 Table 2 classes and text, NAS 1638 and AS4059
+// Table 1 range counts and classes), distinct times a few minutes apart
 // (the import's duplicate rule keys on the time), a handful of instruments.
 // The same seed always gives the same tests.
 

@@ -2,6 +2,7 @@
 
 #include "settings/AppPaths.h"
 #include "settings/AppSettings.h"
+#include "testdb/DatabaseTemplate.h"
 #include "testdb/DatabaseUi.h"
 #include "testdb/DatabaseUpgrade.h"
 #include "text/PrintfFormat.h"
@@ -76,11 +77,28 @@ TestDatabaseLocator::Outcome TestDatabaseLocator::openByContent(TestDatabase& db
     return Outcome::Opened;
 }
 
+bool TestDatabaseLocator::open_chosen(TestDatabase& db, const QString& chosen) {
+    QString path = chosen;
+    if (openByContent(db, path) != Outcome::Opened)
+        return false;
+    settings_.registerDatabase(QFileInfo(path).absoluteFilePath());
+    return true;
+}
+
 bool TestDatabaseLocator::open_test_database(TestDatabase& db) {
     QString path = settings_.machine().read_text(SettingName::Database);
     bool changed = path.isEmpty();
-    if (changed)
+    if (changed) {
         path = QDir(databaseDirectory()).filePath(defaultFileName());
+        if (!QFileInfo::exists(path)) {
+            try {
+                createTestDatabase(path);
+                created_ = QFileInfo(path).absoluteFilePath();
+            } catch (const DatabaseError& e) {
+                ui_.showError(builtinText(Str::UnableToOpenTestsDatabase) + e.text());
+            }
+        }
+    }
 
     for (;;) {
         if (QFileInfo::exists(path)) {

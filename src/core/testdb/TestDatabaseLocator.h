@@ -2,9 +2,11 @@
 // Finds and opens the test database at start-up. A file is judged by what it
 // holds, never by its name: a current test database opens as it is, one of
 // an earlier layout is upgraded into the current database of the database
-// folder, one written by a newer program is refused untouched. Opening
-// creates no file unless the person agreed to an upgrade; otherwise the
-// person locates one (or makes a new one).
+// folder, one written by a newer program is refused untouched. Only a first
+// start (no database registered yet, none in the database folder) makes the
+// default database from the template; otherwise opening creates no file
+// unless the person agreed to an upgrade. A registered database that has
+// gone is never made anew: the person locates one (or makes a new one).
 
 #include "testdb/TestDatabase.h"
 
@@ -33,12 +35,22 @@ public:
     // true otherwise, also when the person cancelled and no database is open.
     bool open_test_database(TestDatabase& db);
 
+    // Opens the database the person chose (File > Open Database, New
+    // Database) and registers it; a failed settings write is kept in the
+    // settings' errors. False, with the reason shown, when it cannot be
+    // opened; nothing is registered then.
+    bool open_chosen(TestDatabase& db, const QString& path);
+
+    // The database a first start made, or empty.
+    QString createdDatabase() const { return created_; }
+
 private:
     enum class Outcome { Opened, NotOpened, UpgradeFailed };
     Outcome openByContent(TestDatabase& db, QString& path);
 
     AppSettings& settings_;
     DatabaseUi& ui_;
+    QString created_;
 };
 
 } // namespace corvane

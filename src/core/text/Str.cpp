@@ -117,6 +117,26 @@ QString builtinText(Str id) {
     case Str::WqnRemoteControlTitle: return QStringLiteral("Remote Control");
     case Str::DownloadCommandRefused: return QStringLiteral("The instrument refused a command of the download: it answered, but did not take it. Try again when it is idle.");
     case Str::LastDownloadRefused: return QStringLiteral("The instrument refused its new last download time: the tests are stored, and \"Download New\" offers them again (they are not stored twice).");
+    case Str::DatabaseMadeOnFirstStart: return QStringLiteral("A new, empty test database was made: %s");
+    case Str::ImportRejectedLines: return QStringLiteral("%d lines of the file could not be imported. Show Details gives the reasons.");
+    case Str::ExportedCount: return QStringLiteral("%d tests exported to %s.");
+    case Str::DeletedCount: return QStringLiteral("%d tests deleted.");
+    case Str::TestsListed: return QStringLiteral("%d tests");
+    case Str::TestsListedOfTotal: return QStringLiteral("%d of %d tests (filtered)");
+    case Str::CommandLineUsage: return QStringLiteral(
+        "Usage: corvane-view [options] [FILE]\n"
+        "Shows the tests of the test database; FILE is a view file (.kvt) to open.\n\n"
+        "  /Import FILE         import the data file FILE (.kv2, .csv) into the database\n"
+        "  /UploadFolder DIR    import the files other programs drop into DIR\n"
+        "  /nosplash, /nologo   start without the splash\n"
+        "  --help               print this text and end\n"
+        "  --version            print the version and end\n"
+        "Options may begin with /, - or --.\n");
+    case Str::UnknownOptions: return QStringLiteral("corvane-view: unknown option %s (--help lists the options)");
+    case Str::NoDatabaseForView: return QStringLiteral("No test database is open, so there are no tests to show. Open one with File > Open Database..., or make one with File > New Database....");
+    case Str::DatabaseInUse: return QStringLiteral("Test database: %s");
+    case Str::PrintManyPages: return QStringLiteral("The list takes %d pages. Print all of them?");
+    case Str::PrintingPages: return QStringLiteral("Printing %d pages...");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

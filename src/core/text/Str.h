@@ -121,6 +121,18 @@ enum class Str : int {
     // Refused writes of a download.
     DownloadCommandRefused = 3550,
     LastDownloadRefused = 3551,
+    DatabaseMadeOnFirstStart = 3470,
+    ImportRejectedLines = 3472,
+    ExportedCount = 3473,
+    DeletedCount = 3474,
+    TestsListed = 3476,
+    TestsListedOfTotal = 3477,
+    CommandLineUsage = 3478,
+    UnknownOptions = 3479,
+    NoDatabaseForView = 3480,
+    DatabaseInUse = 3481,
+    PrintManyPages = 3482,
+    PrintingPages = 3483,
     ApplicationTitle = 57344,
 };
 

@@ -281,19 +281,42 @@ QString CKVTDoc::cell_text(int row, int position) const {
                         values[static_cast<std::size_t>(position)]);
 }
 
-QStringList CKVTDoc::filter_list_values(int position) const {
-    if (position < 0 || position >= fieldCount())
+QStringList CKVTDoc::widest_cell_texts(int position, int count) const {
+    if (position < 0 || position >= fieldCount() || count <= 0)
         return {};
     const FieldDescription& field = fields_[static_cast<std::size_t>(position)];
+    const QString column = quoteIdentifier(field.name);
+    const FilterQuery filter = filterQuery();
+    QVariantList values = filter.values;
+    values << count;
+    QSqlQuery q = db_.exec(filter.select(column, false) + QStringLiteral(" ORDER BY length(") + column +
+                               QStringLiteral(") DESC LIMIT ?"),
+                           values);
+    QStringList texts;
+    while (q.next())
+        texts << CellText::of(field.type, q.value(0));
+    return texts;
+}
+
+QStringList CKVTDoc::filter_list_values(int position, int limit) const {
+    if (position < 0 || position >= fieldCount())
+        return {};
+    return read_filter_list(db_, fields_[static_cast<std::size_t>(position)], limit);
+}
+
+QStringList CKVTDoc::read_filter_list(TestDatabase& db, const FieldDescription& field, int limit) {
     // The classes are read as the view yields them; other fields straight
     // from the table, unless the view adds them.
     const bool fromView = field.name == u"NAS_Class" || field.name == u"AS4059" ||
-                          !db_.hasColumn(logTable, field.name);
+                          !db.hasColumn(logTable, field.name);
     const QString column = quoteIdentifier(field.name);
-    QSqlQuery q = db_.exec(QStringLiteral("SELECT DISTINCT ") + column + QStringLiteral(" FROM ") +
-                           (fromView ? QStringLiteral("\"qryLog\"") : QStringLiteral("\"Log\"")) +
-                           QStringLiteral(" WHERE ") + column + QStringLiteral(" IS NOT NULL ORDER BY ") +
-                           column);
+    // The values of the newest tests, at most `limit`, in the column's order.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT \"v\" FROM (SELECT ") + column +
+                               QStringLiteral(" AS \"v\", max(\"ID\") AS \"newest\" FROM ") +
+                               (fromView ? QStringLiteral("\"qryLog\"") : QStringLiteral("\"Log\"")) +
+                               QStringLiteral(" WHERE ") + column + QStringLiteral(" IS NOT NULL GROUP BY ") + column +
+                               QStringLiteral(" ORDER BY \"newest\" DESC LIMIT ?) ORDER BY \"v\""),
+                           {std::max(0, limit)});
     QStringList values{QString()};
     while (q.next()) {
         const QString text = CellText::of(field.type, q.value(0));
@@ -319,20 +342,21 @@ void CKVTDoc::loadCurrent() {
         QVariantList{ids_[static_cast<std::size_t>(currentRow_)]}, logTable);
 }
 
-void CKVTDoc::set_current_test(const QString& idText) {
+bool CKVTDoc::set_current_test(const QString& idText) {
     if (idText.isEmpty())
-        return;
+        return true;
     update_all_views(Hint::CurrentTestChanging);
+    if (detailsWindow_ && !detailsWindow_(idText))
+        return false;
     currentTestId_ = idText;
-    if (detailsWindow_)
-        detailsWindow_(idText);
     bool ok = false;
     const qint64 id = idText.trimmed().toLongLong(&ok);
     moveToTest(ok ? id : -1);
     update_all_views(Hint::CurrentTestChanged);
+    return true;
 }
 
-void CKVTDoc::setDetailsWindow(std::function<void(const QString&)> showTest) {
+void CKVTDoc::setDetailsWindow(std::function<bool(const QString&)> showTest) {
     detailsWindow_ = std::move(showTest);
 }
 
@@ -371,6 +395,7 @@ void CKVTDoc::update_all_views(Hint hint) {
     case Hint::TestsChanged:
     case Hint::TestsDeleted:
     case Hint::FilterChanged:
+    case Hint::DetailsWindowClosed: // the form may have changed its test
         requery();
         break;
     default:

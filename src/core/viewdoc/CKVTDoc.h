@@ -94,15 +94,29 @@ public:
     QString cell_text(int row, int position) const;
     // The entries of a filter box of the field: an empty entry (no
     // condition), then the field's distinct values as cell texts, in order.
-    QStringList filter_list_values(int position) const;
+    // A field with more than `limit` values offers those of the newest
+    // tests (by ID); any other value can still be typed into the box.
+    static constexpr int filterListLimit = 5000;
+    QStringList filter_list_values(int position, int limit = filterListLimit) const;
+    // The same list read through `db`: a connection of its own lets a
+    // worker thread read it while the window stays responsive.
+    static QStringList read_filter_list(TestDatabase& db, const FieldDescription& field,
+                                        int limit = filterListLimit);
+    // The cell texts of the listed tests whose stored values are the longest
+    // (at most `count`), found by the database: with the first rows they
+    // give a column's width without reading every test.
+    QStringList widest_cell_texts(int position, int count) const;
 
     // The current test's row for the forms that edit it; none without tests.
     RowSet* currentRecord() const { return current_.get(); }
 
-    void set_current_test(const QString& idText);
+    // Makes the test current. False when an open details window kept its
+    // own test (its edits could not be saved): the current test stays.
+    bool set_current_test(const QString& idText);
     QString currentTestId() const { return currentTestId_; }
-    // The open record details window (its show_test), or none.
-    void setDetailsWindow(std::function<void(const QString&)> showTest);
+    // The open record details window (its show_test, false when it stays
+    // on its test), or none.
+    void setDetailsWindow(std::function<bool(const QString&)> showTest);
 
     CKVTGraph& graph() { return graph_; }
     const CKVTGraph& graph() const { return graph_; }
@@ -140,7 +154,7 @@ private:
     std::vector<qint64> ids_;
     int currentRow_ = -1;
     std::unique_ptr<RowSet> current_;
-    std::function<void(const QString&)> detailsWindow_;
+    std::function<bool(const QString&)> detailsWindow_;
     // Cell values of one page of rows of the list, by row.
     mutable int cachedPage_ = -1;
     mutable std::vector<std::vector<QVariant>> pageRows_;

@@ -47,10 +47,6 @@ bool App::InitInstance(const QStringList& arguments) {
         if (QDir(standard).exists())
             commandLine.uploadFolder = standard;
     }
-    std::unique_ptr<SplashWnd> splash;
-    if (commandLine.showSplash)
-        splash = std::make_unique<SplashWnd>();
-
     viewFormat = settings.readViewFormat();
     GuiDatabaseUi ui;
     TestDatabaseLocator locator(settings, ui);
@@ -68,10 +64,15 @@ bool App::InitInstance(const QStringList& arguments) {
         return false;
     }
 
+    // The splash belongs to the main window: never before or behind the
+    // database questions above.
     mainFrame_ = std::make_unique<CMainFrame>(*this);
     mainFrame_->show();
-    if (splash)
-        SplashWnd::hideAfterDelay(std::move(splash), mainFrame_.get());
+    if (commandLine.showSplash)
+        SplashWnd::showOver(mainFrame_.get());
+    if (!locator.createdDatabase().isEmpty())
+        mainFrame_->statusBar()->showMessage(
+            printfFormat(builtinText(Str::DatabaseMadeOnFirstStart), {locator.createdDatabase()}));
 
     if (commandLine.shellCommand() == CKVTCommandLineInfo::ShellCommand::FileOpen) {
         if (!OnFileOpen(commandLine.fileName))
@@ -149,6 +150,39 @@ void App::OnFileNew() {
 }
 
 bool App::OnFileOpen(const QString& path) { return mainFrame_ && mainFrame_->openDocument(path); }
+
+bool App::openDatabase(const QString& path) {
+    if (mainFrame_ && !mainFrame_->closeAllDocuments())
+        return false;
+    const QString previous = database.isOpen() ? database.path() : QString();
+    database.close();
+    GuiDatabaseUi ui(mainFrame_.get());
+    TestDatabaseLocator locator(settings, ui);
+    const bool opened = locator.open_chosen(database, path);
+    reportSettingsErrors();
+    if (!opened && !previous.isEmpty()) {
+        try {
+            database.open(previous);
+        } catch (const DatabaseError& e) {
+            ui.showError(builtinText(Str::UnableToOpenTestsDatabase) + e.text());
+        }
+    }
+    if (mainFrame_)
+        mainFrame_->databaseChanged();
+    return opened;
+}
+
+void App::OnOpenDatabase() {
+    GuiDatabaseUi ui(mainFrame_.get());
+    if (const auto path = ui.chooseDatabase())
+        openDatabase(*path);
+}
+
+void App::OnNewDatabase() {
+    GuiDatabaseUi ui(mainFrame_.get());
+    if (const auto path = ui.makeDatabase())
+        openDatabase(*path);
+}
 
 void App::OnFilePrintSetup() {
     QPageSetupDialog dialog(printer_.get(), mainFrame_.get());

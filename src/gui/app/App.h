@@ -73,6 +73,12 @@ public:
     void OnFileNew();
     bool OnFileOpen(const QString& path);
     void OnFilePrintSetup();
+    // File > Open Database, New Database: the documents close (a details
+    // form may refuse), the chosen database opens and a new view shows it.
+    // Returns false when the database stayed as it was.
+    bool openDatabase(const QString& path);
+    void OnOpenDatabase();
+    void OnNewDatabase();
     void OnAppAbout();
     void OnCompactDatabase();
     void OnCompanyWebsite();

@@ -25,6 +25,29 @@ bool GuiDatabaseUi::confirm(const QString& question) {
                                  QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
+std::optional<QString> GuiDatabaseUi::chooseDatabase() {
+    const QString path = QFileDialog::getOpenFileName(parent_, QObject::tr("Locate Test Database"),
+                                                      AppPaths::userDataDir(),
+                                                      dialogFilter(builtinText(Str::DatabaseFileFilter)));
+    return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+}
+
+std::optional<QString> GuiDatabaseUi::makeDatabase() {
+    const QString path = QFileDialog::getSaveFileName(
+        parent_, QObject::tr("New Test Database"),
+        AppPaths::userDataDir() + u'/' + TestDatabaseLocator::defaultFileName(),
+        dialogFilter(builtinText(Str::DatabaseFileFilter)));
+    if (path.isEmpty())
+        return std::nullopt;
+    try {
+        createTestDatabase(path);
+        return path;
+    } catch (const DatabaseError& e) {
+        showError(e.text());
+        return std::nullopt;
+    }
+}
+
 std::optional<QString> GuiDatabaseUi::locateDatabase() {
     for (;;) {
         QMessageBox box(QMessageBox::Question, builtinText(Str::ApplicationTitle),
@@ -34,26 +57,12 @@ std::optional<QString> GuiDatabaseUi::locateDatabase() {
         QPushButton* make = box.addButton(QObject::tr("&New Database..."), QMessageBox::ActionRole);
         box.setDefaultButton(open);
         box.exec();
-        const QString folder = AppPaths::userDataDir();
         if (box.clickedButton() == open) {
-            const QString path = QFileDialog::getOpenFileName(
-                parent_, QObject::tr("Locate Test Database"), folder,
-                dialogFilter(builtinText(Str::DatabaseFileFilter)));
-            if (!path.isEmpty())
+            if (auto path = chooseDatabase())
                 return path;
         } else if (box.clickedButton() == make) {
-            QString path = QFileDialog::getSaveFileName(
-                parent_, QObject::tr("New Test Database"),
-                folder + u'/' + TestDatabaseLocator::defaultFileName(),
-                dialogFilter(builtinText(Str::DatabaseFileFilter)));
-            if (path.isEmpty())
-                continue;
-            try {
-                createTestDatabase(path);
+            if (auto path = makeDatabase())
                 return path;
-            } catch (const DatabaseError& e) {
-                showError(e.text());
-            }
         } else {
             return std::nullopt;
         }

@@ -16,6 +16,13 @@ public:
     bool confirm(const QString& question) override;
     std::optional<QString> locateDatabase() override;
 
+    // The file dialogs of the locate question, also behind File > Open
+    // Database and New Database. makeDatabase creates the chosen file from
+    // the template; none when cancelled or when it could not be made (the
+    // reason was shown).
+    std::optional<QString> chooseDatabase();
+    std::optional<QString> makeDatabase();
+
 private:
     QWidget* parent_;
 };

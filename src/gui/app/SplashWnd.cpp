@@ -2,8 +2,8 @@
 
 #include "text/Str.h"
 
+#include <QApplication>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -30,23 +30,39 @@ QPixmap card() {
 
 } // namespace
 
-SplashWnd::SplashWnd() : QSplashScreen(card()) { show(); }
-
-void SplashWnd::hideAfterDelay(std::unique_ptr<SplashWnd> splash, QWidget* mainWindow) {
-    SplashWnd* s = splash.release();
-    s->show();
-    s->raise();
-    QTimer::singleShot(3000, s, [s, mainWindow] {
-        s->close();
-        s->deleteLater();
-        if (mainWindow)
-            mainWindow->activateWindow();
-    });
+SplashWnd::SplashWnd(QWidget* mainWindow) : QSplashScreen(card()), mainWindow_(mainWindow) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    qApp->installEventFilter(this);
 }
 
-void SplashWnd::keyPressEvent(QKeyEvent* event) {
-    event->accept();
+SplashWnd* SplashWnd::showOver(QWidget* mainWindow) {
+    auto* splash = new SplashWnd(mainWindow);
+    if (mainWindow)
+        splash->move(mainWindow->geometry().center() - splash->rect().center());
+    splash->show();
+    splash->raise();
+    QTimer::singleShot(3000, splash, &SplashWnd::dismiss);
+    return splash;
+}
+
+void SplashWnd::dismiss() {
+    qApp->removeEventFilter(this);
     close();
+    if (mainWindow_)
+        mainWindow_->activateWindow();
+}
+
+bool SplashWnd::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+        // The splash only hides; the key or click still does its work.
+        QTimer::singleShot(0, this, &SplashWnd::dismiss);
+        break;
+    default:
+        break;
+    }
+    return QSplashScreen::eventFilter(watched, event);
 }
 
 } // namespace corvane::gui

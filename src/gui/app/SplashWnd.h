@@ -1,23 +1,26 @@
 #pragma once
-// The start-up splash: the program's name on a plain card, shown while the
-// program starts and for three seconds after the main window appears; a
-// click or key press hides it at once.
+// The start-up splash: the program's name on a plain card, shown over the
+// main window when it appears and for three seconds after; a key press or a
+// click anywhere in the program hides it at once.
 
 #include <QSplashScreen>
-
-#include <memory>
 
 namespace corvane::gui {
 
 class SplashWnd : public QSplashScreen {
     Q_OBJECT
 public:
-    SplashWnd();
-    // Keeps the splash for 3000 ms over `mainWindow`, then destroys it.
-    static void hideAfterDelay(std::unique_ptr<SplashWnd> splash, QWidget* mainWindow);
+    // Shows a splash over `mainWindow`; it destroys itself when it goes.
+    static SplashWnd* showOver(QWidget* mainWindow);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit SplashWnd(QWidget* mainWindow);
+    void dismiss();
+
+    QWidget* mainWindow_;
 };
 
 } // namespace corvane::gui

@@ -98,8 +98,11 @@ void CMDISplitterFrame::save() {
 }
 
 void CMDISplitterFrame::saveAs() {
-    QString path = QFileDialog::getSaveFileName(this, tr("Save View"), title_ + QStringLiteral(".kvt"),
-                                                viewFilter);
+    // The document's own file, or its title as a file name.
+    const QString suggested = !path_.isEmpty()                                        ? path_
+                              : title_.endsWith(QStringLiteral(".kvt"), Qt::CaseInsensitive) ? title_
+                                                                                        : title_ + QStringLiteral(".kvt");
+    QString path = QFileDialog::getSaveFileName(this, tr("Save View"), suggested, viewFilter);
     if (path.isEmpty())
         return;
     if (!path.endsWith(QStringLiteral(".kvt"), Qt::CaseInsensitive))
@@ -107,6 +110,7 @@ void CMDISplitterFrame::saveAs() {
     if (saveTo(path)) {
         path_ = path;
         setTitle(QFileInfo(path).fileName());
+        Q_EMIT savedAs(path);
     }
 }
 

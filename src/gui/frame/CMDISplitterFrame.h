@@ -50,6 +50,8 @@ public:
 Q_SIGNALS:
     // The details form opened or went away (its command is disabled while open).
     void detailsChanged();
+    // Saved under a new name (for the recent files).
+    void savedAs(const QString& path);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

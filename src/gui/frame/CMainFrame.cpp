@@ -11,12 +11,16 @@
 #include "viewdoc/Hint.h"
 #include "views/CKVTView.h"
 #include "views/FieldChooserDlg.h"
+#include "views/ListCountText.h"
+#include "text/PrintfFormat.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QStyle>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -45,9 +49,11 @@ CRegistry recentStore() {
 
 } // namespace
 
-CMainFrame::CMainFrame(App& app) : app_(app), mdi_(new QMdiArea(this)), timer_(new QTimer(this)) {
+CMainFrame::CMainFrame(App& app)
+    : app_(app), mdi_(new QMdiArea(this)), timer_(new QTimer(this)),
+      listCount_(new QLabel(this)) {
     setWindowTitle(builtinText(Str::ApplicationTitle));
-    setWindowIcon(themeIcon(QStringLiteral("applications-science"), QStyle::SP_ComputerIcon));
+    setWindowIcon(applicationIcon());
     setCentralWidget(mdi_);
     resize(1280, 960);
     // The window's place and size of the last run, when there was one.
@@ -57,6 +63,8 @@ CMainFrame::CMainFrame(App& app) : app_(app), mdi_(new QMdiArea(this)), timer_(n
     createActions();
     createMenus();
     createToolBar();
+    listCount_->setObjectName(QStringLiteral("listCount"));
+    statusBar()->addPermanentWidget(listCount_);
     statusBar()->showMessage(tr("Ready"));
     if (!app_.database.isOpen())
         statusBar()->showMessage(tr("No test database is open."));
@@ -64,6 +72,8 @@ CMainFrame::CMainFrame(App& app) : app_(app), mdi_(new QMdiArea(this)), timer_(n
     useDocumentTabs_ = app_.settings.useDocumentTabs();
     applyDocumentMode();
     connect(mdi_, &QMdiArea::subWindowActivated, this, &CMainFrame::updateActions);
+    connect(mdi_, &QMdiArea::subWindowActivated, this, &CMainFrame::showListCount);
+    connect(mdi_, &QMdiArea::subWindowActivated, this, &CMainFrame::updateTitle);
 
     watch_ = std::make_unique<UploadFolderWatch>(
         app_.commandLine.uploadFolder, std::make_unique<InotifyFolderNotifier>(),
@@ -75,14 +85,14 @@ CMainFrame::CMainFrame(App& app) : app_(app), mdi_(new QMdiArea(this)), timer_(n
 
 CMainFrame::~CMainFrame() = default;
 
-QAction* CMainFrame::makeAction(const QString& name, const QString& text, const QString& icon,
-                                const QKeySequence& shortcut, const QString& badge) {
+QAction* CMainFrame::makeAction(const QString& name, const QString& text, const QString& ownIcon,
+                                const QString& themeIcon, const QKeySequence& shortcut) {
     auto* a = new QAction(text, this);
     a->setObjectName(name);
-    if (!badge.isEmpty())
-        a->setIcon(themeIcon(icon, badge));
-    else if (!icon.isEmpty())
-        a->setIcon(themeIcon(icon));
+    if (!ownIcon.isEmpty())
+        a->setIcon(commandIcon(ownIcon, themeIcon));
+    else if (!themeIcon.isEmpty())
+        a->setIcon(QIcon::fromTheme(themeIcon));
     if (!shortcut.isEmpty())
         a->setShortcut(shortcut);
     return a;
@@ -103,76 +113,81 @@ void CMainFrame::createActions() {
                 (f->view()->*method)();
         };
     };
-    connect(makeAction(QStringLiteral("new"), tr("&New"), QStringLiteral("document-new"), QKeySequence::New),
+    connect(makeAction(QStringLiteral("new"), tr("&New"), QStringLiteral("document-new"), QStringLiteral("document-new"), QKeySequence::New),
             &QAction::triggered, this, [this] { newDocument(); });
-    connect(makeAction(QStringLiteral("open"), tr("&Open..."), QStringLiteral("document-open"), QKeySequence::Open),
+    connect(makeAction(QStringLiteral("open"), tr("&Open..."), QStringLiteral("document-open"), QStringLiteral("document-open"), QKeySequence::Open),
             &QAction::triggered, this, &CMainFrame::openWithDialog);
-    connect(makeAction(QStringLiteral("save"), tr("&Save"), QStringLiteral("document-save"), QKeySequence::Save),
+    connect(makeAction(QStringLiteral("save"), tr("&Save"), QStringLiteral("document-save"), QStringLiteral("document-save"), QKeySequence::Save),
             &QAction::triggered, this, onFrame(&CMDISplitterFrame::save));
-    connect(makeAction(QStringLiteral("saveAs"), tr("Save &As..."), QStringLiteral("document-save-as")),
+    connect(makeAction(QStringLiteral("openDatabase"), tr("Open &Database..."), QStringLiteral("open-database"), QString()),
+            &QAction::triggered, &app_, &App::OnOpenDatabase);
+    connect(makeAction(QStringLiteral("newDatabase"), tr("Ne&w Database..."), QStringLiteral("new-database"), QString()),
+            &QAction::triggered, &app_, &App::OnNewDatabase);
+    connect(makeAction(QStringLiteral("saveAs"), tr("Save &As..."), QStringLiteral("document-save-as"), QStringLiteral("document-save-as")),
             &QAction::triggered, this, onFrame(&CMDISplitterFrame::saveAs));
-    connect(makeAction(QStringLiteral("close"), tr("&Close"), QStringLiteral("window-close")),
+    connect(makeAction(QStringLiteral("close"), tr("&Close"), QString(), QStringLiteral("window-close")),
             &QAction::triggered, mdi_, &QMdiArea::closeActiveSubWindow);
-    connect(makeAction(QStringLiteral("export"), tr("Export Data"), QStringLiteral("document-export"), QKeySequence(tr("Ctrl+E"))),
+    connect(makeAction(QStringLiteral("export"), tr("Export Data"), QStringLiteral("document-export"), QStringLiteral("document-export"), QKeySequence(tr("Ctrl+E"))),
             &QAction::triggered, this, onView(&CKVTView::OnExportData));
-    connect(makeAction(QStringLiteral("import"), tr("Import Data"), QStringLiteral("document-import"), QKeySequence(tr("Ctrl+I"))),
+    connect(makeAction(QStringLiteral("import"), tr("Import Data"), QStringLiteral("document-import"), QStringLiteral("document-import"), QKeySequence(tr("Ctrl+I"))),
             &QAction::triggered, this, onView(&CKVTView::OnImportData));
-    connect(makeAction(QStringLiteral("print"), tr("&Print..."), QStringLiteral("document-print"), QKeySequence::Print),
+    connect(makeAction(QStringLiteral("print"), tr("&Print..."), QStringLiteral("document-print"), QStringLiteral("document-print"), QKeySequence::Print),
             &QAction::triggered, this, onView(&CKVTView::OnFilePrint));
-    connect(makeAction(QStringLiteral("printPreview"), tr("Print Pre&view"), QStringLiteral("document-print-preview")),
+    connect(makeAction(QStringLiteral("printPreview"), tr("Print Pre&view"), QStringLiteral("document-print-preview"), QStringLiteral("document-print-preview")),
             &QAction::triggered, this, onView(&CKVTView::OnFilePrintPreview));
-    connect(makeAction(QStringLiteral("exportPdf"), tr("Export PDF..."), QStringLiteral("application-pdf")),
+    connect(makeAction(QStringLiteral("exportPdf"), tr("Export PDF..."), QStringLiteral("export-pdf"), QString()),
             &QAction::triggered, this, onView(&CKVTView::OnExportPdf));
-    connect(makeAction(QStringLiteral("printSetup"), tr("P&rint Setup..."), QStringLiteral("document-properties")),
+    connect(makeAction(QStringLiteral("printSetup"), tr("P&rint Setup..."), QStringLiteral("print-setup"), QStringLiteral("document-page-setup")),
             &QAction::triggered, &app_, &App::OnFilePrintSetup);
-    connect(makeAction(QStringLiteral("sendView"), tr("Send View"), QStringLiteral("mail-send"), QKeySequence(tr("Ctrl+M"))),
+    connect(makeAction(QStringLiteral("sendView"), tr("Send View"), QString(), QStringLiteral("mail-send"), QKeySequence(tr("Ctrl+M"))),
             &QAction::triggered, this, onFrame(&CMDISplitterFrame::OnSendView));
-    connect(makeAction(QStringLiteral("sendData"), tr("Send Data"), QStringLiteral("mail-attachment")),
+    connect(makeAction(QStringLiteral("sendData"), tr("Send Data"), QString(), QStringLiteral("mail-attachment")),
             &QAction::triggered, this, onFrame(&CMDISplitterFrame::OnSendData));
-    connect(makeAction(QStringLiteral("exit"), tr("E&xit"), QStringLiteral("application-exit"), QKeySequence::Quit),
+    connect(makeAction(QStringLiteral("exit"), tr("E&xit"), QString(), QStringLiteral("application-exit"), QKeySequence::Quit),
             &QAction::triggered, this, &QWidget::close);
-    connect(makeAction(QStringLiteral("copy"), tr("&Copy"), QStringLiteral("edit-copy"), QKeySequence::Copy),
+    connect(makeAction(QStringLiteral("copy"), tr("&Copy"), QStringLiteral("edit-copy"), QStringLiteral("edit-copy"), QKeySequence::Copy),
             &QAction::triggered, this, onView(&CKVTView::copySelection));
-    connect(makeAction(QStringLiteral("details"), tr("Details"), QStringLiteral("document-properties"), QKeySequence(tr("Alt+Return"))),
+    connect(makeAction(QStringLiteral("details"), tr("Details"), QStringLiteral("record-details"), QString(), QKeySequence(tr("Alt+Return"))),
             &QAction::triggered, this, onFrame(&CMDISplitterFrame::OnDetails));
-    connect(makeAction(QStringLiteral("delete"), tr("Delete"), QStringLiteral("edit-delete")),
+    connect(makeAction(QStringLiteral("delete"), tr("Delete"), QStringLiteral("record-delete"), QString()),
             &QAction::triggered, this, onView(&CKVTView::OnDelete));
-    connect(makeAction(QStringLiteral("createEmpty"), tr("Create Empty"), QStringLiteral("list-add")),
+    connect(makeAction(QStringLiteral("createEmpty"), tr("Create Empty"), QStringLiteral("record-add"), QString()),
             &QAction::triggered, this, onFrame(&CMDISplitterFrame::OnCreateEmpty));
-    connect(makeAction(QStringLiteral("upload"), tr("Upload"), QStringLiteral("go-down"), QKeySequence(tr("Ctrl+U"))),
+    connect(makeAction(QStringLiteral("upload"), tr("Upload"), QStringLiteral("instrument-upload"), QString(), QKeySequence(tr("Ctrl+U"))),
             &QAction::triggered, this, [this] {
                 QMessageBox::information(this, builtinText(Str::ApplicationTitle),
                                          tr("Upload from the older instruments is not available in this version yet."));
             });
-    connect(makeAction(QStringLiteral("remote"), tr("Remote Control"), QStringLiteral("network-wired")),
+    connect(makeAction(QStringLiteral("remote"), tr("Remote Control"), QStringLiteral("instrument-remote"), QString()),
             &QAction::triggered, &app_, &App::OnRemoteControl);
-    connect(makeAction(QStringLiteral("compact"), tr("Compact Database"), QStringLiteral("edit-clear")),
+    connect(makeAction(QStringLiteral("compact"), tr("Compact Database"), QStringLiteral("compact-database"), QString()),
             &QAction::triggered, &app_, &App::OnCompactDatabase);
-    connect(makeAction(QStringLiteral("fieldChooser"), tr("Field Chooser..."), QStringLiteral("view-list-details")),
+    connect(makeAction(QStringLiteral("fieldChooser"), tr("Field Chooser..."), QStringLiteral("field-chooser"), QString()),
             &QAction::triggered, this, [this] {
                 auto* dlg = new FieldChooserDlg(app_, this);
                 dlg->setAttribute(Qt::WA_DeleteOnClose);
                 dlg->show();
             });
-    QAction* tabs = makeAction(QStringLiteral("documentTabs"), tr("Use Document Tabs"), QString());
+    QAction* tabs = makeAction(QStringLiteral("documentTabs"), tr("Use Document Tabs"), QString(), QString());
     tabs->setCheckable(true);
     connect(tabs, &QAction::triggered, this, &CMainFrame::setUseDocumentTabs);
     // Graphs and report sheets come with their own windows; the commands are
     // shown in their places but not offered yet.
     for (int sheet = 1; sheet <= 4; ++sheet)
-        makeAction(QStringLiteral("report%1").arg(sheet), tr("Report Sheet %1").arg(sheet), QString(),
-                   QKeySequence(tr("Alt+%1").arg(sheet)), QString::number(sheet))->setEnabled(false);
-    makeAction(QStringLiteral("sizeDistribution"), tr("Size Distribution"), QStringLiteral("view-statistics"),
-               QKeySequence(tr("Alt+5")), QStringLiteral("SD"))->setEnabled(false);
-    makeAction(QStringLiteral("trendGraph"), tr("Trend Graph"), QStringLiteral("office-chart-line"),
-               QKeySequence(tr("Alt+6")), QStringLiteral("TG"))->setEnabled(false);
-    makeAction(QStringLiteral("graphProperties"), tr("Properties"), QStringLiteral("preferences-other"),
-               QKeySequence(tr("Ctrl+G")), QStringLiteral("GP"))->setEnabled(false);
-    connect(makeAction(QStringLiteral("about"), tr("&About this Program..."), QStringLiteral("help-about")),
+        makeAction(QStringLiteral("report%1").arg(sheet), tr("Report Sheet %1").arg(sheet),
+                   QStringLiteral("report-sheet-%1").arg(sheet), QString(), QKeySequence(tr("Alt+%1").arg(sheet)))
+            ->setEnabled(false);
+    makeAction(QStringLiteral("sizeDistribution"), tr("Size Distribution"), QStringLiteral("size-distribution"), QString(),
+               QKeySequence(tr("Alt+5")))->setEnabled(false);
+    makeAction(QStringLiteral("trendGraph"), tr("Trend Graph"), QStringLiteral("trend-graph"), QString(),
+               QKeySequence(tr("Alt+6")))->setEnabled(false);
+    makeAction(QStringLiteral("graphProperties"), tr("Properties"), QStringLiteral("graph-properties"), QString(),
+               QKeySequence(tr("Ctrl+G")))->setEnabled(false);
+    connect(makeAction(QStringLiteral("about"), tr("&About this Program..."), QString(), QStringLiteral("help-about")),
             &QAction::triggered, &app_, &App::OnAppAbout);
-    connect(makeAction(QStringLiteral("companyWebsite"), tr("Company Website"), QStringLiteral("internet-web-browser")),
+    connect(makeAction(QStringLiteral("companyWebsite"), tr("Company Website"), QString(), QStringLiteral("internet-web-browser")),
             &QAction::triggered, &app_, &App::OnCompanyWebsite);
-    connect(makeAction(QStringLiteral("homePage"), tr("Program Home Page"), QStringLiteral("go-home")),
+    connect(makeAction(QStringLiteral("homePage"), tr("Program Home Page"), QString(), QStringLiteral("go-home")),
             &QAction::triggered, &app_, &App::OnProgramHomePage);
 }
 
@@ -180,6 +195,9 @@ void CMainFrame::createMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     for (const char* name : {"new", "open", "close", "save", "saveAs"})
         file->addAction(action(QLatin1String(name)));
+    file->addSeparator();
+    file->addAction(action(QStringLiteral("openDatabase")));
+    file->addAction(action(QStringLiteral("newDatabase")));
     file->addSeparator();
     file->addAction(action(QStringLiteral("export")));
     file->addAction(action(QStringLiteral("import")));
@@ -220,7 +238,7 @@ void CMainFrame::createMenus() {
     tools->addAction(action(QStringLiteral("compact")));
 
     QMenu* window = menuBar()->addMenu(tr("&Window"));
-    window->addAction(tr("&Cascade"), mdi_, &QMdiArea::cascadeSubWindows);
+    window->addAction(tr("&Cascade"), this, &CMainFrame::cascadeNormalWindows);
     window->addAction(tr("&Tile"), mdi_, &QMdiArea::tileSubWindows);
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
@@ -251,7 +269,8 @@ void CMainFrame::createToolBar() {
     formatBox_->setObjectName(QStringLiteral("formatBox"));
     formatBox_->setMinimumWidth(110);
     formatBox_->setMaxVisibleItems(16);
-    formatBox_->setToolTip(tr("Reporting format"));
+    formatBox_->setToolTip(tr("Choose Reporting Format"));
+    formatBox_->setStatusTip(tr("This will reset all field choices to the chosen default."));
     for (int f = 0; f <= 8; ++f)
         formatBox_->addItem(codes::standard_name(f));
     formatBox_->addItem(QStringLiteral("ALL"));
@@ -279,10 +298,29 @@ void CMainFrame::applyDocumentMode() {
             active->showMaximized();
     } else {
         mdi_->setViewMode(QMdiArea::SubWindowView);
-        for (QMdiSubWindow* w : mdi_->subWindowList())
-            w->showNormal();
-        mdi_->cascadeSubWindows();
+        cascadeNormalWindows();
     }
+}
+
+void CMainFrame::cascadeNormalWindows() {
+    const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
+    if (windows.isEmpty())
+        return;
+    // Each window one title bar below and right of the one before; all of
+    // the same size, as large as the area allows (at least two thirds of it).
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
+    const QSize area = mdi_->viewport()->size();
+    const int offset = step * static_cast<int>(windows.size() - 1);
+    const QSize size(std::max(area.width() * 2 / 3, area.width() - offset),
+                     std::max(area.height() * 2 / 3, area.height() - offset));
+    int i = 0;
+    for (QMdiSubWindow* w : windows) {
+        w->showNormal();
+        const int shift = std::min(step * i++, std::max(0, area.height() - size.height()));
+        w->setGeometry(QRect(QPoint(shift, shift), size));
+    }
+    if (QMdiSubWindow* active = mdi_->activeSubWindow())
+        active->raise();
 }
 
 CMDISplitterFrame* CMainFrame::activeFrame() const {
@@ -311,16 +349,31 @@ CMDISplitterFrame* CMainFrame::addFrame(std::unique_ptr<CMDISplitterFrame> frame
     CMDISplitterFrame* f = frame.release();
     QMdiSubWindow* sub = mdi_->addSubWindow(f);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->setWindowIcon(themeIcon(QStringLiteral("x-office-spreadsheet"), QStyle::SP_FileDialogDetailedView));
-    const bool maximise = useDocumentTabs_ || !mdi_->activeSubWindow();
-    if (maximise)
+    sub->setWindowIcon(applicationIcon());
+    if (useDocumentTabs_) {
         sub->showMaximized();
-    else
+        mdi_->setActiveSubWindow(sub);
+    } else {
         sub->show();
-    mdi_->setActiveSubWindow(sub);
+        mdi_->setActiveSubWindow(sub);
+        cascadeNormalWindows();
+    }
     connect(&f->doc(), &CKVTDoc::viewsUpdated, this, &CMainFrame::updateActions);
     connect(f, &CMDISplitterFrame::detailsChanged, this, &CMainFrame::updateActions);
+    connect(f, &CMDISplitterFrame::savedAs, this, &CMainFrame::addRecentFile);
+    connect(f, &QWidget::windowTitleChanged, this, &CMainFrame::updateTitle);
+    connect(&f->doc(), &CKVTDoc::viewsUpdated, this, [this, f](Hint hint) {
+        // Only a re-query changes the count (moving through the list does not).
+        const bool requeried = hint == Hint::Update || hint == Hint::TestsChanged || hint == Hint::TestsDeleted ||
+                               hint == Hint::FilterChanged || hint == Hint::DetailsWindowClosed;
+        if (requeried && activeFrame() == f)
+            showListCount();
+    });
+    connect(f->view(), &CKVTView::statusMessage, statusBar(), [this](const QString& text) {
+        statusBar()->showMessage(text);
+    });
     updateActions();
+    showListCount();
     return f;
 }
 
@@ -335,8 +388,11 @@ CMDISplitterFrame* CMainFrame::newDocument(const QString& importFile) {
 }
 
 bool CMainFrame::openDocument(const QString& path) {
-    if (!app_.database.isOpen())
+    if (!app_.database.isOpen()) {
+        // A view shows the tests of the test database; without one there is nothing to show.
+        QMessageBox::information(this, builtinText(Str::ApplicationTitle), builtinText(Str::NoDatabaseForView));
         return false;
+    }
     auto frame = std::make_unique<CMDISplitterFrame>(app_);
     QString error;
     if (!frame->OnOpenDocument(path, &error)) {
@@ -381,6 +437,27 @@ void CMainFrame::updateRecentFiles() {
     recentMenu_->setEnabled(!recentMenu_->isEmpty());
 }
 
+bool CMainFrame::closeAllDocuments() {
+    mdi_->closeAllSubWindows();
+    return mdi_->subWindowList().isEmpty();
+}
+
+void CMainFrame::databaseChanged() {
+    updateActions();
+    if (!app_.database.isOpen()) {
+        statusBar()->showMessage(tr("No test database is open."));
+        return;
+    }
+    newDocument();
+    statusBar()->showMessage(printfFormat(builtinText(Str::DatabaseInUse), {app_.database.path()}));
+}
+
+void CMainFrame::updateTitle() {
+    const CMDISplitterFrame* f = activeFrame();
+    const QString program = builtinText(Str::ApplicationTitle);
+    setWindowTitle(f ? QStringLiteral("%1 - %2").arg(f->title(), program) : program);
+}
+
 void CMainFrame::updateActions() {
     const CMDISplitterFrame* f = activeFrame();
     for (const char* name : {"save", "saveAs", "close", "export", "import", "print", "printPreview",
@@ -397,6 +474,19 @@ void CMainFrame::onTimer() {
     app_.registry.broadcast(Hint::TestsChanged);
     statusBar()->showMessage(watch_->report().isEmpty() ? tr("Upload folder imported.")
                                                         : watch_->report().join(QStringLiteral("; ")));
+}
+
+void CMainFrame::showListCount() {
+    const CMDISplitterFrame* f = activeFrame();
+    if (!f) {
+        listCount_->clear();
+        return;
+    }
+    try {
+        listCount_->setText(listCountText(f->doc(), app_.database));
+    } catch (const DatabaseError&) {
+        listCount_->clear();
+    }
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -9,6 +9,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -37,6 +38,11 @@ public:
     CMDISplitterFrame* activeFrame() const;
     QList<CMDISplitterFrame*> frames() const;
     void updateAllDocuments(Hint hint);
+    // Closes every document; false when one stayed open (its details form
+    // kept edits that cannot be saved).
+    bool closeAllDocuments();
+    // Another test database is open (or none): a new view shows it.
+    void databaseChanged();
 
     bool useDocumentTabs() const { return useDocumentTabs_; }
     void setUseDocumentTabs(bool on);
@@ -53,13 +59,21 @@ private:
     void createMenus();
     void createToolBar();
     void applyDocumentMode();
+    // Without tabs: the windows cascade, each filling most of the area.
+    void cascadeNormalWindows();
     void updateActions();
+    // The title bar names the active document.
+    void updateTitle();
     void updateRecentFiles();
     void addRecentFile(const QString& path);
     void onTimer();
+    // The count of tests the active document lists, in the status bar.
+    void showListCount();
     void openWithDialog();
-    QAction* makeAction(const QString& name, const QString& text, const QString& icon,
-                        const QKeySequence& shortcut = {}, const QString& badge = QString());
+    // An action with the own icon `ownIcon` (or the theme's `themeIcon`
+    // where the desktop's theme has it); either may be empty.
+    QAction* makeAction(const QString& name, const QString& text, const QString& ownIcon,
+                        const QString& themeIcon, const QKeySequence& shortcut = {});
     CMDISplitterFrame* addFrame(std::unique_ptr<CMDISplitterFrame> frame);
 
     App& app_;
@@ -68,6 +82,7 @@ private:
     QMenu* recentMenu_ = nullptr;
     QTimer* timer_;
     std::unique_ptr<UploadFolderWatch> watch_;
+    QLabel* listCount_;
     bool useDocumentTabs_ = true;
 };
 

@@ -1,16 +1,18 @@
 #pragma once
-// Icons come from the desktop's icon theme (crisp at any scale); where the
-// theme has none, a standard icon of the style stands in.
+// Icons of the program's commands. The program ships its own set (SVG, crisp
+// at any scale; one distinct icon per command); where the desktop's icon
+// theme has an icon of the command's standard name, that one is used so that
+// the program fits the desktop.
 
 #include <QIcon>
-#include <QStyle>
 
 namespace corvane::gui {
 
-QIcon themeIcon(const QString& name, QStyle::StandardPixmap fallback = QStyle::SP_CustomBase);
+// The theme's `themeName` when the theme has it, else the own icon `ownName`.
+// Without a theme name, always the own icon.
+QIcon commandIcon(const QString& ownName, const QString& themeName = QString());
 
-// An icon of the theme, or a drawn badge with a short `label` (crisp at
-// every scale: it is drawn at the size asked for).
-QIcon themeIcon(const QString& name, const QString& label);
+// The program's own icon: windows, the About box and the desktop file.
+QIcon applicationIcon();
 
 } // namespace corvane::gui

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "text/Str.h"
 #include "viewdoc/CKVTDoc.h"
+#include "viewdoc/DocumentRegistry.h"
 #include "viewdoc/Hint.h"
 
 #include <QCloseEvent>
@@ -78,6 +79,12 @@ CKVTRecordDlg::CKVTRecordDlg(App& app, CKVTDoc& doc, QWidget* parent)
     date_->setPlaceholderText(QStringLiteral("YYYY-MM-DD HH:MM:SS"));
     connect(date_, &QLineEdit::textEdited, this, [this](const QString& t) { editor_.setDateText(t); });
     connect(reference_, &QLineEdit::textEdited, this, [this](const QString& t) { editor_.setReference(t); });
+    // Enter finishes the field: the edits are saved and the next field takes over.
+    for (QLineEdit* edit : {date_, reference_})
+        connect(edit, &QLineEdit::returnPressed, this, [this] {
+            if (saveEdits())
+                focusNextChild();
+        });
 
     auto* iso = new QGroupBox(QStringLiteral("ISO Counts / 100ml"));
     auto* isoGrid = new QGridLayout(iso);
@@ -114,6 +121,8 @@ CKVTRecordDlg::CKVTRecordDlg(App& app, CKVTDoc& doc, QWidget* parent)
 
     auto* print = new QPushButton(QStringLiteral("Print..."));
     print->setObjectName(QStringLiteral("print1130"));
+    // No default button: Enter belongs to the fields.
+    print->setAutoDefault(false);
     connect(print, &QPushButton::clicked, this, &CKVTRecordDlg::OnPrint);
 
     auto* layout = new QGridLayout(this);
@@ -123,7 +132,17 @@ CKVTRecordDlg::CKVTRecordDlg(App& app, CKVTDoc& doc, QWidget* parent)
     layout->addWidget(classes, 2, 1);
     layout->addWidget(print, 3, 1, Qt::AlignRight);
 
-    doc_.setDetailsWindow([this](const QString& id) { show_test(id); });
+    // Values that cannot be edited look so, and Tab and Enter pass them by.
+    for (QLineEdit* edit : std::as_const(fields_)) {
+        if (!edit->isReadOnly())
+            continue;
+        edit->setFocusPolicy(Qt::ClickFocus);
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        edit->setPalette(palette);
+    }
+
+    doc_.setDetailsWindow([this](const QString& id) { return show_test(id); });
     connect(&doc_, &CKVTDoc::viewsUpdated, this, &CKVTRecordDlg::onHint);
     show_test(doc_.currentTestId().isEmpty() && doc_.currentRow() >= 0
                   ? QString::number(doc_.idAt(doc_.currentRow()))
@@ -142,16 +161,23 @@ QLineEdit* CKVTRecordDlg::addField(QGridLayout* grid, int row, int column, const
     return edit;
 }
 
-bool CKVTRecordDlg::saveEdits() {
+std::optional<QString> CKVTRecordDlg::save() {
     const bool changed = editor_.modified();
-    const auto failure = editor_.save();
-    if (!failure) {
-        // The lists show the saved values once the current step is over.
-        if (changed)
-            QMetaObject::invokeMethod(this, [this] { app_.registry.broadcast(Hint::TestsChanged); },
-                                      Qt::QueuedConnection);
-        return true;
+    auto failure = editor_.save();
+    // Every document shows the saved values once the current step is over
+    // (the form may be gone by then; the program is not).
+    if (!failure && changed) {
+        DocumentRegistry& registry = app_.registry;
+        QMetaObject::invokeMethod(&app_, [&registry] { registry.broadcast(Hint::TestsChanged); },
+                                  Qt::QueuedConnection);
     }
+    return failure;
+}
+
+bool CKVTRecordDlg::saveEdits() {
+    const auto failure = save();
+    if (!failure)
+        return true;
     QMessageBox::warning(this, builtinText(Str::TestRecordDetails),
                          tr("The changes to test %1 could not be saved:\n%2").arg(editor_.id()).arg(*failure));
     return false;
@@ -181,9 +207,7 @@ void CKVTRecordDlg::showValues() {
 
 void CKVTRecordDlg::onHint(Hint hint) {
     switch (hint) {
-    case Hint::CurrentTestChanging:
-        saveEdits();
-        break;
+    case Hint::CurrentTestChanging: // show_test saves, and keeps the test when it cannot
     case Hint::CurrentTestChanged:
     case Hint::DetailsWindowClosed:
         break;
@@ -199,9 +223,14 @@ void CKVTRecordDlg::onHint(Hint hint) {
     }
 }
 
+void CKVTRecordDlg::reject() {
+    // Escape closes the form like its close box, keeping the edits.
+    close();
+}
+
 void CKVTRecordDlg::closeEvent(QCloseEvent* event) {
     if (editor_.modified()) {
-        const auto failure = editor_.save();
+        const auto failure = save();
         if (failure &&
             QMessageBox::question(this, builtinText(Str::TestRecordDetails),
                                   tr("The changes to test %1 cannot be saved:\n%2\n\nClose and discard them?")

@@ -3,12 +3,16 @@
 // on one form; the date and the reference can be corrected. The form keeps
 // its own test by ID (TestRecordEditor): edits are saved into that test
 // when another test is shown, before any refresh reloads the form, and when
-// the form closes. A save that fails is shown and the form stays on its test.
+// the form closes, however it is closed (Escape too). A save that fails is
+// shown once and the form stays on its test, and the document with it. Enter
+// saves the edited field and moves on; no button is a default.
 
 #include "views/TestRecordEditor.h"
 
 #include <QDialog>
 #include <QMap>
+
+#include <optional>
 
 class QLineEdit;
 class QGridLayout;
@@ -41,10 +45,15 @@ public:
     bool saveEdits();
     void OnPrint();
 
+public Q_SLOTS:
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Saves the edits and tells every document; the reason when that fails.
+    std::optional<QString> save();
     void onHint(Hint hint);
     void showValues();
     QLineEdit* addField(QGridLayout* grid, int row, int column, const QString& name);

@@ -9,7 +9,10 @@
 #include "text/Str.h"
 #include "viewdoc/CKVTDoc.h"
 #include "viewdoc/Hint.h"
+#include "views/DateFilterPicker.h"
 #include "views/FilterComboBox.h"
+#include "views/ImportFeedback.h"
+#include "views/ListPreviewDlg.h"
 #include "views/ListPrinter.h"
 #include "views/TestListModel.h"
 
@@ -18,17 +21,21 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QTableView>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -46,6 +53,12 @@ public:
 };
 
 const char* const rowLabels[] = {"  =", ">,=", "<,="};
+
+// A filter list as a worker read it.
+struct LoadedList {
+    QStringList values;
+    QString error;
+};
 
 CKVTDoc::FilterRow docRow(CKVTView::FilterRow row) {
     switch (row) {
@@ -106,8 +119,11 @@ CKVTView::CKVTView(App& app, CKVTDoc& doc, const QString& importFile, QWidget* p
     // A row that becomes current makes its test the document's current test.
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                if (!selecting_ && current.isValid())
-                    doc_.set_current_test(QString::number(model_->keyAt(current.row())));
+                // The details form may keep its test (unsaved edits): the
+                // selection goes back to it once this change is over.
+                if (!selecting_ && current.isValid() &&
+                    !doc_.set_current_test(QString::number(model_->keyAt(current.row()))))
+                    QMetaObject::invokeMethod(this, &CKVTView::selectCurrentTest, Qt::QueuedConnection);
             });
     connect(&doc_, &CKVTDoc::viewsUpdated, this, &CKVTView::onHint);
     buildColumns();
@@ -135,6 +151,8 @@ void CKVTView::buildColumns() {
     model_->setChosenFields(app_.listViewFields);
     const QList<int>& positions = model_->columnPositions();
     values_.assign(static_cast<std::size_t>(positions.size()), std::nullopt);
+    loading_.assign(values_.size(), false);
+    ++listGeneration_;
     widths_.clear();
     const QFontMetrics fm = table_->horizontalHeader()->fontMetrics();
     for (int c = 0; c < positions.size(); ++c) {
@@ -144,32 +162,47 @@ void CKVTView::buildColumns() {
         for (int r = 0; r < 3; ++r) {
             auto* box = new FilterComboBox(this);
             box->setObjectName(QStringLiteral("filter%1").arg((r == EqualsRow ? 3000 : r == FromRow ? 1000 : 2000) + c));
+            // A value may be typed (Enter applies it) as well as chosen;
+            // typed text is taken as it is, never completed.
+            box->setEditable(true);
+            box->setInsertPolicy(QComboBox::NoInsert);
+            box->setCompleter(nullptr);
             box->addItem(QString());
             const QString chosen = chosenText(doc_.query(), static_cast<FilterRow>(r), positions[c]);
+            // The choice alone; the list is read when the box first drops down.
             if (!chosen.isEmpty()) {
-                fillFilterList(box, c);
-                box->setCurrentIndex(std::max(0, box->findText(chosen)));
+                box->addItem(chosen);
+                box->setCurrentIndex(1);
             }
             box->setVisible(!hidden);
             connect(box, &FilterComboBox::aboutToDropDown, this, [this, box, c] {
-                if (box->count() <= 1 || !values_[static_cast<std::size_t>(c)])
+                if (values_[static_cast<std::size_t>(c)])
                     fillFilterList(box, c);
+                else
+                    loadFilterList(c);
             });
             connect(box, &QComboBox::activated, this,
                     [this, box, c, r] { onFilterChosen(static_cast<FilterRow>(r), c, box); });
+            connect(box->lineEdit(), &QLineEdit::returnPressed, this,
+                    [this, box, c, r] { onFilterChosen(static_cast<FilterRow>(r), c, box); });
+            if (r != EqualsRow &&
+                doc_.fields()[static_cast<std::size_t>(positions[c])].type == ColumnType::Date)
+                attachDatePicker(box, r == FromRow ? DateBound::From : DateBound::To,
+                                 [this, box, c, r] { onFilterChosen(static_cast<FilterRow>(r), c, box); });
             set[static_cast<std::size_t>(r)] = box;
         }
         boxes_.push_back(set);
     }
     table_->setColumnHidden(0, model_->hasHiddenKey());
-    computeWidths();
+    // New columns: no width of whatever column stood at an index before.
+    computeWidths(false);
     showSortIndicator();
     table_->setUpdatesEnabled(true);
     selectCurrentTest();
     resizeEvent(nullptr);
 }
 
-void CKVTView::computeWidths() {
+void CKVTView::computeWidths(bool keepUserWidths) {
     const QFontMetrics fm = table_->fontMetrics();
     const int rows = std::min(50, model_->rowCount());
     for (int c = 0; c < widths_.size(); ++c) {
@@ -181,8 +214,11 @@ void CKVTView::computeWidths() {
             if (width < text + 15)
                 width = text + 25;
         }
+        // Room for each filter box's choice and its arrow.
+        for (const FilterComboBox* box : boxes_[static_cast<std::size_t>(c)])
+            width = std::max(width, box->widthFor(box->currentText()));
         // Never narrower than the user made it.
-        widths_[c] = std::max(width, table_->horizontalHeader()->sectionSize(c));
+        widths_[c] = keepUserWidths ? std::max(width, table_->horizontalHeader()->sectionSize(c)) : width;
     }
     const QSignalBlocker block(table_->horizontalHeader());
     for (int c = 0; c < widths_.size(); ++c)
@@ -190,18 +226,54 @@ void CKVTView::computeWidths() {
     placeFilterBoxes();
 }
 
-void CKVTView::fillFilterList(FilterComboBox* box, int column) {
-    auto& values = values_[static_cast<std::size_t>(column)];
-    if (!values) {
-        const int position = model_->columnPositions()[column];
-        try {
-            WaitCursor wait;
-            values = doc_.filter_list_values(position);
-        } catch (const DatabaseError& e) {
-            QMessageBox::warning(this, builtinText(Str::ApplicationTitle), e.text());
-            values = QStringList();
+void CKVTView::loadFilterList(int column) {
+    const auto c = static_cast<std::size_t>(column);
+    if (values_[c] || loading_[c])
+        return;
+    loading_[c] = true;
+    const FieldDescription field = doc_.fields()[static_cast<std::size_t>(model_->columnPositions()[column])];
+    const QString path = app_.database.path();
+    auto* watcher = new QFutureWatcher<LoadedList>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, c, column, generation = listGeneration_] {
+        watcher->deleteLater();
+        if (generation != listGeneration_)
+            return;
+        const LoadedList list = watcher->result();
+        loading_[c] = false;
+        // The list arrives at no particular moment: a failure is told in the
+        // status bar, not in a window, and the next drop-down tries again.
+        if (!list.error.isEmpty()) {
+            Q_EMIT statusMessage(list.error);
+            return;
         }
-    }
+        values_[c] = list.values;
+        for (FilterComboBox* box : boxes_[c]) {
+            const bool open = box->view()->isVisible();
+            fillFilterList(box, column);
+            // An open list shows its values at their size.
+            if (open) {
+                box->hidePopup();
+                box->showPopup();
+            }
+        }
+    });
+    watcher->setFuture(QtConcurrent::run([path, field] {
+        LoadedList list;
+        try {
+            TestDatabase db;
+            db.open(path, TestDatabase::Access::ReadOnly);
+            list.values = CKVTDoc::read_filter_list(db, field);
+        } catch (const DatabaseError& e) {
+            list.error = e.text();
+        }
+        return list;
+    }));
+}
+
+void CKVTView::fillFilterList(FilterComboBox* box, int column) {
+    const auto& values = values_[static_cast<std::size_t>(column)];
+    if (!values)
+        return;
     const QString previous = box->currentText();
     const QSignalBlocker block(box);
     box->clear();
@@ -215,11 +287,20 @@ void CKVTView::fillFilterList(FilterComboBox* box, int column) {
     } else {
         box->setCurrentIndex(std::max(0, index));
     }
-    box->view()->setMinimumWidth(widths_.value(column) + 50);
+    // The list is as wide as its widest value, never narrower than the box.
+    int widest = 0;
+    const QFontMetrics fm = box->view()->fontMetrics();
+    for (const QString& value : *values)
+        widest = std::max(widest, fm.horizontalAdvance(value));
+    box->view()->setMinimumWidth(
+        std::max(widths_.value(column), widest + 2 * fm.averageCharWidth() +
+                                            box->style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
 }
 
 void CKVTView::prepareFilterLists() {
     std::fill(values_.begin(), values_.end(), std::nullopt);
+    std::fill(loading_.begin(), loading_.end(), false);
+    ++listGeneration_;
     for (auto& set : boxes_) {
         for (FilterComboBox* box : set) {
             const QString chosen = box->currentText();
@@ -237,6 +318,8 @@ void CKVTView::prepareFilterLists() {
 void CKVTView::onFilterChosen(FilterRow row, int column, FilterComboBox* box) {
     const int position = model_->columnPositions()[column];
     const QString previous = chosenText(doc_.query(), row, position);
+    if (box->currentText() == previous)
+        return; // Enter on a value of the list also activates it
     try {
         WaitCursor wait;
         doc_.setFilterText(docRow(row), position, box->currentText());
@@ -244,6 +327,7 @@ void CKVTView::onFilterChosen(FilterRow row, int column, FilterComboBox* box) {
         QMessageBox::warning(this, builtinText(Str::ApplicationTitle), e.text());
         const QSignalBlocker block(box);
         box->setCurrentIndex(std::max(0, box->findText(previous)));
+        box->setEditText(previous);
     }
 }
 
@@ -295,7 +379,7 @@ void CKVTView::onHint(Hint hint) {
     default:
         if (hint != Hint::FilterChanged)
             prepareFilterLists();
-        computeWidths();
+        computeWidths(true);
         selectCurrentTest();
         break;
     }
@@ -359,6 +443,7 @@ void CKVTView::deleteSelected(bool ask) {
     }
     try {
         doc_.deleteTests(keys);
+        Q_EMIT statusMessage(printfFormat(builtinText(Str::DeletedCount), {static_cast<int>(keys.size())}));
     } catch (const DatabaseError& e) {
         QMessageBox::warning(this, builtinText(Str::ApplicationTitle), e.text());
     }
@@ -384,6 +469,8 @@ bool CKVTView::exportTo(const QString& path) {
                              tr("Unable to write %1:\n%2").arg(path, file.errorString()));
         return false;
     }
+    // The export holds the tests the list shows.
+    Q_EMIT statusMessage(printfFormat(builtinText(Str::ExportedCount), {doc_.recordCount(), path}));
     return true;
 }
 
@@ -399,27 +486,46 @@ bool CKVTView::importFrom(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QString text = ExchangeText::decode(file.readAll());
+    ImportFeedback feedback;
+    ImportResult result;
     try {
         WaitCursor wait;
         RecordImporter importer(app_.database, &app_.registry);
-        app_.showImportResult(QFileInfo(path).fileName(), importer.import_records(text, nullptr, 0));
+        result = importer.import_records(text, &feedback, 0);
     } catch (const DatabaseError& e) {
         QMessageBox::warning(this, builtinText(Str::ApplicationTitle), e.text());
+        return true;
+    }
+    app_.showImportResult(QFileInfo(path).fileName(), result);
+    const QString rejected = ImportFeedback::rejectedText(result);
+    if (!rejected.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, builtinText(Str::ApplicationTitle), rejected, QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("importRejected"));
+        box.setDetailedText(feedback.reasons().join(u'\n'));
+        box.exec();
     }
     return true;
 }
 
 void CKVTView::OnFilePrint() {
     QPrintDialog dialog(&app_.printer(), this);
-    if (dialog.exec() == QDialog::Accepted)
-        print(app_.printer(), false);
+    if (dialog.exec() == QDialog::Accepted && confirmPageCount(app_.printer()))
+        print(app_.printer());
+}
+
+bool CKVTView::confirmPageCount(const QPrinter& printer) {
+    const int pages = ListPrinter(doc_, *model_).pageCount(printer);
+    return pages <= pagesWithoutAsking ||
+           QMessageBox::question(this, builtinText(Str::ApplicationTitle),
+                                 printfFormat(builtinText(Str::PrintManyPages), {pages}),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void CKVTView::OnFilePrintPreview() {
-    QPrintPreviewDialog preview(&app_.printer(), this);
-    preview.resize(1000, 800);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { print(*p, true); });
-    preview.exec();
+    // Pages are painted as they are shown: no question, however long the list.
+    ListPreviewDlg preview(doc_, *model_, app_.printer().pageLayout(), this);
+    if (preview.exec() == QDialog::Accepted)
+        OnFilePrint();
 }
 
 void CKVTView::OnExportPdf() {
@@ -428,6 +534,8 @@ void CKVTView::OnExportPdf() {
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".pdf");
+    if (!confirmPageCount(app_.printer()))
+        return;
     if (!printToPdf(path))
         QMessageBox::warning(this, builtinText(Str::ApplicationTitle), tr("Unable to write %1.").arg(path));
 }
@@ -437,13 +545,28 @@ bool CKVTView::printToPdf(const QString& path) {
     pdf.setOutputFormat(QPrinter::PdfFormat);
     pdf.setPageLayout(app_.printer().pageLayout());
     pdf.setOutputFileName(path);
-    print(pdf, false);
+    print(pdf);
     return QFileInfo(path).size() > 0;
 }
 
-void CKVTView::print(QPrinter& printer, bool preview) {
-    WaitCursor wait;
-    ListPrinter(doc_, *model_).print(printer, preview);
+int CKVTView::print(QPrinter& printer) {
+    const ListPrinter list(doc_, *model_);
+    const int pages = list.pageCount(printer);
+    if (pages <= 2) {
+        WaitCursor wait;
+        return list.print(printer);
+    }
+    QProgressDialog progress(printfFormat(builtinText(Str::PrintingPages), {pages}), tr("Cancel"), 0, pages, this);
+    progress.setObjectName(QStringLiteral("printProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setValue(0);
+    const int printed = list.print(printer, [&progress](int page) {
+        progress.setValue(page); // lets the window (and Cancel) respond
+        return !progress.wasCanceled();
+    });
+    return printed;
 }
 
 void CKVTView::copySelection() {

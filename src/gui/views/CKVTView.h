@@ -54,10 +54,18 @@ public:
     bool exportTo(const QString& path);
     bool importFrom(const QString& path);
     bool printToPdf(const QString& path);
-    void print(QPrinter& printer, bool preview);
+    // Prints with a progress window whose Cancel stops after the page in
+    // hand; returns the number of pages printed.
+    int print(QPrinter& printer);
+    // Before a long print: says how many pages and asks. Lists of up to
+    // `pagesWithoutAsking` pages print without a question.
+    static constexpr int pagesWithoutAsking = 200;
+    bool confirmPageCount(const QPrinter& printer);
 
 Q_SIGNALS:
     void detailsRequested();
+    // What a command did, for the status bar.
+    void statusMessage(const QString& text);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -67,8 +75,14 @@ private:
     void onHint(Hint hint);
     void buildColumns();
     void placeFilterBoxes();
-    void computeWidths();
+    // Column widths from the header, the first rows and the filter boxes'
+    // choices; `keepUserWidths` keeps columns the user made wider.
+    void computeWidths(bool keepUserWidths);
     void prepareFilterLists();
+    // Reads the list of a column on a worker thread, through a connection
+    // of its own, so that a large table never stalls the window; the boxes
+    // of the column fill when it is there.
+    void loadFilterList(int column);
     void fillFilterList(FilterComboBox* box, int column);
     void onFilterChosen(FilterRow row, int column, FilterComboBox* box);
     void onHeaderClicked(int column);
@@ -85,6 +99,9 @@ private:
     std::array<QLabel*, 3> labels_{};
     std::vector<std::array<FilterComboBox*, 3>> boxes_;
     std::vector<std::optional<QStringList>> values_;
+    std::vector<bool> loading_;
+    // Counts the times the lists were dropped; a list read before is not used.
+    int listGeneration_ = 0;
     QList<int> widths_;
     QString importFile_;
     bool shown_ = false;

@@ -12,6 +12,8 @@ class FilterComboBox : public QComboBox {
 public:
     using QComboBox::QComboBox;
     void showPopup() override;
+    // The width the box needs to show `text` in full, with its arrow.
+    int widthFor(const QString& text) const;
 
 Q_SIGNALS:
     void aboutToDropDown();

@@ -4,11 +4,18 @@
 // is the same at any desktop scaling. Half an inch of margin on every side,
 // a word-wrapped header block, a fixed number of rows per page and a font
 // sized to fit the columns; every page on paper gets the page decoration.
+// Column widths come from the headers, the first rows and the longest
+// values the database finds, so that a list of any length is measured at
+// once; pages are painted one after another and the caller may stop.
 
 #include <QRect>
+#include <QStringList>
 
 #include <functional>
+#include <vector>
 
+class QPageLayout;
+class QPaintDevice;
 class QPainter;
 class QPrinter;
 
@@ -30,8 +37,31 @@ public:
 
     ListPrinter(const CKVTDoc& doc, const TestListModel& model) : doc_(doc), model_(model) {}
 
-    // Returns the number of pages printed.
-    int print(QPrinter& printer, bool preview) const;
+    // The columns every page shows: their headers and widths relative to
+    // each other, measured once for all pages.
+    struct Columns {
+        std::vector<int> columns;
+        QStringList headers;
+        std::vector<long long> widths;
+    };
+
+    // Rows measured for the column widths, besides the longest values.
+    static constexpr int measuredRows = 200;
+
+    // The page of a page layout at `dpi`, in the printable area's coordinates.
+    static Page pageOf(const QPageLayout& layout, int dpi);
+
+    // The number of pages the list takes.
+    int pageCount(const QPrinter& printer) const;
+    int pageCount(const Page& page) const;
+
+    Columns measure(QPaintDevice* device) const;
+    // Paints page `index` (from 0) alone: a preview draws the pages it shows.
+    void paintPage(QPainter& painter, const Page& page, const Columns& columns, int index, bool preview) const;
+
+    // Returns the number of pages printed. `pagePainted` hears of each page
+    // as it is done and returns false to stop.
+    int print(QPrinter& printer, const std::function<bool(int)>& pagePainted = {}) const;
 
     // Paints the pages; `newPage` starts the next one and returns false to
     // stop. Returns the number of pages painted.

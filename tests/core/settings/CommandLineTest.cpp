@@ -45,4 +45,19 @@ TEST(CommandLine, StandardOptions) {
     EXPECT_FALSE(info.showSplash);
     EXPECT_TRUE(info.demo);
     EXPECT_EQ(info.unknownOptions, QStringList{"/weird"});
+    EXPECT_FALSE(info.help || info.version);
+}
+
+TEST(CommandLine, HelpAndVersion) {
+    for (const char* help : {"--help", "-h", "/?", "/help"}) {
+        CKVTCommandLineInfo info;
+        info.parse({help});
+        EXPECT_TRUE(info.help) << help;
+        EXPECT_TRUE(info.unknownOptions.isEmpty()) << help;
+    }
+    CKVTCommandLineInfo info;
+    info.parse({"--version", "--bogus"});
+    EXPECT_TRUE(info.version);
+    EXPECT_EQ(info.unknownOptions, QStringList{"--bogus"});
+    EXPECT_TRUE(CKVTCommandLineInfo::usage().contains(QStringLiteral("--version")));
 }

@@ -50,6 +50,55 @@ TEST_F(LocatorTest, DefaultDatabaseInTheDataFolder) {
     EXPECT_EQ(registeredDir(), AppPaths::userDataDir());
 }
 
+TEST_F(LocatorTest, FirstStartMakesTheDefaultDatabaseFromTheTemplate) {
+    TestDatabaseLocator locator(settings, ui);
+    ASSERT_TRUE(locator.open_test_database(db));
+    const QString path = AppPaths::userDataFile(QStringLiteral("db5.sqlite"));
+    EXPECT_TRUE(db.isOpen());
+    EXPECT_EQ(db.path(), path);
+    EXPECT_EQ(db.layout(), DatabaseLayout::Current);
+    EXPECT_EQ(locator.createdDatabase(), path);
+    EXPECT_TRUE(ui.errors.isEmpty()) << ui.errors.join(u'|').toStdString();
+    EXPECT_EQ(registered(), path);
+    // The next start opens it as it is.
+    db.close();
+    TestDatabaseLocator again(settings, ui);
+    ASSERT_TRUE(again.open_test_database(db));
+    EXPECT_EQ(db.path(), path);
+    EXPECT_TRUE(again.createdDatabase().isEmpty());
+}
+
+TEST_F(LocatorTest, FirstStartThatCannotMakeTheDatabaseAsks) {
+    // The database folder is a file: nothing can be made there.
+    const QString blocker = env.writeFile(QStringLiteral("blocked"), "x");
+    settings.machine().write_text(SettingName::DatabaseDirectory, blocker);
+    TestDatabaseLocator locator(settings, ui);
+    ASSERT_TRUE(locator.open_test_database(db));
+    EXPECT_FALSE(db.isOpen());
+    ASSERT_EQ(ui.errors.size(), 2);
+    EXPECT_TRUE(ui.errors[0].startsWith(builtinText(Str::UnableToOpenTestsDatabase)));
+    EXPECT_EQ(ui.errors[1], builtinText(Str::LocateTestDatabase));
+    EXPECT_TRUE(locator.createdDatabase().isEmpty());
+}
+
+TEST_F(LocatorTest, ChosenDatabaseIsRegisteredOnlyWhenItOpens) {
+    const QString first = env.path(QStringLiteral("a/first.sqlite"));
+    createTestDatabase(first);
+    settings.machine().write_text(SettingName::Database, first);
+    const QString bad = env.writeFile(QStringLiteral("b/bad.sqlite"), QByteArray(4096, 'z'));
+    TestDatabaseLocator locator(settings, ui);
+    EXPECT_FALSE(locator.open_chosen(db, bad));
+    EXPECT_FALSE(db.isOpen());
+    ASSERT_EQ(ui.errors.size(), 1);
+    EXPECT_EQ(registered(), first);
+    const QString second = env.path(QStringLiteral("c/second.sqlite"));
+    createTestDatabase(second);
+    EXPECT_TRUE(locator.open_chosen(db, second));
+    EXPECT_EQ(db.path(), second);
+    EXPECT_EQ(registered(), second);
+    EXPECT_EQ(registeredDir(), env.path(QStringLiteral("c")));
+}
+
 TEST_F(LocatorTest, NoDatabaseAndCancelRunsOnWithoutOneAndCreatesNothing) {
     const QString registeredPath = env.path(QStringLiteral("gone/db5.sqlite"));
     settings.machine().write_text(SettingName::Database, registeredPath);

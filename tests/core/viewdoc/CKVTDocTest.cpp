@@ -11,6 +11,8 @@
 
 #include <QFile>
 
+#include <future>
+
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -185,9 +187,63 @@ TEST_F(CKVTDocTest, CurrentTestIsKeptByItsIdAcrossRequeries) {
 TEST_F(CKVTDocTest, DetailsWindowIsHandedTheTest) {
     const auto doc = newDoc();
     QStringList shown;
-    doc->setDetailsWindow([&](const QString& id) { shown << id; });
-    doc->set_current_test(QStringLiteral("3"));
+    bool accepts = true;
+    doc->setDetailsWindow([&](const QString& id) {
+        shown << id;
+        return accepts;
+    });
+    EXPECT_TRUE(doc->set_current_test(QStringLiteral("3")));
     EXPECT_EQ(shown, QStringList{"3"});
+    EXPECT_EQ(doc->field_text(0), QStringLiteral("3"));
+    // A form that cannot save its edits keeps its test, and so does the document.
+    accepts = false;
+    hints.clear();
+    EXPECT_FALSE(doc->set_current_test(QStringLiteral("1")));
+    EXPECT_EQ(shown, (QStringList{"3", "1"}));
+    EXPECT_EQ(doc->currentTestId(), QStringLiteral("3"));
+    EXPECT_EQ(doc->field_text(0), QStringLiteral("3"));
+    EXPECT_EQ(hints, std::vector<Hint>{Hint::CurrentTestChanging});
+}
+
+TEST_F(CKVTDocTest, LongFilterListsOfferTheNewestValues) {
+    const auto doc = newDoc();
+    const int machine = doc->fieldPosition("Machine");
+    // Pump (tests 1 and 2), Tank (test 3): the newest first, shown in order.
+    EXPECT_EQ(doc->filter_list_values(machine, 1), (QStringList{"", "Tank"}));
+    EXPECT_EQ(doc->filter_list_values(machine, 2), (QStringList{"", "Pump", "Tank"}));
+    const int number = doc->fieldPosition("TestNumber");
+    EXPECT_EQ(doc->filter_list_values(number, 2), (QStringList{"", "10", "100"}));
+    // The same list, read on a thread of its own through its own connection.
+    const FieldDescription field = doc->fields()[static_cast<std::size_t>(machine)];
+    const QString path = t.db.path();
+    auto list = std::async(std::launch::async, [path, field] {
+        TestDatabase db;
+        db.open(path, TestDatabase::Access::ReadOnly);
+        return CKVTDoc::read_filter_list(db, field, 1);
+    });
+    EXPECT_EQ(list.get(), (QStringList{"", "Tank"}));
+}
+
+TEST_F(CKVTDocTest, WidestCellTextsOfTheListedTests) {
+    const auto doc = newDoc();
+    const int volume = doc->fieldPosition("TankVolume");
+    // Stored 12.5, 1000000 and 0.1: the longest first, as the list shows them.
+    EXPECT_EQ(doc->widest_cell_texts(volume, 2), (QStringList{"1e+06", "12.5"}));
+    EXPECT_EQ(doc->widest_cell_texts(doc->fieldPosition("TestRef"), 1), QStringList{"7 bar"});
+    // Only the tests the filter lets through.
+    doc->setFilterText(CKVTDoc::FilterRow::Equals, doc->fieldPosition("Machine"), QStringLiteral("Tank"));
+    EXPECT_EQ(doc->widest_cell_texts(volume, 3), QStringList{"0.1"});
+    EXPECT_TRUE(doc->widest_cell_texts(volume, 0).isEmpty());
+}
+
+TEST_F(CKVTDocTest, ClosingTheDetailsWindowRequeries) {
+    const auto doc = newDoc();
+    ASSERT_EQ(doc->recordCount(), 3);
+    // The form changed the database behind the document's back.
+    RecordImporter(t.db).import_records(QStringLiteral("Machine,DateTime\nNew,2022-01-01 00:00:00\n"), nullptr, 0);
+    EXPECT_EQ(doc->recordCount(), 3);
+    doc->update_all_views(Hint::DetailsWindowClosed);
+    EXPECT_EQ(doc->recordCount(), 4);
 }
 
 TEST_F(CKVTDocTest, FiltersCompareLikeTheListShowsThem) {

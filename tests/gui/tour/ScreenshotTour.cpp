@@ -1,25 +1,32 @@
-// corvane_screenshot_tour OUTDIR: starts the program as configured by the
-// environment (settings home, database) and saves pictures of the main
-// window with its list, an open filter box, the details form and the print
-// preview. Run by tools/screenshots.sh under Xvfb.
+// corvane_screenshot_tour OUTDIR [ICON-THEME]: starts the program as
+// configured by the environment (settings home, database) and saves
+// pictures of the splash, the main window with its list, an open filter box,
+// a filtered list, the date picker, the details form, the field chooser, the views without
+// document tabs, the About box and the print preview. With ICON-THEME the
+// desktop's icon theme is that one (none otherwise). Run by
+// tools/screenshots.sh under Xvfb.
 
 #include "app/App.h"
 #include "frame/CMDISplitterFrame.h"
 #include "frame/CMainFrame.h"
 #include "viewdoc/CKVTDoc.h"
 #include "views/CKVTRecordDlg.h"
+#include "app/SplashWnd.h"
 #include "views/CKVTView.h"
+#include "views/FieldChooserDlg.h"
 #include "views/FilterComboBox.h"
-#include "views/ListPrinter.h"
+#include "views/ListPreviewDlg.h"
 #include "views/TestListModel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QPrintPreviewDialog>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -46,33 +53,62 @@ int main(int argc, char** argv) {
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
+    QIcon::setThemeName(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
     App app;
     if (!app.InitInstance({QStringLiteral("/nosplash")}))
         return 1;
     CMainFrame* main = app.mainFrame();
     main->move(0, 0);
+    SplashWnd* splash = SplashWnd::showOver(main);
+    bool ok = shoot(out, "splash");
+    splash->close();
     CMDISplitterFrame* frame = main->activeFrame();
     if (!frame)
         return 1;
     CKVTView* view = frame->view();
     view->table()->setCurrentIndex(view->model()->index(3, 1));
-    bool ok = shoot(out, "main-window");
+    ok = shoot(out, "main-window") && ok;
 
     const int machine = view->model()->columnPositions().indexOf(frame->doc().fieldPosition(QStringLiteral("Machine")));
     FilterComboBox* box = view->filterBox(CKVTView::EqualsRow, machine);
     box->showPopup();
     ok = shoot(out, "filter-box-open") && ok;
     box->hidePopup();
+    box->setCurrentIndex(box->findText(view->model()->cellText(3, machine)));
+    Q_EMIT box->activated(box->currentIndex());
+    ok = shoot(out, "filtered-list") && ok;
+    box->setCurrentIndex(0);
+    Q_EMIT box->activated(0);
+
+    const int date = view->model()->columnPositions().indexOf(frame->doc().fieldPosition(QStringLiteral("DateTime")));
+    FilterComboBox* from = view->filterBox(CKVTView::FromRow, date);
+    from->lineEdit()->findChild<QAction*>(QStringLiteral("pickDate"))->trigger();
+    ok = shoot(out, "date-picker") && ok;
+    from->findChild<QWidget*>(QStringLiteral("datePicker"))->close();
 
     frame->OnDetails();
     frame->details()->move(300, 120);
     ok = shoot(out, "details-form") && ok;
     frame->details()->close();
 
-    QPrintPreviewDialog preview(&app.printer());
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, view,
-                     [view](QPrinter* printer) { view->print(*printer, true); });
-    preview.resize(1100, 900);
+    FieldChooserDlg chooser(app);
+    chooser.move(200, 150);
+    chooser.show();
+    ok = shoot(out, "field-chooser") && ok;
+    chooser.close();
+
+    main->newDocument();
+    main->setUseDocumentTabs(false);
+    ok = shoot(out, "without-tabs") && ok;
+    main->setUseDocumentTabs(true);
+
+    QTimer::singleShot(0, [&] {
+        ok = shoot(out, "about") && ok;
+        QApplication::activeModalWidget()->close();
+    });
+    app.OnAppAbout();
+
+    ListPreviewDlg preview(frame->doc(), *view->model(), app.printer().pageLayout());
     preview.move(60, 30);
     preview.show();
     ok = shoot(out, "print-preview") && ok;

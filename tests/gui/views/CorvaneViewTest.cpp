@@ -8,6 +8,7 @@
 #include "frame/CMDISplitterFrame.h"
 #include "frame/CMainFrame.h"
 #include "settings/AppSettings.h"
+#include "settings/CRegistry.h"
 #include "testdb/DatabaseTemplate.h"
 #include "viewdoc/CKVTDoc.h"
 #include "views/CKVTRecordDlg.h"
@@ -19,21 +20,30 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QToolBar>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace corvane;
@@ -68,11 +78,46 @@ void answerNextMessageBox(QMessageBox::StandardButton button) {
     });
 }
 
+// Answers every modal window that opens while it lives with `button` (any
+// other dialog is rejected) and keeps what each one said; bounded by its
+// polling, so a dialog that should not have opened cannot hang the test.
+class ModalAnswerer : public QObject {
+public:
+    explicit ModalAnswerer(QMessageBox::StandardButton button) : button_(button) {
+        connect(&timer_, &QTimer::timeout, this, &ModalAnswerer::answer);
+        timer_.start(20);
+    }
+    void setButton(QMessageBox::StandardButton button) { button_ = button; }
+    // The text of each message box, or the class name of any other dialog.
+    QStringList seen;
+
+private:
+    void answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen << box->text();
+            box->button(button_)->click();
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            seen << QString::fromLatin1(dialog->metaObject()->className());
+            dialog->reject();
+        }
+    }
+    QMessageBox::StandardButton button_;
+    QTimer timer_;
+};
+
+QString storedReference(TestDatabase& db, qint64 id) {
+    return db.scalar(QStringLiteral("SELECT TestRef FROM Log WHERE ID = ?"), {id}).toString();
+}
+
 void choose(FilterComboBox* box, const QString& text) {
     QVERIFY(box);
+    // The list is read on a worker thread.
     Q_EMIT box->aboutToDropDown();
+    QTRY_VERIFY2(box->findText(text) >= 0, qPrintable(text));
     const int index = box->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text));
     box->setCurrentIndex(index);
     Q_EMIT box->activated(index);
 }
@@ -95,10 +140,16 @@ private Q_SLOTS:
     void headerClicksSortAscendingDescendingAscending();
     void deleteAsksAndRemovesTheSelectedTests();
     void detailsFormSavesIntoItsTestOnMove();
+    void detailsFormClosedByKeyboardKeepsEdits();
+    void enterInTheDetailsFormFinishesTheField();
+    void failedSaveWarnsOnceAndKeepsTheListOnTheFormsTest();
     void reportingFormatChangesFieldsAndSetting();
     void fieldChooserAppendsAndRemoves();
+    void filterBoxesShowTheirChoiceAndColumnsFitTheirFields();
+    void commandsHaveDistinctIcons();
     void documentTabsToggle();
     void uploadFolderImportsAnnouncedFile();
+    void importExportAndFilterReportTheirCounts();
     void printsTheListWithHeaderAndDecoration();
     void viewFileSavesAndReopens();
     void cleanupTestCase();
@@ -107,16 +158,37 @@ private:
     CMDISplitterFrame* frame() const { return app->mainFrame()->activeFrame(); }
     CKVTView* view() const { return frame()->view(); }
     TestListModel& model() const { return *view()->model(); }
+    QString statusText() const { return app->mainFrame()->statusBar()->currentMessage(); }
+    QString listCount() const {
+        return app->mainFrame()->statusBar()->findChild<QLabel*>(QStringLiteral("listCount"))->text();
+    }
     int column(const char* name) const {
         return model().columnPositions().indexOf(frame()->doc().fieldPosition(QLatin1String(name)));
     }
 
     std::unique_ptr<test::TestEnvironment> env;
     std::unique_ptr<App> app;
+    // Bounds every wait on a window no step of a test expected: one left
+    // open for ten seconds is named in the log and closed.
+    QTimer watchdog;
+    QPointer<QWidget> lastModal;
+    int modalTicks = 0;
     QString upload;
 };
 
 void CorvaneViewTest::initTestCase() {
+    connect(&watchdog, &QTimer::timeout, this, [this] {
+        QWidget* modal = QApplication::activeModalWidget();
+        modalTicks = modal && modal == lastModal ? modalTicks + 1 : 0;
+        lastModal = modal;
+        if (modal && modalTicks >= 20) {
+            const auto* box = qobject_cast<QMessageBox*>(modal);
+            qWarning("closing a window no test step expected: %s %s", modal->metaObject()->className(),
+                     box ? qPrintable(box->text()) : "");
+            modal->close();
+        }
+    });
+    watchdog.start(500);
     env = std::make_unique<test::TestEnvironment>();
     env->setEnv("TZ", "UTC");
     tzset();
@@ -199,6 +271,8 @@ void CorvaneViewTest::deleteAsksAndRemovesTheSelectedTests() {
     QCOMPARE(model().rowCount(), 9);
     for (const qint64 key : doomed)
         QCOMPARE(model().rowOfKey(key), -1);
+    QCOMPARE(statusText(), QStringLiteral("3 tests deleted."));
+    QCOMPARE(listCount(), QStringLiteral("9 tests"));
     QCOMPARE(app->database.scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt(), 9);
 }
 
@@ -234,6 +308,127 @@ void CorvaneViewTest::detailsFormSavesIntoItsTestOnMove() {
     QTRY_VERIFY(app->mainFrame()->action(QStringLiteral("details"))->isEnabled());
 }
 
+void CorvaneViewTest::detailsFormClosedByKeyboardKeepsEdits() {
+    // A second document hears of the change too.
+    CMDISplitterFrame* first = frame();
+    CMDISplitterFrame* other = app->mainFrame()->newDocument();
+    std::vector<Hint> otherHints, ownHints;
+    QObject listener;
+    connect(&other->doc(), &CKVTDoc::viewsUpdated, &listener, [&](Hint h) { otherHints.push_back(h); });
+    connect(&first->doc(), &CKVTDoc::viewsUpdated, &listener, [&](Hint h) { ownHints.push_back(h); });
+    app->mainFrame()->mdiArea()->setActiveSubWindow(app->mainFrame()->mdiArea()->subWindowList().first());
+    QCOMPARE(frame(), first);
+
+    const struct {
+        const char* way;
+        std::function<void(CKVTRecordDlg*)> close;
+    } ways[] = {
+        {"Escape", [](CKVTRecordDlg* d) { QTest::keyClick(d->referenceEdit(), Qt::Key_Escape); }},
+        {"close box", [](CKVTRecordDlg* d) { d->close(); }},
+    };
+    int n = 0;
+    for (const auto& way : ways) {
+        first->OnDetails();
+        CKVTRecordDlg* details = first->details();
+        QVERIFY(details);
+        QVERIFY(QTest::qWaitForWindowExposed(details));
+        const qint64 id = details->shownTest();
+        const QString text = QStringLiteral("Sump %1").arg(++n);
+        details->referenceEdit()->setFocus();
+        details->referenceEdit()->selectAll();
+        QTest::keyClicks(details->referenceEdit(), text);
+        otherHints.clear();
+        ownHints.clear();
+        way.close(details);
+        QTRY_VERIFY2(!first->detailsOpen(), way.way);
+        QCOMPARE(storedReference(app->database, id), text);
+        QTRY_VERIFY2(std::count(otherHints.begin(), otherHints.end(), Hint::TestsChanged) == 1, way.way);
+        QVERIFY2(std::count(ownHints.begin(), ownHints.end(), Hint::DetailsWindowClosed) == 1, way.way);
+    }
+
+    // Closing the document closes its form, which keeps the edits; an
+    // unreadable date asks first, and Cancel keeps both open.
+    other->OnDetails();
+    CKVTRecordDlg* details = other->details();
+    QVERIFY(details);
+    const qint64 id = details->shownTest();
+    details->referenceEdit()->selectAll();
+    QTest::keyClicks(details->referenceEdit(), QStringLiteral("Return line"));
+    details->dateEdit()->selectAll();
+    QTest::keyClicks(details->dateEdit(), QStringLiteral("31 Febtember"));
+    {
+        ModalAnswerer answer(QMessageBox::Cancel);
+        QTest::keyClick(details->dateEdit(), Qt::Key_Escape);
+        QTRY_COMPARE(answer.seen.size(), 1);
+        QVERIFY(answer.seen.first().contains(QString::number(id)));
+    }
+    QVERIFY(other->detailsOpen());
+    QVERIFY(storedReference(app->database, id) != QStringLiteral("Return line"));
+    details->dateEdit()->setText(app->database
+                                     .scalar(QStringLiteral("SELECT DateTime FROM Log WHERE ID = ?"), {id})
+                                     .toString());
+    Q_EMIT details->dateEdit()->textEdited(details->dateEdit()->text());
+    auto* sub = qobject_cast<QMdiSubWindow*>(other->parentWidget());
+    QVERIFY(sub);
+    QVERIFY(sub->close());
+    QCOMPARE(storedReference(app->database, id), QStringLiteral("Return line"));
+    QTRY_COMPARE(app->mainFrame()->frames().size(), qsizetype(1));
+    QCOMPARE(frame(), first);
+}
+
+void CorvaneViewTest::enterInTheDetailsFormFinishesTheField() {
+    frame()->OnDetails();
+    CKVTRecordDlg* details = frame()->details();
+    QVERIFY(details);
+    const qint64 id = details->shownTest();
+    ModalAnswerer answer(QMessageBox::Ok);
+    details->referenceEdit()->setFocus();
+    details->referenceEdit()->selectAll();
+    QTest::keyClicks(details->referenceEdit(), QStringLiteral("Filter housing"));
+    QTest::keyClick(details->referenceEdit(), Qt::Key_Return);
+    QCOMPARE(storedReference(app->database, id), QStringLiteral("Filter housing"));
+    QTest::keyClick(details->referenceEdit(), Qt::Key_Enter);
+    QTest::qWait(100);
+    // Nothing opened (no Print dialog), and the form is still there.
+    QCOMPARE(answer.seen, QStringList());
+    QVERIFY(details->isVisible());
+    for (auto* button : details->findChildren<QPushButton*>())
+        QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->text()));
+    QVERIFY(details->close());
+    QTRY_VERIFY(!frame()->detailsOpen());
+}
+
+void CorvaneViewTest::failedSaveWarnsOnceAndKeepsTheListOnTheFormsTest() {
+    QTableView* table = view()->table();
+    table->setFocus();
+    table->setCurrentIndex(model().index(2, 1));
+    frame()->OnDetails();
+    CKVTRecordDlg* details = frame()->details();
+    QVERIFY(details);
+    const qint64 id = details->shownTest();
+    QCOMPARE(id, model().keyAt(2));
+    details->dateEdit()->selectAll();
+    QTest::keyClicks(details->dateEdit(), QStringLiteral("yesterday"));
+    {
+        ModalAnswerer answer(QMessageBox::Ok);
+        // The user moves down the list with the keyboard.
+        QTest::keyClick(table, Qt::Key_Down);
+        QTRY_COMPARE(answer.seen.size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(answer.seen.size(), 1);
+    }
+    QCOMPARE(details->shownTest(), id);
+    QCOMPARE(frame()->doc().currentTestId(), QString::number(id));
+    QTRY_COMPARE(table->currentIndex().row(), 2);
+    QCOMPARE(table->selectionModel()->selectedRows().size(), qsizetype(1));
+    QCOMPARE(model().keyAt(table->selectionModel()->selectedRows().first().row()), id);
+    // Discarding the unreadable date closes the form.
+    ModalAnswerer answer(QMessageBox::Discard);
+    QTest::keyClick(details->dateEdit(), Qt::Key_Escape);
+    QTRY_VERIFY(!frame()->detailsOpen());
+    QCOMPARE(answer.seen.size(), 1);
+}
+
 void CorvaneViewTest::reportingFormatChangesFieldsAndSetting() {
     QComboBox* box = app->mainFrame()->formatBox();
     QCOMPARE(box->count(), 10);
@@ -267,6 +462,105 @@ void CorvaneViewTest::fieldChooserAppendsAndRemoves() {
     QVERIFY(view()->table()->isColumnHidden(0));
     QCOMPARE(model().cellText(0, 0), QString::number(model().keyAt(0)));
     key->setCheckState(Qt::Checked);
+
+    // Every name is shown in full, without a scroll bar.
+    chooser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    QVERIFY(!list->verticalScrollBar()->isVisible());
+    for (int i = 0; i < list->count(); ++i) {
+        const QRect rect = list->visualItemRect(list->item(i));
+        QVERIFY2(list->viewport()->rect().contains(rect), qPrintable(list->item(i)->text()));
+        QVERIFY2(rect.width() > list->fontMetrics().horizontalAdvance(list->item(i)->text()),
+                 qPrintable(list->item(i)->text()));
+    }
+}
+
+void CorvaneViewTest::filterBoxesShowTheirChoiceAndColumnsFitTheirFields() {
+    // Dropping a box down returns at once; a worker reads the list.
+    FilterComboBox* dates = view()->filterBox(CKVTView::FromRow, column("DateTime"));
+    Q_EMIT dates->aboutToDropDown();
+    QCOMPARE(dates->count(), 1);
+    QTRY_VERIFY(dates->count() > 1);
+    QCOMPARE(dates->itemText(1), app->database.scalar(QStringLiteral("SELECT min(DateTime) FROM Log")).toString());
+
+    // A long choice widens its column so that the box shows all of it.
+    const int machine = column("Machine");
+    FilterComboBox* box = view()->filterBox(CKVTView::EqualsRow, machine);
+    choose(box, QStringLiteral("KV3-1"));
+    QVERIFY(view()->table()->columnWidth(machine) >= box->widthFor(QStringLiteral("KV3-1")));
+    QVERIFY(box->width() >= box->widthFor(QStringLiteral("KV3-1")));
+    choose(box, QString());
+    // A value typed into a box (no list read) filters on Enter, and an
+    // emptied box lifts the condition.
+    const int all = model().rowCount();
+    FilterComboBox* typed = view()->filterBox(CKVTView::EqualsRow, machine);
+    QVERIFY(typed->isEditable());
+    typed->lineEdit()->selectAll();
+    QTest::keyClicks(typed->lineEdit(), QStringLiteral("KV3-2"));
+    QTest::keyClick(typed->lineEdit(), Qt::Key_Return);
+    QVERIFY(model().rowCount() > 0 && model().rowCount() < all);
+    QCOMPARE(columnTexts(model(), machine), QStringList(model().rowCount(), QStringLiteral("KV3-2")));
+    QCOMPARE(frame()->doc().query().equalsTexts.value(frame()->doc().fieldPosition(QStringLiteral("Machine"))),
+             QStringLiteral("KV3-2"));
+    typed->lineEdit()->clear();
+    QTest::keyClick(typed->lineEdit(), Qt::Key_Return);
+    QCOMPARE(model().rowCount(), all);
+    // The from and to boxes of a date column have a calendar; the day
+    // picked filters from its first to its last second.
+    const int date = column("DateTime");
+    FilterComboBox* from = view()->filterBox(CKVTView::FromRow, date);
+    FilterComboBox* to = view()->filterBox(CKVTView::ToRow, date);
+    QVERIFY(!view()->filterBox(CKVTView::EqualsRow, date)->lineEdit()->findChild<QAction*>(QStringLiteral("pickDate")));
+    const auto pickDay = [](FilterComboBox* box, QDate day) {
+        QAction* pick = box->lineEdit()->findChild<QAction*>(QStringLiteral("pickDate"));
+        QVERIFY(pick);
+        pick->trigger();
+        auto* calendar = box->findChild<QCalendarWidget*>(QStringLiteral("datePicker"));
+        QVERIFY(calendar && calendar->isVisible());
+        Q_EMIT calendar->clicked(day);
+        QVERIFY(!calendar->isVisible());
+    };
+    const auto storedCount = [&](const char* condition) {
+        return app->database.scalar(QStringLiteral("SELECT count(*) FROM Log WHERE ") + QLatin1String(condition))
+            .toInt();
+    };
+    pickDay(from, QDate(2026, 3, 10));
+    QCOMPARE(from->currentText(), QStringLiteral("2026-03-10 00:00:00"));
+    QCOMPARE(model().rowCount(), storedCount("DateTime >= '2026-03-10 00:00:00'"));
+    pickDay(to, QDate(2026, 3, 10));
+    QCOMPARE(to->currentText(), QStringLiteral("2026-03-10 23:59:59"));
+    QCOMPARE(model().rowCount(), storedCount("DateTime BETWEEN '2026-03-10 00:00:00' AND '2026-03-10 23:59:59'"));
+    QVERIFY(model().rowCount() > 0);
+    choose(from, QString());
+    choose(to, QString());
+    QCOMPARE(model().rowCount(), all);
+
+    // A column widened by hand keeps its width until the columns change;
+    // then the new column at that index gets its own width.
+    view()->table()->setColumnWidth(1, 600);
+    frame()->doc().update_all_views(Hint::TestsChanged);
+    QCOMPARE(view()->table()->columnWidth(1), 600);
+    app->set_view_format(app->viewFormat == 0 ? 2 : 0);
+    QVERIFY(view()->table()->columnWidth(1) < 600);
+}
+
+void CorvaneViewTest::commandsHaveDistinctIcons() {
+    // Every command on the toolbar shows its own picture.
+    QToolBar* bar = app->mainFrame()->findChild<QToolBar*>(QStringLiteral("toolbar128"));
+    QVERIFY(bar);
+    QHash<QByteArray, QString> seen;
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator() || a->objectName().isEmpty())
+            continue;
+        const QImage image = a->icon().pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(!image.isNull(), qPrintable(a->objectName()));
+        const QByteArray bytes(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+        QVERIFY2(!seen.contains(bytes), qPrintable(a->objectName() + QStringLiteral(" looks like ") + seen.value(bytes)));
+        seen.insert(bytes, a->objectName());
+    }
+    QVERIFY(seen.size() >= 20);
+    QVERIFY(!app->mainFrame()->windowIcon().isNull());
 }
 
 void CorvaneViewTest::documentTabsToggle() {
@@ -274,9 +568,24 @@ void CorvaneViewTest::documentTabsToggle() {
     QAction* tabs = main->action(QStringLiteral("documentTabs"));
     QVERIFY(tabs->isChecked());
     QCOMPARE(main->mdiArea()->viewMode(), QMdiArea::TabbedView);
+    // Two documents without tabs: each window fills most of the area.
+    CMDISplitterFrame* second = main->newDocument();
     tabs->trigger();
     QCOMPARE(main->mdiArea()->viewMode(), QMdiArea::SubWindowView);
     QCOMPARE(app->settings.user().read_number(SettingName::UseDocumentTabs), 0);
+    const QSize area = main->mdiArea()->viewport()->size();
+    QCOMPARE(main->mdiArea()->subWindowList().size(), qsizetype(2));
+    for (QMdiSubWindow* w : main->mdiArea()->subWindowList()) {
+        QVERIFY2(!w->isMaximized() && !w->isMinimized(), qPrintable(w->windowTitle()));
+        QVERIFY2(w->width() >= area.width() * 2 / 3 && w->height() >= area.height() * 2 / 3,
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(w->width()).arg(w->height())
+                                .arg(area.width()).arg(area.height())));
+        QVERIFY(main->mdiArea()->viewport()->rect().contains(w->geometry()));
+    }
+    // The title bar names the active document.
+    QCOMPARE(main->windowTitle(), second->title() + QStringLiteral(" - Corvane-View"));
+    QVERIFY(qobject_cast<QMdiSubWindow*>(second->parentWidget())->close());
+    QTRY_COMPARE(main->frames().size(), qsizetype(1));
     tabs->trigger();
     QCOMPARE(main->mdiArea()->viewMode(), QMdiArea::TabbedView);
     QCOMPARE(app->settings.user().read_number(SettingName::UseDocumentTabs), 1);
@@ -289,8 +598,37 @@ void CorvaneViewTest::uploadFolderImportsAnnouncedFile() {
     // The first scan comes about five seconds after start, later ones on change.
     QTRY_COMPARE_WITH_TIMEOUT(model().rowCount(), before + 2, 15000);
     QTRY_VERIFY(QDir(upload).entryList(QDir::Files).isEmpty());
-    QCOMPARE(app->mainFrame()->statusBar()->currentMessage(),
-             QStringLiteral("SRV-1.csv: added 2, duplicates 0, rejected 0"));
+    QCOMPARE(statusText(), QStringLiteral("SRV-1.csv: added 2, duplicates 0, rejected 0"));
+}
+
+void CorvaneViewTest::importExportAndFilterReportTheirCounts() {
+    const int before = model().rowCount();
+    QCOMPARE(listCount(), QStringLiteral("%1 tests").arg(before));
+    // One new test, one already stored, one line of the wrong shape, and one
+    // test whose value the table cannot take: stored with that field empty.
+    const QByteArray text = "Machine,TestNumber,DateTime,Temperature\r\n"
+                            "NEW-1,1,2026-05-01 10:00:00,20\r\n"
+                            "OLD-1,1,2026-03-12 10:00:00,20\r\n"
+                            "BAD-1,1,2026-05-02 10:00:00\r\n"
+                            "BAD-2,1,2026-05-03 10:00:00,warm\r\n";
+    const QString file = env->writeFile(QStringLiteral("mixed.kv2"), text);
+    {
+        ModalAnswerer answer(QMessageBox::Ok);
+        QVERIFY(view()->importFrom(file));
+        QCOMPARE(answer.seen.size(), 1);
+        QVERIFY2(answer.seen.first().startsWith(QStringLiteral("1 lines")), qPrintable(answer.seen.first()));
+    }
+    QCOMPARE(statusText(), QStringLiteral("mixed.kv2: added 2, duplicates 1, rejected 1"));
+    QTRY_COMPARE(model().rowCount(), before + 2);
+    QTRY_COMPARE(listCount(), QStringLiteral("%1 tests").arg(before + 2));
+
+    choose(view()->filterBox(CKVTView::EqualsRow, column("Machine")), QStringLiteral("NEW-1"));
+    QCOMPARE(listCount(), QStringLiteral("1 of %1 tests (filtered)").arg(before + 2));
+    const QString exported = env->path(QStringLiteral("new.kv2"));
+    QVERIFY(view()->exportTo(exported));
+    QCOMPARE(statusText(), QStringLiteral("1 tests exported to %1.").arg(exported));
+    choose(view()->filterBox(CKVTView::EqualsRow, column("Machine")), QString());
+    QCOMPARE(listCount(), QStringLiteral("%1 tests").arg(before + 2));
 }
 
 void CorvaneViewTest::printsTheListWithHeaderAndDecoration() {
@@ -349,6 +687,34 @@ void CorvaneViewTest::viewFileSavesAndReopens() {
     QCOMPARE(frame()->doc().query(), saved);
     QCOMPARE(model().rowCount(), rows);
     QCOMPARE(view()->filterBox(CKVTView::EqualsRow, column("Machine"))->currentText(), QStringLiteral("KV3-2"));
+
+    // Save As names the document and puts the file first in the recent files.
+    const QString renamed = env->path(QStringLiteral("renamed.kvt"));
+    QTimer answer;
+    QString suggested;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); dialog && suggested.isEmpty())
+            suggested = dialog->selectedFiles().value(0);
+        // Typed into the name box, as a person would; the dialog's own
+        // selection may still change while it reads its folder.
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(renamed);
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it
+        }
+    });
+    answer.start(20);
+    frame()->saveAs();
+    answer.stop();
+    QVERIFY(QFile::exists(renamed));
+    QCOMPARE(frame()->title(), QStringLiteral("renamed.kvt"));
+    QCOMPARE(suggested, env->path(QStringLiteral("pumps.kvt")));
+    QCOMPARE(app->mainFrame()->windowTitle(), QStringLiteral("renamed.kvt - Corvane-View"));
+    CRegistry recent(CRegistry::Root::CurrentUser);
+    recent.set_sub_key(QStringLiteral("Recent File List"));
+    QCOMPARE(recent.read_text(QStringLiteral("File1")), renamed);
+    QCOMPARE(recent.read_text(QStringLiteral("File2")), path);
 }
 
 void CorvaneViewTest::cleanupTestCase() {
