@@ -147,7 +147,6 @@ int runDownload(CommandContext& ctx, const QStringList& args) {
     LogDownload& download = *family.download;
 
     bool started = false;
-    bool synced = false;
     auto lastContact = Clock::now();
     QString shown;
     try {
@@ -155,7 +154,6 @@ int runDownload(CommandContext& ctx, const QStringList& args) {
             try {
                 if (!started) {
                     family.instrument->sync(family.readDirection);
-                    synced = true;
                     started = download.start(parser.isSet(newOnly));
                 } else {
                     download.tick();
@@ -174,7 +172,7 @@ int runDownload(CommandContext& ctx, const QStringList& args) {
                 std::this_thread::sleep_for(100ms);
                 continue;
             }
-            if (synced && !started && !download.offered())
+            if (!started && !download.offered())
                 return ctx.fail(QStringLiteral("download: ") + builtinText(Str::NoLogToDownload));
             if (download.status() != shown && !download.status().isEmpty()) {
                 shown = download.status();

@@ -144,12 +144,18 @@ void Crmb::carryOutControl() {
 void Crmb::clearMirror() {
     for (unsigned a = 0; a < registerCount; ++a) {
         Cell& cell = cells_[a];
-        cell.polled.store(false, std::memory_order_relaxed);
-        cell.valid.store(false, std::memory_order_relaxed);
         cell.lastRead.store(0, std::memory_order_relaxed);
         cell.known.store(0, std::memory_order_relaxed);
         cell.wanted.store(0, std::memory_order_relaxed);
         cell.seen.store(0, std::memory_order_relaxed);
+    }
+    unpollAll();
+}
+
+void Crmb::unpollAll() {
+    for (unsigned a = 0; a < registerCount; ++a) {
+        cells_[a].polled.store(false, std::memory_order_release);
+        cells_[a].valid.store(false, std::memory_order_release);
     }
     rangeLow_.store(0, std::memory_order_release);
     rangeHigh_.store(1, std::memory_order_release);
@@ -633,12 +639,7 @@ std::vector<std::uint8_t> Crmb::readBlock(std::uint16_t start, std::uint16_t cou
 
 void Crmb::forget() {
     flush();
-    for (unsigned a = 0; a < registerCount; ++a) {
-        cells_[a].polled.store(false, std::memory_order_release);
-        cells_[a].valid.store(false, std::memory_order_release);
-    }
-    rangeLow_.store(0, std::memory_order_release);
-    rangeHigh_.store(1, std::memory_order_release);
+    unpollAll();
 }
 
 // ---- typed access --------------------------------------------------------------

@@ -225,6 +225,8 @@ private:
     bool giveUpRefusedWrite();
     void dropRefusedWrite(Cell& cell, std::uint16_t value);
     void clearMirror();
+    // Forgets which registers are polled and that any value is current.
+    void unpollAll();
     void succeeded();
     void failed();
     void pause(std::chrono::milliseconds duration);

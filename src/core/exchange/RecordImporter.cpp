@@ -185,9 +185,9 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
         addedInTransaction = 0;
     };
 
-    const auto toStored = [this, offsetMinutes](const QDateTime& parsed) {
-        return stored(parsed, offsetMinutes);
-    };
+    // Made once: bindField takes it for every field of every row.
+    const std::function<QDateTime(const QDateTime&)> toStored =
+        [this, offsetMinutes](const QDateTime& parsed) { return stored(parsed, offsetMinutes); };
     ExchangeFields fields;
     QString scratch; // an ISO code without its blanks
     int invalidCount = 0;

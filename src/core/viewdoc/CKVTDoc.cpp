@@ -387,20 +387,24 @@ void CKVTDoc::deleteTests(const std::vector<qint64>& keys) {
 
 QString CKVTDoc::export_records() const { return RecordExporter::export_records(db_, filterQuery()); }
 
-void CKVTDoc::update_all_views(Hint hint) {
-    // Any hint may follow a change of a test's values (a saved form).
-    cachedPage_ = -1;
+bool CKVTDoc::requeries(Hint hint) {
     switch (hint) {
     case Hint::Update:
     case Hint::TestsChanged:
     case Hint::TestsDeleted:
     case Hint::FilterChanged:
     case Hint::DetailsWindowClosed: // the form may have changed its test
-        requery();
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
+}
+
+void CKVTDoc::update_all_views(Hint hint) {
+    // Any hint may follow a change of a test's values (a saved form).
+    cachedPage_ = -1;
+    if (requeries(hint))
+        requery();
     Q_EMIT viewsUpdated(hint);
 }
 

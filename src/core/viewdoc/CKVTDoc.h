@@ -133,6 +133,8 @@ public:
     QString export_records() const;
 
     void update_all_views(Hint hint) override;
+    // Whether `hint` makes the document read its list of tests again.
+    static bool requeries(Hint hint);
 
 Q_SIGNALS:
     void viewsUpdated(corvane::Hint hint);

@@ -364,9 +364,7 @@ CMDISplitterFrame* CMainFrame::addFrame(std::unique_ptr<CMDISplitterFrame> frame
     connect(f, &QWidget::windowTitleChanged, this, &CMainFrame::updateTitle);
     connect(&f->doc(), &CKVTDoc::viewsUpdated, this, [this, f](Hint hint) {
         // Only a re-query changes the count (moving through the list does not).
-        const bool requeried = hint == Hint::Update || hint == Hint::TestsChanged || hint == Hint::TestsDeleted ||
-                               hint == Hint::FilterChanged || hint == Hint::DetailsWindowClosed;
-        if (requeried && activeFrame() == f)
+        if (CKVTDoc::requeries(hint) && activeFrame() == f)
             showListCount();
     });
     connect(f->view(), &CKVTView::statusMessage, statusBar(), [this](const QString& text) {
