@@ -210,22 +210,47 @@ InstrumentIdentity Crmb::identify(Deadline deadline) {
 
 void Crmb::run(std::stop_token stop) {
     stop_ = stop;
-    State state = State::Idle;
     pollStarted_ = Clock::now();
     while (!stop.stop_requested()) {
-        const Transport before = transport();
-        carryOutControl();
-        if (transport() != before || !link_)
-            state = State::Idle;
-        state = chooseByTransport(state);
-        try {
-            state = step(state);
-        } catch (const RecvError&) {
-            failed(); // the same state runs again with the same request
-        } catch (const e_port&) {
-            failed();
-        }
+        turn();
+        if (state_ == State::Wait)
+            park();
     }
+}
+
+void Crmb::turn() {
+    const Transport before = transport();
+    carryOutControl();
+    if (transport() != before || !link_)
+        state_ = State::Idle;
+    state_ = chooseByTransport(state_);
+    try {
+        state_ = step(state_);
+    } catch (const RecvError&) {
+        failed(); // the same state runs again with the same request
+    } catch (const e_port&) {
+        failed();
+    }
+}
+
+void Crmb::park() {
+    // Sleeps until the next poll is due or a caller wants something; a
+    // request posted meanwhile may be carried out by its caller.
+    const Clock::time_point due = pollStarted_ + pollInterval();
+    roleHeld_.store(false, std::memory_order_seq_cst);
+    workerWake_.waitUntil(stop_, due, [this] {
+        return anythingAsked() || workLeft_.load(std::memory_order_acquire);
+    });
+    // With carryOut's release of the role and look at this flag (all
+    // sequentially consistent): either the caller sees the worker waiting
+    // for the role and wakes it, or the worker sees the role free.
+    workerWantsRole_.store(true, std::memory_order_seq_cst);
+    workerWake_.wait(stop_, [this] {
+        bool held = false;
+        return roleHeld_.compare_exchange_strong(held, true, std::memory_order_seq_cst);
+    });
+    workerWantsRole_.store(false, std::memory_order_relaxed);
+    workLeft_.store(false, std::memory_order_relaxed);
 }
 
 Crmb::State Crmb::chooseByTransport(State current) {
@@ -254,7 +279,7 @@ Crmb::State Crmb::chooseByTransport(State current) {
 Crmb::State Crmb::step(State state) {
     switch (state) {
     case State::Idle: return idle();
-    case State::Wait: return wait();
+    case State::Wait: return afterWait();
     case State::WriteScan: return writeScan();
     case State::ReadScan: return readScan();
     case State::SingleWrite: return singleWrite();
@@ -280,16 +305,13 @@ Crmb::State Crmb::idle() {
     return State::Wait;
 }
 
-Crmb::State Crmb::wait() {
-    // Sleeps until the next poll is due or a caller wants something; a
-    // single write or a new line is taken up by the loop in run().
-    const auto interval = std::chrono::milliseconds(pollIntervalMs_.load(std::memory_order_relaxed));
-    workerWake_.waitUntil(stop_, pollStarted_ + interval, [this] { return anythingAsked(); });
+Crmb::State Crmb::afterWait() {
+    // A single write or a new line is taken up by turn().
     if (block_.pending() != 0)
         return State::BlockRead;
     const std::uint64_t flushWanted = flush_.pending();
     const std::uint64_t passWanted = pass_.pending();
-    if (Clock::now() - pollStarted_ < interval && flushWanted == 0 && passWanted == 0)
+    if (Clock::now() - pollStarted_ < pollInterval() && flushWanted == 0 && passWanted == 0)
         return State::Wait;
     passInPass_ = passWanted;
     pollStarted_ = Clock::now();
@@ -508,7 +530,13 @@ void Crmb::failed() {
     pause(timing_.failurePause);
 }
 
+std::chrono::milliseconds Crmb::pollInterval() const {
+    return std::chrono::milliseconds(pollIntervalMs_.load(std::memory_order_relaxed));
+}
+
 void Crmb::pause(std::chrono::milliseconds duration) {
+    if (duration <= std::chrono::milliseconds::zero())
+        return;
     // A stop request ends the pause at once; posted requests do not.
     workerWake_.waitUntil(stop_, Clock::now() + duration, [] { return false; });
 }
@@ -556,6 +584,48 @@ void Crmb::awaitWorker(Done done, Withdraw withdraw) {
     throw DeadlinePassed();
 }
 
+template <class Done, class Withdraw>
+void Crmb::handOver(Done done, Withdraw withdraw) {
+    if (!carryOut(done))
+        wakeWorker();
+    awaitWorker(done, withdraw);
+}
+
+template <class Done>
+bool Crmb::carryOut(Done done) {
+    // Only on a link without trouble, and never before a worker that waits
+    // to poll. A transaction that fails (after its failure pause) is left to
+    // the worker to try again, like a reconnection or a line to be opened.
+    if (errors_.load(std::memory_order_acquire) != 0 || workerWantsRole_.load(std::memory_order_acquire))
+        return false;
+    bool held = false;
+    if (!roleHeld_.compare_exchange_strong(held, true, std::memory_order_seq_cst))
+        return false;
+    while (!done() && keepWaiting() && errors_.load(std::memory_order_acquire) == 0
+           && Clock::now() < callerDeadline_ && busyForCaller())
+        turn();
+    const bool left = state_ != State::Wait || anythingAsked();
+    if (left)
+        workLeft_.store(true, std::memory_order_release);
+    roleHeld_.store(false, std::memory_order_seq_cst);
+    if (left || workerWantsRole_.load(std::memory_order_seq_cst))
+        wakeWorker();
+    return true;
+}
+
+bool Crmb::busyForCaller() const {
+    switch (state_) {
+    case State::WriteScan:
+    case State::ReadScan:
+    case State::SingleWrite:
+    case State::BlockRead: return true;
+    case State::Wait: return anythingAsked();
+    case State::Idle:
+    case State::ConnectWait: break; // the line needs the worker
+    }
+    return false;
+}
+
 void Crmb::fetch(std::initializer_list<std::uint16_t> addresses) {
     bool allValid = true;
     for (const std::uint16_t a : addresses) {
@@ -566,8 +636,7 @@ void Crmb::fetch(std::initializer_list<std::uint16_t> addresses) {
         return;
     requireLink();
     const std::uint64_t n = pass_.post();
-    wakeWorker();
-    awaitWorker([&] { return pass_.isDone(n); }, [&] { pass_.withdraw(n); });
+    handOver([&] { return pass_.isDone(n); }, [&] { pass_.withdraw(n); });
 }
 
 std::uint16_t Crmb::readRegister(std::uint16_t address) {
@@ -611,8 +680,7 @@ void Crmb::writeNow(std::uint16_t address, std::uint16_t value, bool flushFirst)
     singleAddress_.store(address, std::memory_order_release);
     singleValue_.store(value, std::memory_order_release);
     const std::uint64_t n = single_.post();
-    wakeWorker();
-    awaitWorker([&] { return singleConfirmed_.load(std::memory_order_acquire) >= n; },
+    handOver([&] { return singleConfirmed_.load(std::memory_order_acquire) >= n; },
                 [&] { single_.withdraw(n); });
     if (singleRefused_.load(std::memory_order_acquire) == n)
         throw e_refused();
@@ -621,8 +689,7 @@ void Crmb::writeNow(std::uint16_t address, std::uint16_t value, bool flushFirst)
 void Crmb::flush() {
     requireLink();
     const std::uint64_t n = flush_.post();
-    wakeWorker();
-    awaitWorker([&] { return flush_.isDone(n); }, [&] { flush_.withdraw(n); });
+    handOver([&] { return flush_.isDone(n); }, [&] { flush_.withdraw(n); });
 }
 
 std::vector<std::uint8_t> Crmb::readBlock(std::uint16_t start, std::uint16_t count) {
@@ -632,8 +699,7 @@ std::vector<std::uint8_t> Crmb::readBlock(std::uint16_t start, std::uint16_t cou
     blockStart_.store(start, std::memory_order_release);
     blockCount_.store(count, std::memory_order_release);
     const std::uint64_t n = block_.post();
-    wakeWorker();
-    awaitWorker([&] { return block_.isDone(n); }, [&] { block_.withdraw(n); });
+    handOver([&] { return block_.isDone(n); }, [&] { block_.withdraw(n); });
     return std::move(blockData_);
 }
 

@@ -10,10 +10,17 @@
 // when a request is posted or its next poll is due. No lock is held while a
 // request is on the wire.
 //
-// The worker alone owns the transport (serial RTU, Modbus TCP, or RTU frames
+// The worker's role owns the transport (serial RTU, Modbus TCP, or RTU frames
 // over TCP): opening and closing ports and sockets are requests it carries
-// out between transactions. Shared by its users through std::shared_ptr; the
-// last owner's release stops the worker before the line is closed.
+// out between transactions. The worker thread holds the role except while it
+// sleeps between polls. A caller that posts a request meanwhile takes the
+// role and carries the request out itself, acknowledging it as the worker
+// would, rather than waking the worker and sleeping until it is woken in
+// turn: two thread hand-overs that would cost more than a transaction on a
+// fast line. Anything unusual (a failure, a line to be made again, the poll
+// falling due) goes back to the worker thread. Shared by its users through
+// std::shared_ptr; the last owner's release stops the worker before the line
+// is closed.
 //
 // The caller side (everything public) is used from one thread at a time, the
 // user-interface thread: request numbers are handed out there.
@@ -208,10 +215,16 @@ private:
     enum class Control { OpenSerial, OpenTcp };
 
     void run(std::stop_token stop);
+    // One step of the state machine, by whoever holds the worker's role.
+    void turn();
+    // The worker thread gives up the role until a request is posted, a
+    // caller hands work back or the next poll is due, and then takes it back.
+    void park();
     State chooseByTransport(State current);
     State step(State state);
     State idle();
-    State wait();
+    // What follows a wait: a block read, a pass that is due, or more waiting.
+    State afterWait();
     State writeScan();
     State readScan();
     State singleWrite();
@@ -229,6 +242,7 @@ private:
     void unpollAll();
     void succeeded();
     void failed();
+    std::chrono::milliseconds pollInterval() const;
     void pause(std::chrono::milliseconds duration);
     // Sleeps up to `duration`, or less when a caller posts a request.
     void pauseUnlessAsked(std::chrono::milliseconds duration);
@@ -248,6 +262,17 @@ private:
     // DeadlinePassed when identify's deadline passes.
     template <class Done, class Withdraw>
     void awaitWorker(Done done, Withdraw withdraw);
+    // For a request just posted: carries it out on the caller's thread when
+    // the worker is parked, otherwise wakes the worker; then awaits it.
+    template <class Done, class Withdraw>
+    void handOver(Done done, Withdraw withdraw);
+    // Takes the role from the parked worker and steps the machine until
+    // `done()` holds or something unusual needs the worker; false when the
+    // role was not to be had.
+    template <class Done>
+    bool carryOut(Done done);
+    // Whether the machine, stepped by a caller, is on a caller's request.
+    bool busyForCaller() const;
     void wakeWorker() { workerWake_.notify(); }
     std::uint32_t read32(std::uint16_t address);
     void write32(std::uint16_t address, std::uint32_t value);
@@ -266,7 +291,15 @@ private:
     std::atomic<int> refusedWrites_{0};
     WakeSignal callerWake_; // the worker has news for callers
     std::atomic<bool> cellAwaited_{false}; // readRegister waits for a cell
-    WakeSignal workerWake_; // a caller has posted a request
+    WakeSignal workerWake_; // a caller has posted a request or left the role
+    // Someone holds the worker's role: the worker thread, or a caller that
+    // carries out its own request while the worker is parked. Taking it
+    // (acquire) sees everything its last holder did (release).
+    std::atomic<bool> roleHeld_{true};
+    // The parked worker waits to take the role back from a caller.
+    std::atomic<bool> workerWantsRole_{false};
+    // A caller left the role with the machine not back at rest.
+    std::atomic<bool> workLeft_{false};
 
     // writeNow: done when written, confirmed after the following read pass.
     RequestHandshake single_;
@@ -299,7 +332,8 @@ private:
     // Caller thread only: identify's deadline for the waits of readRegister.
     Deadline callerDeadline_ = Deadline::max();
 
-    // Worker only.
+    // The holder of the worker's role only.
+    State state_ = State::Idle;
     std::unique_ptr<ModbusLink> link_;
     std::stop_token stop_;
     unsigned writePos_ = 0;

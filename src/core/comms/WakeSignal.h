@@ -45,6 +45,13 @@ public:
         return changed_.wait_until(lock, stop, deadline, ready);
     }
 
+    // Sleeps until `ready()` holds or `stop` is requested; returns `ready()`.
+    template <class Ready>
+    bool wait(std::stop_token stop, Ready ready) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait(lock, stop, ready);
+    }
+
     // How often waiters of the first kind tested their condition.
     std::uint64_t wakeUps() const {
         const std::lock_guard lock(mutex_);

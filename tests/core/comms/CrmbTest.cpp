@@ -401,6 +401,84 @@ TEST(Crmb, CallersWakeOnlyWhenTheWorkerHasNews) {
     EXPECT_EQ(h.slave->reg(4), 9);
 }
 
+// While the worker waits for its next poll, a caller carries out its own
+// request: it never sleeps, so each call costs it the one look at the start,
+// where a hand-over to the worker and back costs at least two. Only the first
+// calls may find the worker still on its way to its wait.
+TEST(Crmb, CallerCarriesOutItsRequestWhileTheWorkerWaits) {
+    Crmb::Timing timing = test::fastTiming();
+    timing.tcpPollInterval = std::chrono::hours(1); // a line is read at once, then never by itself
+    CrmbHarness h(Transport::ModbusTcp, timing);
+    h.slave->setRegisters(0, {10, 11, 12, 13});
+    ASSERT_TRUE(eventually([&] { return h.master->isConnected(); }));
+
+    constexpr int rounds = 20;
+    const std::uint64_t wakeUpsBefore = h.master->callerWakeUps();
+    for (int i = 0; i < rounds; ++i) {
+        const auto value = static_cast<std::uint16_t>(100 + i);
+        h.master->writeNow(0, value, false);
+        h.master->writeRegister(1, value);
+        h.master->flush();
+        EXPECT_EQ(h.master->readBlock(0, 2), (std::vector<std::uint8_t>{0, std::uint8_t(value), 0, std::uint8_t(value)}));
+        h.master->fetch({static_cast<std::uint16_t>(2 + i % 2)});
+    }
+    const std::uint64_t calls = 4 * rounds;
+    EXPECT_LE(h.master->callerWakeUps() - wakeUpsBefore, calls + 4);
+    EXPECT_EQ(h.master->readRegister(3), 13);
+    EXPECT_EQ(h.slave->reg(0), 119);
+    EXPECT_EQ(h.slave->reg(1), 119);
+}
+
+// A transaction that fails while its caller carries it out goes back to the
+// worker, which tries it again; the caller gets its answer all the same.
+TEST(Crmb, FailureOfARequestCarriedOutByItsCallerIsLeftToTheWorker) {
+    Crmb::Timing timing = test::fastTiming();
+    timing.tcpPollInterval = std::chrono::hours(1);
+    const Fault faults[] = {Fault::Silence, Fault::Exception, Fault::CloseConnection, Fault::WrongTransaction};
+    for (const Fault fault : faults) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        CrmbHarness h(Transport::ModbusTcp, timing);
+        h.slave->setRegisters(0, {7, 8});
+        ASSERT_TRUE(eventually([&] { return h.master->isConnected(); }));
+        h.master->readBlock(0, 1); // the worker is waiting for its next poll now
+
+        h.slave->inject(fault, 1);
+        EXPECT_EQ(h.master->readBlock(0, 2), (std::vector<std::uint8_t>{0, 7, 0, 8}));
+        EXPECT_EQ(h.slave->faultsLeft(), 0);
+        h.slave->inject(fault, 1);
+        h.master->writeNow(1, 9, false);
+        EXPECT_EQ(h.slave->faultsLeft(), 0);
+        EXPECT_EQ(h.slave->reg(1), 9);
+        EXPECT_TRUE(h.master->isConnected());
+    }
+}
+
+// The worker's poll falls due again and again while a caller carries out
+// flushes and block reads: the worker waits for the role, is woken when the
+// caller leaves it and goes on polling.
+TEST(Crmb, WorkerPollsAgainAfterACallerCarriedOutItsRequests) {
+    Crmb::Timing timing = test::fastTiming();
+    timing.tcpPollInterval = 1ms;
+    CrmbHarness h(Transport::ModbusTcp, timing);
+    h.slave->setRegisters(0, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
+    ASSERT_TRUE(eventually([&] {
+        try {
+            return h.master->isConnected() && h.master->readRegister(10) == 1;
+        } catch (const Crmb::e_disconn&) {
+            return false;
+        }
+    }));
+    for (std::uint16_t round = 2; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        h.master->writeRegister(0, round);
+        h.master->flush();
+        ASSERT_EQ(h.master->readBlock(0, 1), (std::vector<std::uint8_t>{0, std::uint8_t(round)}));
+        // Only the worker's poll brings this into the mirror.
+        h.slave->setRegister(10, round);
+        ASSERT_TRUE(eventually([&] { return h.master->readRegister(10) == round; }, 2s));
+    }
+}
+
 TEST(Crmb, MachineSettingSetsThePauseAfterEachModbusTcpRequest) {
     test::TestEnvironment env;
     const CRegistry machine(CRegistry::Root::LocalMachine);
