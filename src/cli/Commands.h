@@ -15,5 +15,6 @@ int runSimulate(CommandContext& ctx, const QStringList& args);
 int runDownload(CommandContext& ctx, const QStringList& args);
 int runUpload(CommandContext& ctx, const QStringList& args);
 int runTest(CommandContext& ctx, const QStringList& args);
+int runSettings(CommandContext& ctx, const QStringList& args);
 
 } // namespace corvane::cli

@@ -27,6 +27,7 @@ constexpr std::array subcommands{
     Subcommand{"download", "download an instrument's log into the test database", runDownload},
     Subcommand{"upload", "receive a log by the legacy serial transfer", runUpload},
     Subcommand{"test", "run one test on an instrument and print its result", runTest},
+    Subcommand{"settings", "show or change an instrument's settings", runSettings},
 };
 
 void printUsage(QTextStream& s) {
