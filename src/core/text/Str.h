@@ -133,6 +133,8 @@ enum class Str : int {
     DatabaseInUse = 3481,
     PrintManyPages = 3482,
     PrintingPages = 3483,
+    // The KVT2/FOJ2 remote-control window and the data-transfer window.
+    Kvt2RemoteControlTitle = 3700,
     ApplicationTitle = 57344,
 };
 
