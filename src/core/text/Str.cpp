@@ -116,6 +116,7 @@ QString builtinText(Str id) {
     case Str::Kvt3RemoteControlTitle: return QStringLiteral("KVT3 Remote Control");
     case Str::WqnRemoteControlTitle: return QStringLiteral("Remote Control");
     case Str::Kvt2RemoteControlTitle: return QStringLiteral("Remote Device");
+    case Str::DataTransferTitle: return QStringLiteral("Data Transfer");
     case Str::DownloadCommandRefused: return QStringLiteral("The instrument refused a command of the download: it answered, but did not take it. Try again when it is idle.");
     case Str::LastDownloadRefused: return QStringLiteral("The instrument refused its new last download time: the tests are stored, and \"Download New\" offers them again (they are not stored twice).");
     case Str::DatabaseMadeOnFirstStart: return QStringLiteral("A new, empty test database was made: %s");

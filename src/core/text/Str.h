@@ -135,6 +135,7 @@ enum class Str : int {
     PrintingPages = 3483,
     // The KVT2/FOJ2 remote-control window and the data-transfer window.
     Kvt2RemoteControlTitle = 3700,
+    DataTransferTitle = 3701,
     ApplicationTitle = 57344,
 };
 
