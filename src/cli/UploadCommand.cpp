@@ -5,14 +5,9 @@
 #include "CliDatabase.h"
 #include "Commands.h"
 
-#include "exchange/ImportReporter.h"
-#include "exchange/LegacyText.h"
 #include "exchange/RecordImporter.h"
-#include "settings/AppSettings.h"
-#include "settings/CRegistry.h"
-#include "testdb/DatabaseError.h"
 #include "text/Str.h"
-#include "transfer/LegacyTransfer.h"
+#include "transfer/LegacyUpload.h"
 
 #include <QCommandLineParser>
 
@@ -26,15 +21,6 @@ namespace {
 std::atomic<bool> interrupted{false};
 
 extern "C" void onInterrupt(int) { interrupted.store(true); }
-
-class LineReporter : public ImportReporter {
-public:
-    explicit LineReporter(QTextStream& out) : out_(out) {}
-    void report_line(const QString& text) override { out_ << text << Qt::endl; }
-
-private:
-    QTextStream& out_;
-};
 
 } // namespace
 
@@ -56,44 +42,31 @@ int runUpload(CommandContext& ctx, const QStringList& args) {
     if (!openDatabase(ctx, db))
         return ExitFailure;
     RecordImporter importer(db);
-    LineReporter reporter(ctx.out);
-    const QString codePage = CRegistry().read_text(SettingName::LegacyCodePage);
+    LegacyUpload upload(importer);
 
     // Ctrl+C is the window's "Cancel Transfer".
     interrupted.store(false);
     std::signal(SIGINT, onInterrupt);
 
-    LegacyTransfer transfer;
     LegacyTransfer::Options options;
     options.device = parser.value(serial);
     options.eraseAfterTransfer = parser.isSet(erase);
-    transfer.start(options);
+    upload.start(options);
     ctx.out << builtinText(Str::BeginningUpload) << Qt::endl;
     for (;;) {
         if (interrupted.load())
-            transfer.cancel();
-        while (auto line = transfer.takeMessage())
-            ctx.out << *line << Qt::endl;
-        if (transfer.importRequested()) {
-            bool complete = false;
-            try {
-                const ImportResult r = importer.import_records(
-                    LegacyText::decode(transfer.text(), codePage.isEmpty() ? LegacyText::defaultCodePage() : codePage),
-                    &reporter, 0);
-                complete = r.complete();
-            } catch (const DatabaseError& e) {
-                ctx.err << "upload: " << e.text() << Qt::endl;
-            }
-            transfer.importFinished(complete);
-        }
-        if (transfer.takeDone())
+            upload.cancel();
+        const LegacyUpload::Step step = upload.poll();
+        for (const QString& line : step.lines)
+            ctx.out << line << Qt::endl;
+        if (step.importError)
+            ctx.err << "upload: " << *step.importError << Qt::endl;
+        if (step.ended)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    while (auto line = transfer.takeMessage())
-        ctx.out << *line << Qt::endl;
     std::signal(SIGINT, SIG_DFL);
-    return transfer.failed() ? ExitFailure : ExitOk;
+    return upload.failed() ? ExitFailure : ExitOk;
 }
 
 } // namespace corvane::cli

@@ -110,6 +110,9 @@ constexpr std::array<std::uint16_t, 8> thresholds{100, 200, 800, 1600, 3200, 640
 // Command codes and the registers they are written to.
 enum Command : int { StartTest = 0, StopTest = 1, EraseLog = 3, RetrieveFirst = 5, RetrieveNext = 6 };
 enum State : int { Ready = 0, Sampling = 2 };
+constexpr int continuousTest = 3;
+constexpr int normalRecord = 1;
+constexpr int continuousRecord = 3;
 constexpr std::chrono::milliseconds testDuration{2000};
 constexpr std::uint16_t commandRegister(int code) {
     return static_cast<std::uint16_t>(code < 7 ? 200 + code : 203 + code);
@@ -237,12 +240,12 @@ void Kvt2Model::retrieve(RegisterBank& bank, std::size_t index) {
         return;
     }
     bank.setNumber("retrieved_test_present", 1);
-    showResult(bank, tests[tests.size() - 1 - index]);
+    showResult(bank, tests[tests.size() - 1 - index], normalRecord);
 }
 
-void Kvt2Model::showResult(RegisterBank& bank, const LoggedTest& t) {
+void Kvt2Model::showResult(RegisterBank& bank, const LoggedTest& t, int recordType) {
     bank.setNumber("result_test_number", t.testNumber);
-    bank.setNumber("record_type", 1);
+    bank.setNumber("record_type", recordType);
     bank.setNumber("rh_x100", t.rhX100);
     bank.setNumber("temperature_x100", t.temperatureX100);
     for (int c = 0; c < 8; ++c)
@@ -279,7 +282,8 @@ void Kvt2Model::tick(RegisterBank& bank, std::chrono::milliseconds elapsed) {
     test.testNumber = static_cast<std::uint32_t>(bank.number("test_number"));
     bank.setNumber("test_number", static_cast<std::int64_t>(test.testNumber) + 1);
     log_.add(test);
-    showResult(bank, test);
+    showResult(bank, test,
+               bank.number("test_type") == continuousTest ? continuousRecord : normalRecord);
     bank.setNumber("result_present", 1);
     bank.setNumber("progress", 1000);
     bank.setNumber("state", Ready);

@@ -4,7 +4,8 @@
 // answers at unit address 4 and is known by its firmware version alone.
 // Its log is read test by test: command 5 retrieves the oldest test into the
 // result registers, command 6 the next one. Command 0 runs a test whose
-// result is shown in the same registers and added to the log. Settings are
+// result is shown in the same registers and added to the log; a continuous
+// test (test type 3) shows it with record type 3. Settings are
 // taken only while register 250 holds the settings write code; written
 // without it, they keep what they held.
 
@@ -42,7 +43,7 @@ private:
     // Keeps or undoes a master's write to the settings; false when undone.
     bool takeSettings(RegisterBank& bank, std::uint16_t start, std::uint16_t count);
     void retrieve(RegisterBank& bank, std::size_t index);
-    void showResult(RegisterBank& bank, const LoggedTest& test);
+    void showResult(RegisterBank& bank, const LoggedTest& test, int recordType);
     void startTest(RegisterBank& bank);
 
     int model_;

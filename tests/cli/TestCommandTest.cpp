@@ -46,6 +46,12 @@ TEST(TestCommand, RunsOneTestPrintsItsCodeAndLogsItOnceOnEachTransport) {
          [](const auto& s) { return QStringList{"--tcp", s.address(), "--rtu"}; }, "Testing"},
         {"KVT3 on a pty", {"--family", "kvt3", "--pty", pty},
          [&](const auto&) { return QStringList{"--serial", pty}; }, "Sampling"},
+        {"KVT2 with RTU over TCP", {"--family", "kvt2", "--tcp", "127.0.0.1:0", "--rtu"},
+         [](const auto& s) { return QStringList{"--tcp", s.address(), "--rtu"}; }, "Sampling"},
+        {"FOJ2 without model code on a pty", {"--family", "foj2", "--legacy", "--pty", pty},
+         [&](const auto&) { return QStringList{"--serial", pty}; }, "Sampling"},
+        {"KVT2 over Modbus TCP", {"--family", "kvt2", "--tcp", "127.0.0.1:0"},
+         [](const auto& s) { return QStringList{"--tcp", s.address()}; }, "Sampling"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #include "instruments/kvt2.h"
 
+#include "codes/CodeStrings.h"
 #include "exchange/ExchangeRecordLine.h"
 #include "exchange/InstrumentHeaders.h"
 #include "instruments/InstrumentTexts.h"
@@ -29,6 +30,21 @@ QString kvt2::testTypeName() const {
                                     Str::TestTypeContinuous, Str::TestTypeShort};
     const auto t = static_cast<unsigned>(set.test_type);
     return builtinText(t < std::size(names) ? names[t] : Str::Unknown);
+}
+
+std::optional<QString> kvt2::codeText() const {
+    codes::Kvt2Result result;
+    result.reportingFormat = set.result_format;
+    result.isoCodes = iso_codes;
+    result.classValue = nas_class;
+    result.counts = total_counts;
+    return codes::kvt2_code_string(codes::Kvt2Window::RemoteControl, result);
+}
+
+QString kvt2::climateText() const {
+    if (rh_x100 < 0)
+        return {};
+    return InstrumentTexts::climateText(rh_x100 / 100.0, temperature_x100 / 100.0);
 }
 
 QString kvt2::settingsListing() const {

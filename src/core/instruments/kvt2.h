@@ -114,6 +114,12 @@ public:
     std::optional<QString> statusText() const;
     QString resultFormatName() const;
     QString testTypeName() const;
+    // The result as the remote-control window shows it, by `result_format`;
+    // none for a format these counters do not have (the window keeps what
+    // it shows).
+    std::optional<QString> codeText() const;
+    // "RH %g%% - Temperature %g 'C"; empty when the counter has no RH.
+    QString climateText() const;
     QString settingsListing() const;
 
     static QString header();

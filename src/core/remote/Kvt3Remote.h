@@ -22,7 +22,7 @@ public:
                                               ImportReporter* reporter) override;
 
     Live live() const override;
-    QString codeText() const override { return k_.codeText(); }
+    std::optional<QString> codeText() const override { return k_.codeText(); }
     QString climateText() const override { return k_.climateText(); }
     QString resultText() const override;
     QString testReference() const override;

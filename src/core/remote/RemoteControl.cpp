@@ -36,6 +36,8 @@ void RemoteControl::request(RemoteAction action) {
 
 QString RemoteControl::instrumentTestReference() const { return family_->testReference(); }
 
+RemoteFamily::Controls RemoteControl::controls() const { return family_->controls(); }
+
 std::optional<QString> RemoteControl::takeMessage() {
     if (messages_.empty())
         return std::nullopt;
@@ -68,13 +70,14 @@ void RemoteControl::tick() {
     bool served = false;
     try {
         const auto bound = std::chrono::steady_clock::now() + identifyBound;
-        served = family_->serves(family_->modbus().identify(bound).modelCode);
+        const InstrumentIdentity identity = family_->modbus().identify(bound);
+        served = family_->serves(identity.modelCode);
         if (served) {
             if (!family_->queuesActions() && !pending_.empty()) {
                 action = pending_.front();
                 pending_.clear();
             }
-            serve(action);
+            serve(identity, action);
         }
     } catch (const LinkLost&) {
     } catch (const Crmb::e_disconn&) {
@@ -84,7 +87,7 @@ void RemoteControl::tick() {
     refresh(served);
 }
 
-void RemoteControl::serve(std::optional<RemoteAction> action) {
+void RemoteControl::serve(const InstrumentIdentity& identity, std::optional<RemoteAction> action) {
     if (!repaired_) {
         for (const QString& notice : family_->repairOnOpening())
             messages_.push_back(notice);
@@ -93,7 +96,7 @@ void RemoteControl::serve(std::optional<RemoteAction> action) {
     if (download_->running())
         download_->tick();
     else
-        family_->instrument().sync(Instrument::Read);
+        family_->read(identity);
     if (action)
         carryOut(*action);
     showResult();
@@ -137,7 +140,8 @@ void RemoteControl::showResult() {
     if (shownResult_ == live.resultTime)
         return;
     shownResult_ = live.resultTime;
-    display_.code = family_->codeText();
+    if (auto code = family_->codeText())
+        display_.code = std::move(*code);
     display_.climate = family_->climateText();
     if (live.logThisResult && logging_)
         logResult();
@@ -167,13 +171,22 @@ void RemoteControl::logResult() {
 void RemoteControl::refresh(bool served) {
     const RemoteFamily::Live live = family_->live();
     display_.connected = served && family_->modbus().isConnected();
-    display_.status = display_.connected ? live.status : builtinText(Str::NotConnected);
+    if (live.status)
+        instrumentStatus_ = *live.status;
+    display_.status = display_.connected ? instrumentStatus_ : builtinText(Str::NotConnected);
     display_.progress = live.progress;
     display_.testNumber = live.testNumber;
     display_.downloadOffered = download_->offered();
     display_.downloading = download_->running();
     display_.downloadStatus = download_->status();
     display_.referenceEditable = display_.connected && live.referenceEditable;
+    display_.testType = live.testType.value_or(QString());
+    display_.alarm = live.alarm;
+    if (!display_.connected)
+        return;
+    display_.startEnabled = live.enabling.start.value_or(display_.startEnabled);
+    display_.stopEnabled = live.enabling.stop.value_or(display_.stopEnabled);
+    display_.serviceEnabled = live.enabling.service.value_or(display_.serviceEnabled);
 }
 
 } // namespace corvane

@@ -22,6 +22,7 @@
 #include "exchange/RecordImporter.h"
 #include "instruments/LogDownload.h"
 #include "remote/RemoteAction.h"
+#include "remote/RemoteFamily.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,7 +35,6 @@
 namespace corvane {
 
 class ImportReporter;
-class RemoteFamily;
 
 class RemoteControl {
 public:
@@ -49,6 +49,14 @@ public:
         bool downloadOffered = false;
         bool downloading = false;
         bool referenceEditable = false;
+        // The test type and the alarm, where the family shows them.
+        QString testType;
+        bool alarm = false;
+        // What the instrument's state allows; a state that says nothing
+        // leaves them as they were.
+        bool startEnabled = true;
+        bool stopEnabled = true;
+        bool serviceEnabled = true; // flush, the log download, erasing the log
     };
     // Asked before the log is erased; true erases.
     using Confirm = std::function<bool(const QString& question)>;
@@ -72,6 +80,8 @@ public:
     void tick();
 
     const Display& display() const { return display_; }
+    // What the family's window offers.
+    RemoteFamily::Controls controls() const;
     std::size_t pendingActions() const { return pending_.size(); }
     // Messages for the user (download outcome, a result that could not be
     // stored, repairs of opening), each taken once.
@@ -85,7 +95,7 @@ public:
     const std::optional<std::int64_t>& shownResult() const { return shownResult_; }
 
 private:
-    void serve(std::optional<RemoteAction> action);
+    void serve(const InstrumentIdentity& identity, std::optional<RemoteAction> action);
     void carryOut(RemoteAction action);
     void showResult();
     void logResult();
@@ -104,6 +114,8 @@ private:
     std::optional<std::int64_t> shownResult_;
     std::optional<ImportResult> lastLogged_;
     std::deque<QString> messages_;
+    // The status the instrument last gave a text for.
+    QString instrumentStatus_;
     Display display_;
 };
 

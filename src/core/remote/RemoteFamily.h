@@ -4,6 +4,7 @@
 // repairs made on opening, and the result as the family reads it. One
 // implementation per family; the controller itself is the same for all.
 
+#include "comms/InstrumentIdentity.h"
 #include "remote/RemoteAction.h"
 
 #include <QString>
@@ -23,9 +24,19 @@ class RecordImporter;
 
 class RemoteFamily {
 public:
+    // Whether the instrument's state allows a control; none leaves it as
+    // it was.
+    struct Enabling {
+        std::optional<bool> start{};
+        std::optional<bool> stop{};
+        // Flush, the log download and erasing the log.
+        std::optional<bool> service{};
+    };
+
     // The live state of the current test as the instrument shows it.
     struct Live {
-        QString status;
+        // None keeps the text shown (a state the instrument gives no text).
+        std::optional<QString> status;
         int progress = 0; // 0 to 1000
         std::int64_t testNumber = 0;
         bool resultPresent = false;
@@ -35,6 +46,25 @@ public:
         // for as long as this stays.
         std::int64_t resultTime = 0;
         bool referenceEditable = true;
+        // The test type of the instrument's settings, where it has one.
+        std::optional<QString> testType{};
+        // The instrument raises its alarm.
+        bool alarm = false;
+        Enabling enabling{};
+    };
+
+    // What the family's window offers besides what every window has.
+    struct Controls {
+        bool flush = false;
+        // One download of the whole log ("Transfer Log") rather than
+        // "Download New" beside "Download All".
+        bool wholeLogOnly = false;
+        bool testType = false;
+        bool alarm = false;
+        // The reference can be edited and sent; else it is only shown.
+        bool applyReference = true;
+        // The test number shown is the one the next test gets.
+        bool nextTestNumber = false;
     };
 
     virtual ~RemoteFamily() = default;
@@ -47,6 +77,7 @@ public:
     virtual Instrument& instrument() = 0;
     virtual Crmb& modbus() = 0;
     virtual bool serves(int modelCode) const = 0;
+    virtual Controls controls() const { return {}; }
     // true: every action is carried out in turn, one per tick; false: only
     // the last one asked for between two ticks.
     virtual bool queuesActions() const = 0;
@@ -58,8 +89,13 @@ public:
     virtual std::unique_ptr<LogDownload> makeDownload(RecordImporter& importer,
                                                       ImportReporter* reporter) = 0;
 
+    // Reads the instrument on a tick without a download, once `identity`
+    // answered.
+    virtual void read(const InstrumentIdentity& identity);
+
     virtual Live live() const = 0;
-    virtual QString codeText() const = 0;
+    // None keeps the code text shown (a format the family does not have).
+    virtual std::optional<QString> codeText() const = 0;
     virtual QString climateText() const = 0;
     // The exchange text (header and line) that logs the current result.
     virtual QString resultText() const = 0;

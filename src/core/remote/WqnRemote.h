@@ -24,7 +24,7 @@ public:
                                               ImportReporter* reporter) override;
 
     Live live() const override;
-    QString codeText() const override { return w_.codeText(); }
+    std::optional<QString> codeText() const override { return w_.codeText(); }
     QString climateText() const override { return w_.climateText(); }
     QString resultText() const override;
     QString testReference() const override;

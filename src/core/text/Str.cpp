@@ -146,6 +146,8 @@ QString builtinText(Str id) {
     case Str::WqnSystemSettingsTitle: return QStringLiteral("Inline Particle Counter System Settings");
     case Str::Kvt2SystemSettingsTitle: return QStringLiteral("KVT2/FOJ2 System Settings");
     case Str::TestTimeLabel: return QStringLiteral("Test Time");
+    case Str::Kvt2RemoteControlTitle: return QStringLiteral("Remote Device");
+    case Str::DataTransferTitle: return QStringLiteral("Data Transfer");
     case Str::DownloadCommandRefused: return QStringLiteral("The instrument refused a command of the download: it answered, but did not take it. Try again when it is idle.");
     case Str::LastDownloadRefused: return QStringLiteral("The instrument refused its new last download time: the tests are stored, and \"Download New\" offers them again (they are not stored twice).");
     case Str::DatabaseMadeOnFirstStart: return QStringLiteral("A new, empty test database was made: %s");

@@ -165,6 +165,9 @@ enum class Str : int {
     DatabaseInUse = 3481,
     PrintManyPages = 3482,
     PrintingPages = 3483,
+    // The KVT2/FOJ2 remote-control window and the data-transfer window.
+    Kvt2RemoteControlTitle = 3700,
+    DataTransferTitle = 3701,
     ApplicationTitle = 57344,
 };
 

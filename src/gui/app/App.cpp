@@ -7,6 +7,7 @@
 #include "comms/InstrumentIdentity.h"
 #include "remote/CConnectDlg.h"
 #include "remote/RemoteControlDlg.h"
+#include "transfer/CKvtDlg.h"
 #include "remote/RemoteFamilies.h"
 #include "remote/RemoteFamily.h"
 #include "sim/DemoInstruments.h"
@@ -247,6 +248,11 @@ void App::OnRemoteControl() {
     }
     QMessageBox::information(mainFrame_.get(), builtinText(Str::ApplicationTitle),
                              builtinText(Str::RemoteNotAvailable));
+}
+
+void App::OnUpload() {
+    CKvtDlg dlg(database, &registry, LegacyUpload::ports(), mainFrame_.get());
+    dlg.exec();
 }
 
 } // namespace corvane::gui

@@ -84,6 +84,8 @@ public:
     void OnCompanyWebsite();
     void OnProgramHomePage();
     void OnRemoteControl();
+    // The "Data Transfer" window of the instruments without Modbus.
+    void OnUpload();
 
 private:
     // Shows the settings writes that failed since the last report, in one message.

@@ -154,10 +154,7 @@ void CMainFrame::createActions() {
     connect(makeAction(QStringLiteral("createEmpty"), tr("Create Empty"), QStringLiteral("record-add"), QString()),
             &QAction::triggered, this, onFrame(&CMDISplitterFrame::OnCreateEmpty));
     connect(makeAction(QStringLiteral("upload"), tr("Upload"), QStringLiteral("instrument-upload"), QString(), QKeySequence(tr("Ctrl+U"))),
-            &QAction::triggered, this, [this] {
-                QMessageBox::information(this, builtinText(Str::ApplicationTitle),
-                                         tr("Upload from the older instruments is not available in this version yet."));
-            });
+            &QAction::triggered, &app_, &App::OnUpload);
     connect(makeAction(QStringLiteral("remote"), tr("Remote Control"), QStringLiteral("instrument-remote"), QString()),
             &QAction::triggered, &app_, &App::OnRemoteControl);
     connect(makeAction(QStringLiteral("compact"), tr("Compact Database"), QStringLiteral("compact-database"), QString()),

@@ -1,5 +1,6 @@
 #include "remote/RemoteControlDlg.h"
 
+#include "frame/ThemeIcon.h"
 #include "remote/RemoteControl.h"
 #include "remote/RemoteFamily.h"
 #include "text/Str.h"
@@ -14,6 +15,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -38,12 +40,18 @@ RemoteControlDlg::RemoteControlDlg(std::unique_ptr<RemoteFamily> family, TestDat
     progress_->setTextVisible(false);
     code_->setMinimumWidth(code_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
 
-    apply_ = actionButton(tr("&Apply"), "apply", RemoteAction::Apply);
-    auto* apply = apply_;
-    connect(reference_, &QLineEdit::returnPressed, apply, &QPushButton::click);
+    const RemoteFamily::Controls offered = control_->controls();
     auto* referenceRow = new QHBoxLayout;
     referenceRow->addWidget(reference_, 1);
-    referenceRow->addWidget(apply);
+    if (offered.applyReference) {
+        apply_ = actionButton(tr("&Apply"), "apply", RemoteAction::Apply);
+        connect(reference_, &QLineEdit::returnPressed, apply_, &QPushButton::click);
+        referenceRow->addWidget(apply_);
+    } else {
+        // Shown as the instrument keeps it; its settings change it.
+        reference_->setReadOnly(true);
+        reference_->setFocusPolicy(Qt::NoFocus);
+    }
 
     auto* test = new QGroupBox(tr("Test"), this);
     auto* form = new QFormLayout(test);
@@ -51,26 +59,47 @@ RemoteControlDlg::RemoteControlDlg(std::unique_ptr<RemoteFamily> family, TestDat
     form->addRow(tr("Progress:"), progress_);
     form->addRow(tr("Result:"), code_);
     form->addRow(tr("Climate:"), climate_);
-    form->addRow(tr("Test number:"), testNumber_);
+    if (offered.testType) {
+        testType_ = readOnlyField("testType");
+        form->addRow(tr("Test type:"), testType_);
+    }
+    form->addRow(offered.nextTestNumber ? tr("Next test number:") : tr("Test number:"), testNumber_);
     auto* referenceLabel = new QLabel(tr("Test &reference:"), this);
     referenceLabel->setBuddy(reference_);
     form->addRow(referenceLabel, referenceRow);
     auto* testButtons = new QHBoxLayout;
+    if (offered.alarm) {
+        alarm_ = new QLabel(this);
+        alarm_->setObjectName(QStringLiteral("alarm"));
+        testButtons->addWidget(alarm_);
+        showAlarm(false);
+    }
     testButtons->addStretch();
-    testButtons->addWidget(actionButton(tr("&Start"), "start", RemoteAction::Start));
-    testButtons->addWidget(actionButton(tr("S&top"), "stop", RemoteAction::Stop));
+    start_ = actionButton(tr("&Start"), "start", RemoteAction::Start);
+    stop_ = actionButton(tr("S&top"), "stop", RemoteAction::Stop);
+    testButtons->addWidget(start_);
+    testButtons->addWidget(stop_);
+    if (offered.flush) {
+        flush_ = actionButton(tr("&Flush"), "flush", RemoteAction::Flush);
+        testButtons->addWidget(flush_);
+    }
     form->addRow(testButtons);
 
     auto* log = new QGroupBox(tr("Log"), this);
     auto* logForm = new QFormLayout(log);
     logForm->addRow(tr("Download:"), downloadStatus_);
-    downloadNew_ = actionButton(tr("Download &New"), "downloadNew", RemoteAction::DownloadNew);
-    downloadAll_ = actionButton(tr("Download A&ll"), "downloadAll", RemoteAction::DownloadAll);
-    erase_ = actionButton(tr("&Erase Log..."), "eraseLog", RemoteAction::EraseLog);
     auto* logButtons = new QHBoxLayout;
     logButtons->addStretch();
-    logButtons->addWidget(downloadNew_);
+    if (offered.wholeLogOnly) {
+        // The log has no new part: one download takes all of it.
+        downloadAll_ = actionButton(tr("&Transfer Log"), "transferLog", RemoteAction::DownloadAll);
+    } else {
+        downloadNew_ = actionButton(tr("Download &New"), "downloadNew", RemoteAction::DownloadNew);
+        downloadAll_ = actionButton(tr("Download A&ll"), "downloadAll", RemoteAction::DownloadAll);
+        logButtons->addWidget(downloadNew_);
+    }
     logButtons->addWidget(downloadAll_);
+    erase_ = actionButton(tr("&Erase Log..."), "eraseLog", RemoteAction::EraseLog);
     logButtons->addWidget(erase_);
     logForm->addRow(logButtons);
 
@@ -86,7 +115,8 @@ RemoteControlDlg::RemoteControlDlg(std::unique_ptr<RemoteFamily> family, TestDat
     layout->addWidget(test);
     layout->addWidget(log);
     layout->addWidget(buttons);
-    setTabOrder(reference_, apply);
+    if (apply_)
+        setTabOrder(reference_, apply_);
 
     control_->setConfirm([this](const QString& question) {
         return QMessageBox::question(this, windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
@@ -140,16 +170,45 @@ void RemoteControlDlg::refresh() {
     testNumber_->setText(d.connected ? QString::number(d.testNumber) : QString());
     downloadStatus_->setText(d.downloadStatus);
     progress_->setValue(d.connected ? d.progress : 0);
-    if (d.connected && !referenceShown_) {
-        reference_->setText(control_->instrumentTestReference());
-        referenceShown_ = true;
+    if (testType_)
+        testType_->setText(d.connected ? d.testType : QString());
+    if (alarm_) {
+        alarm_->setVisible(d.connected);
+        showAlarm(d.alarm);
     }
-    reference_->setEnabled(d.referenceEditable);
-    apply_->setEnabled(d.referenceEditable);
+    if (!apply_) {
+        // Only shown: it follows the instrument.
+        if (d.connected)
+            reference_->setText(control_->instrumentTestReference());
+    } else {
+        if (d.connected && !referenceShown_) {
+            reference_->setText(control_->instrumentTestReference());
+            referenceShown_ = true;
+        }
+        reference_->setEnabled(d.referenceEditable);
+        apply_->setEnabled(d.referenceEditable);
+    }
+    start_->setEnabled(d.startEnabled);
+    stop_->setEnabled(d.stopEnabled);
+    if (flush_)
+        flush_->setEnabled(d.connected && d.serviceEnabled);
     for (QPushButton* b : {downloadNew_, downloadAll_, erase_}) {
+        if (!b)
+            continue;
         b->setVisible(d.downloadOffered || !d.connected);
-        b->setEnabled(d.connected && !d.downloading);
+        b->setEnabled(d.connected && !d.downloading && d.serviceEnabled);
     }
+}
+
+void RemoteControlDlg::showAlarm(bool raised) {
+    if (alarmShown_ == raised)
+        return;
+    alarmShown_ = raised;
+    const int size = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    alarm_->setPixmap(commandIcon(raised ? QStringLiteral("alarm-raised") : QStringLiteral("alarm-clear"))
+                          .pixmap(size, size));
+    alarm_->setToolTip(raised ? tr("The instrument raises its alarm") : tr("No alarm"));
+    alarm_->setAccessibleName(alarm_->toolTip());
 }
 
 } // namespace corvane::gui

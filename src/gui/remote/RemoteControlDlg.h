@@ -1,16 +1,19 @@
 #pragma once
-// The remote-control window of a KVT3 ("KVT3 Remote Control") or a WQN unit
-// ("Remote Control"): a modeless window over a RemoteControl. It ticks the
-// controller every 100 ms, shows what it displays, and queues the user's
-// presses; it answers the erase question. What differs between the families
-// lives in their RemoteFamily.
+// The remote-control window of a KVT3 ("KVT3 Remote Control"), a WQN unit
+// ("Remote Control") or a KVT2/FOJ2 ("Remote Device"): a modeless window
+// over a RemoteControl. It ticks the controller every 100 ms, shows what it
+// displays, and queues the user's presses; it answers the erase question.
+// What differs between the families lives in their RemoteFamily; the window
+// lays out the controls the family offers.
 
 #include "exchange/RecordImporter.h"
 
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -41,6 +44,7 @@ private:
     QPushButton* actionButton(const QString& text, const char* name, RemoteAction action);
     void onTick();
     void refresh();
+    void showAlarm(bool raised);
 
     RecordImporter importer_;
     const QString title_;
@@ -52,13 +56,19 @@ private:
     QLineEdit* reference_;
     QLineEdit* testNumber_;
     QLineEdit* downloadStatus_;
+    QLineEdit* testType_ = nullptr;
+    QLabel* alarm_ = nullptr;
     QProgressBar* progress_;
+    QPushButton* start_ = nullptr;
+    QPushButton* stop_ = nullptr;
+    QPushButton* flush_ = nullptr;
     QPushButton* apply_ = nullptr;
     QPushButton* downloadNew_ = nullptr;
     QPushButton* downloadAll_ = nullptr;
     QPushButton* erase_ = nullptr;
     QTimer* timer_;
     bool referenceShown_ = false;
+    std::optional<bool> alarmShown_;
 };
 
 } // namespace corvane::gui

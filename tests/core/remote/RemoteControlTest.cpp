@@ -1,9 +1,10 @@
-// The remote-control controller driving a simulated KVT3 and WQN over
+// The remote-control controller driving a simulated KVT3, WQN and KVT2 over
 // loopback, as the window's 100 ms timer does.
 
 #include "DownloadHarness.h"
 
 #include "instruments/LogDownload.h"
+#include "remote/Kvt2Remote.h"
 #include "remote/Kvt3Remote.h"
 #include "remote/RemoteControl.h"
 #include "remote/WqnRemote.h"
@@ -25,16 +26,36 @@ struct Family {
     const char* simulated;
     std::unique_ptr<RemoteFamily> (*make)(std::shared_ptr<Crmb>);
     bool queues; // every press carried out, and dropped while the unit is away
-    const char* offsetRegister;
+    const char* offsetRegister; // none: the family keeps no UTC offset
     Str testing; // the status while a test runs
+    bool newOnly; // "Download New" takes only what came since the last download
 };
 
 const Family families[] = {
     {"kvt3", [](std::shared_ptr<Crmb> mb) -> std::unique_ptr<RemoteFamily> { return std::make_unique<Kvt3Remote>(mb); },
-     false, "utc_offset_s", Str::StatusSampling},
+     false, "utc_offset_s", Str::StatusSampling, true},
     {"hwu", [](std::shared_ptr<Crmb> mb) -> std::unique_ptr<RemoteFamily> { return std::make_unique<WqnRemote>(mb); },
-     true, "tz_offset_seconds", Str::StatusTesting},
+     true, "tz_offset_seconds", Str::StatusTesting, true},
+    {"kvt2", [](std::shared_ptr<Crmb> mb) -> std::unique_ptr<RemoteFamily> { return std::make_unique<Kvt2Remote>(mb); },
+     false, nullptr, Str::StatusSampling, false},
 };
+
+// Ticks until `done` holds; false when it never did within the bound.
+bool tickUntil(RemoteControl& control, const std::function<bool()>& done,
+               std::chrono::seconds bound = 15s) {
+    for (const auto end = std::chrono::steady_clock::now() + bound;
+         std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(10ms)) {
+        control.tick();
+        if (done())
+            return true;
+    }
+    return false;
+}
+
+bool connected(RemoteControl& control) {
+    return tickUntil(control, [&] { return control.display().connected; });
+}
+
 
 class RemoteControlTest : public ::testing::TestWithParam<Family> {
 protected:
@@ -48,22 +69,6 @@ protected:
             return answer;
         });
         return control;
-    }
-
-    // Ticks until `done` holds; false when it never did within the bound.
-    static bool tickUntil(RemoteControl& control, const std::function<bool()>& done,
-                          std::chrono::seconds bound = 15s) {
-        for (const auto end = std::chrono::steady_clock::now() + bound;
-             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(10ms)) {
-            control.tick();
-            if (done())
-                return true;
-        }
-        return false;
-    }
-
-    static bool connected(RemoteControl& control) {
-        return tickUntil(control, [&] { return control.display().connected; });
     }
 
     // Carries out a download to its end; the number of records it read.
@@ -143,10 +148,15 @@ TEST_P(RemoteControlTest, DownloadAllThenNewAndEraseOnlyAfterYes) {
     EXPECT_EQ(h.logRows(), 3);
     EXPECT_TRUE(messages.back().contains(QStringLiteral("3"))) << messages.back().toStdString();
 
-    // Only what came since the last download: the newest test at most.
+    // Only what came since the last download: the newest test at most. A
+    // family whose log has no new part gives all of it again, kept once.
     const int fresh = download(*control, RemoteAction::DownloadNew);
-    EXPECT_GE(fresh, 0);
-    EXPECT_LT(fresh, 3);
+    if (GetParam().newOnly) {
+        EXPECT_GE(fresh, 0);
+        EXPECT_LT(fresh, 3);
+    } else {
+        EXPECT_EQ(fresh, 3);
+    }
     EXPECT_EQ(h.logRows(), 3);
 
     answer = false;
@@ -213,6 +223,8 @@ TEST_P(RemoteControlTest, OpeningGivesTheInstrumentTheUtcOffsetThatFits) {
         int written;
         bool told;
     };
+    if (!GetParam().offsetRegister)
+        GTEST_SKIP() << "the family keeps no offset from UTC";
     for (const Case& c : {Case{"Asia/Kolkata", 19800, false}, Case{"Pacific/Kiritimati", -1, true}}) {
         SCOPED_TRACE(c.zone);
         h.env().setEnv("TZ", c.zone);
@@ -230,6 +242,106 @@ TEST_P(RemoteControlTest, OpeningGivesTheInstrumentTheUtcOffsetThatFits) {
 
 INSTANTIATE_TEST_SUITE_P(Families, RemoteControlTest, ::testing::ValuesIn(families),
                          [](const auto& info) { return std::string(info.param.simulated); });
+
+// What only the KVT2/FOJ2 window does: buttons enabled by the state of the
+// test, the test type and the alarm shown, and a continuous test keeping its
+// texts between results.
+class Kvt2RemoteControlTest : public ::testing::Test {
+protected:
+    Kvt2RemoteControlTest()
+        : h(DownloadHarness::family("kvt2", 0, {}), DownloadHarness::Line::RtuOverTcp),
+          control(std::make_unique<Kvt2Remote>(h.mb()), h.importer()) {}
+
+    void setRegister(const char* name, int value) {
+        h.simulator().inspect([&](sim::ModbusSlave& s) { s.bank().setNumber(name, value); return 0; });
+    }
+
+    bool runTest() {
+        control.request(RemoteAction::Start);
+        return tickUntil(control, [&] { return control.display().progress > 0; })
+               && tickUntil(control, [&] { return control.shownResult().has_value(); });
+    }
+
+    DownloadHarness h;
+    RemoteControl control;
+};
+
+TEST_F(Kvt2RemoteControlTest, ButtonsFollowTheStateOfTheTest) {
+    ASSERT_TRUE(connected(control));
+    const auto idle = [&] {
+        const auto& d = control.display();
+        return d.startEnabled && !d.stopEnabled && d.serviceEnabled;
+    };
+    EXPECT_TRUE(idle());
+    EXPECT_TRUE(control.controls().flush);
+    EXPECT_TRUE(control.controls().wholeLogOnly);
+    EXPECT_FALSE(control.controls().applyReference);
+    control.request(RemoteAction::Start);
+    ASSERT_TRUE(tickUntil(control, [&] { return control.display().progress > 0; }));
+    EXPECT_FALSE(control.display().startEnabled);
+    EXPECT_TRUE(control.display().stopEnabled);
+    EXPECT_FALSE(control.display().serviceEnabled);
+    ASSERT_TRUE(tickUntil(control, idle));
+
+    // A state without a rule (7, waiting) leaves the buttons as they are; a
+    // flush (6) leaves Start alone.
+    setRegister("state", 7);
+    ASSERT_TRUE(tickUntil(control, [&] { return control.display().status == builtinText(Str::StatusWaiting); }));
+    EXPECT_TRUE(idle());
+    setRegister("state", 6);
+    ASSERT_TRUE(tickUntil(control, [&] { return control.display().stopEnabled; }));
+    EXPECT_TRUE(control.display().startEnabled);
+    EXPECT_FALSE(control.display().serviceEnabled);
+    // State 3 has no text: the status shown stays.
+    setRegister("state", 3);
+    for (int i = 0; i < 5; ++i)
+        control.tick();
+    EXPECT_EQ(control.display().status, builtinText(Str::StatusFlushing));
+}
+
+TEST_F(Kvt2RemoteControlTest, TheTestTypeAndTheAlarmAreShown) {
+    ASSERT_TRUE(connected(control));
+    EXPECT_EQ(control.display().testType, builtinText(Str::TestTypeNormal));
+    EXPECT_FALSE(control.display().alarm);
+    setRegister("test_type", 4);
+    setRegister("flags", 1);
+    ASSERT_TRUE(tickUntil(control, [&] { return control.display().alarm; }));
+    EXPECT_EQ(control.display().testType, builtinText(Str::TestTypeShort));
+}
+
+// A continuous test (record type 3) keeps the last result's texts while the
+// next one runs; any other test clears them when it starts.
+TEST_F(Kvt2RemoteControlTest, OnlyAContinuousTestKeepsItsTextsBetweenResults) {
+    ASSERT_TRUE(connected(control));
+    for (const auto& [testType, kept] : {std::pair{0, false}, std::pair{3, true}}) {
+        SCOPED_TRACE(testType);
+        setRegister("test_type", testType);
+        ASSERT_TRUE(runTest());
+        const QString code = control.display().code;
+        EXPECT_TRUE(code.startsWith(QStringLiteral("ISO "))) << code.toStdString();
+        control.request(RemoteAction::Start);
+        ASSERT_TRUE(tickUntil(control, [&] { return !control.shownResult(); }));
+        EXPECT_EQ(control.display().code.isEmpty(), !kept);
+        ASSERT_TRUE(tickUntil(control, [&] { return control.shownResult().has_value(); }));
+    }
+    // Each result was logged once, the last with its continuous record type.
+    EXPECT_EQ(h.logRows(), 4);
+}
+
+TEST_F(Kvt2RemoteControlTest, TheCodeTextFollowsTheResultFormat) {
+    ASSERT_TRUE(connected(control));
+    const struct {
+        int format;
+        const char* start;
+    } cases[] = {{1, "NAS "}, {2, "AS4059E-2: "}, {3, "AS4059E-1: "}, {0, "ISO "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        setRegister("result_format", c.format);
+        ASSERT_TRUE(runTest());
+        EXPECT_TRUE(control.display().code.startsWith(QLatin1StringView(c.start)))
+            << control.display().code.toStdString();
+    }
+}
 
 } // namespace
 } // namespace corvane::test

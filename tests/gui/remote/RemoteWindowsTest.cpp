@@ -6,6 +6,7 @@
 #include "comms/ConnectionChoice.h"
 #include "comms/Crmb.h"
 #include "remote/CConnectDlg.h"
+#include "remote/Kvt2Remote.h"
 #include "remote/Kvt3Remote.h"
 #include "remote/RemoteControlDlg.h"
 #include "remote/WqnRemote.h"
@@ -122,16 +123,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("testing");
+        QTest::addColumn<QString>("downloadAll");
+        // The KVT2/FOJ2 window: one download of the whole log, Start locked
+        // while a test runs, the test type shown.
+        QTest::addColumn<bool>("remoteDevice");
         QTest::newRow("kvt3") << QStringLiteral("kvt3") << QStringLiteral("KVT3 Remote Control")
-                              << builtinText(Str::StatusSampling);
+                              << builtinText(Str::StatusSampling) << QStringLiteral("downloadAll") << false;
         QTest::newRow("wqn") << QStringLiteral("hwu") << QStringLiteral("Remote Control")
-                             << builtinText(Str::StatusTesting);
+                             << builtinText(Str::StatusTesting) << QStringLiteral("downloadAll") << false;
+        QTest::newRow("kvt2") << QStringLiteral("kvt2") << QStringLiteral("Remote Device")
+                              << builtinText(Str::StatusSampling) << QStringLiteral("transferLog") << true;
     }
 
     void windowRunsATestLogsItAndSurvivesTheLinkGoing() {
         QFETCH(QString, family);
         QFETCH(QString, title);
         QFETCH(QString, testing);
+        QFETCH(QString, downloadAll);
+        QFETCH(bool, remoteDevice);
         const QByteArray name = family.toLatin1();
         auto picture = [&](QWidget& w, const char* state) { snapshot(w, (name + '-' + state).constData()); };
 
@@ -150,6 +159,8 @@ private Q_SLOTS:
         std::unique_ptr<RemoteFamily> remote;
         if (family == u"kvt3")
             remote = std::make_unique<Kvt3Remote>(std::move(mb));
+        else if (family == u"kvt2")
+            remote = std::make_unique<Kvt2Remote>(std::move(mb));
         else
             remote = std::make_unique<WqnRemote>(std::move(mb));
         auto* window = new RemoteControlDlg(std::move(remote), db, nullptr);
@@ -161,14 +172,26 @@ private Q_SLOTS:
         auto* progress = window->findChild<QProgressBar*>(QStringLiteral("progress"));
 
         QTRY_COMPARE_WITH_TIMEOUT(field("status")->text(), builtinText(Str::StatusReady), 10000);
-        QVERIFY(button("downloadNew")->isVisible() && button("downloadNew")->isEnabled());
+        auto* downloadButton = window->findChild<QPushButton*>(downloadAll);
+        QVERIFY(downloadButton && downloadButton->isVisible() && downloadButton->isEnabled());
+        QCOMPARE(button("downloadNew") != nullptr, !remoteDevice);
+        QCOMPARE(button("flush") != nullptr, remoteDevice);
+        QCOMPARE(button("apply") != nullptr, !remoteDevice);
         QVERIFY(field("reference")->isEnabled());
-        QVERIFY(!field("reference")->text().isEmpty());
+        QCOMPARE(field("reference")->isReadOnly(), remoteDevice);
+        QTRY_VERIFY_WITH_TIMEOUT(!field("reference")->text().isEmpty(), 5000);
+        if (remoteDevice) {
+            QCOMPARE(field("testType")->text(), builtinText(Str::TestTypeNormal));
+            QVERIFY(!button("stop")->isEnabled());
+        }
         picture(*window, "idle");
 
         QTest::mouseClick(button("start"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(progress->value() > 0 && progress->value() < 1000, 10000);
         QCOMPARE(field("status")->text(), testing);
+        QCOMPARE(button("start")->isEnabled(), !remoteDevice);
+        QVERIFY(button("stop")->isEnabled());
+        QCOMPARE(downloadButton->isEnabled(), !remoteDevice);
         picture(*window, "running");
         QTRY_VERIFY_WITH_TIMEOUT(!field("code")->text().isEmpty(), 15000);
         QVERIFY2(field("code")->text().startsWith(QStringLiteral("ISO ")), qPrintable(field("code")->text()));
@@ -186,7 +209,7 @@ private Q_SLOTS:
         // Download All: the three tests of the log and the one just run.
         MessageBoxAnswer downloaded;
         downloaded.answerNext(QMessageBox::Ok);
-        QTest::mouseClick(button("downloadAll"), Qt::LeftButton);
+        QTest::mouseClick(downloadButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(downloaded.seen, 15000);
         QVERIFY2(downloaded.text.contains(QStringLiteral("4")), qPrintable(downloaded.text));
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), 4);
@@ -194,7 +217,7 @@ private Q_SLOTS:
 
         simulator.stop();
         QTRY_COMPARE_WITH_TIMEOUT(field("status")->text(), builtinText(Str::NotConnected), 15000);
-        QVERIFY(!button("downloadAll")->isEnabled());
+        QVERIFY(!downloadButton->isEnabled());
         picture(*window, "not-connected");
         simulator.start();
         QTRY_COMPARE_WITH_TIMEOUT(field("status")->text(), builtinText(Str::StatusReady), 15000);
