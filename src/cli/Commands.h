@@ -15,5 +15,7 @@ int runSimulate(CommandContext& ctx, const QStringList& args);
 int runDownload(CommandContext& ctx, const QStringList& args);
 int runUpload(CommandContext& ctx, const QStringList& args);
 int runTest(CommandContext& ctx, const QStringList& args);
+// Built with the desktop program's charts only (CORVANE_GRAPH_COMMAND).
+int runGraph(CommandContext& ctx, const QStringList& args);
 
 } // namespace corvane::cli
