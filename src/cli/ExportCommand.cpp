@@ -5,6 +5,7 @@
 #include "Commands.h"
 
 #include "CliDatabase.h"
+#include "WhereConditions.h"
 
 #include "exchange/RecordExporter.h"
 #include "viewdoc/CKVTQuery.h"
@@ -22,32 +23,6 @@
 
 namespace corvane::cli {
 namespace {
-
-// Puts one --where condition into the filter texts; false when its field is
-// not a column of the test list or it has no operator.
-bool addCondition(const QString& condition, const std::vector<FieldDescription>& fields,
-                  CKVTQuery& query) {
-    const qsizetype eq = condition.indexOf(u'=');
-    if (eq <= 0)
-        return false;
-    QStringList* texts = &query.equalsTexts;
-    qsizetype nameEnd = eq;
-    if (condition[eq - 1] == u'>') {
-        texts = &query.fromTexts;
-        nameEnd = eq - 1;
-    } else if (condition[eq - 1] == u'<') {
-        texts = &query.toTexts;
-        nameEnd = eq - 1;
-    }
-    const QString name = condition.left(nameEnd).trimmed();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].name == name) {
-            (*texts)[static_cast<qsizetype>(i)] = condition.mid(eq + 1);
-            return true;
-        }
-    }
-    return false;
-}
 
 // Writes `bytes` to an open device; false when the system refused a part.
 bool writeAll(QFileDevice& device, const QByteArray& bytes) {
@@ -107,9 +82,7 @@ int runExport(CommandContext& ctx, const QStringList& args) {
         return ExitFailure;
     try {
         const std::vector<FieldDescription> fields = FieldDescription::ofQueryLog(db);
-        CKVTQuery query;
-        const QStringList empty(static_cast<qsizetype>(fields.size()), QString());
-        query.equalsTexts = query.fromTexts = query.toTexts = empty;
+        CKVTQuery query = allTestsQuery(fields);
         for (const QString& condition : parser.values(where)) {
             if (!addCondition(condition, fields, query))
                 return ctx.fail(QStringLiteral("export: '%1' is not FIELD=VALUE, FIELD>=VALUE or "

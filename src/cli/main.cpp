@@ -4,8 +4,13 @@
 #include "Commands.h"
 
 #include <QCoreApplication>
+#ifdef CORVANE_GRAPH_COMMAND
+#include <QApplication>
+#endif
 
 #include <array>
+#include <cstring>
+#include <memory>
 
 using namespace corvane::cli;
 
@@ -15,6 +20,7 @@ struct Subcommand {
     const char* name;
     const char* summary;
     int (*run)(CommandContext&, const QStringList&);
+    bool draws = false; // needs the (offscreen) graphics of the desktop program
 };
 
 constexpr std::array subcommands{
@@ -28,7 +34,41 @@ constexpr std::array subcommands{
     Subcommand{"upload", "receive a log by the legacy serial transfer", runUpload},
     Subcommand{"test", "run one test on an instrument and print its result", runTest},
     Subcommand{"settings", "show or change an instrument's settings", runSettings},
+#ifdef CORVANE_GRAPH_COMMAND
+    Subcommand{"graph", "draw the trend graph of the tests to a PNG, SVG or PDF file", runGraph, true},
+#endif
 };
+
+// The subcommand named on the command line, before the application exists:
+// a drawing command needs a widget application, any other none.
+const Subcommand* namedSubcommand(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--database") == 0) {
+            ++i;
+            continue;
+        }
+        if (argv[i][0] == '-')
+            continue;
+        for (const auto& c : subcommands) {
+            if (std::strcmp(argv[i], c.name) == 0)
+                return &c;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
+#ifdef CORVANE_GRAPH_COMMAND
+    const Subcommand* c = namedSubcommand(argc, argv);
+    if (c && c->draws) {
+        // Drawn without a display, whatever the session has.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QApplication>(argc, argv);
+    }
+#endif
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
 
 void printUsage(QTextStream& s) {
     s << "Usage: corvane [--database PATH] <command> [options]\n\nCommands:\n";
@@ -41,10 +81,10 @@ void printUsage(QTextStream& s) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("corvane"));
     CommandContext ctx;
-    QStringList args = app.arguments().mid(1);
+    QStringList args = QCoreApplication::arguments().mid(1);
 
     while (!args.isEmpty() && args.front().startsWith(u'-')) {
         const QString opt = args.takeFirst();

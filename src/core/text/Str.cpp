@@ -11,8 +11,10 @@ QString builtinText(Str id) {
     case Str::SkippingRecord: return QStringLiteral("Skipping record ");
     case Str::DataDeletedAfterTransfer: return QStringLiteral("Data will be deleted after transfer completed");
     case Str::DataRetainedAfterTransfer: return QStringLiteral("Data will be retained after transfer completed");
+    case Str::UnableToCreateGraphProperties: return QStringLiteral("Unable to Create Graph Properties Dialog Box");
     case Str::LowerLimit: return QStringLiteral("Lower Limit");
     case Str::UpperLimit: return QStringLiteral("Upper Limit");
+    case Str::GraphNote: return QStringLiteral(".             NOTE: ");
     case Str::IsoCodesOver24Invalid: return QStringLiteral("ISO codes over 24 INVALID.");
     case Str::ClassesOver12Invalid: return QStringLiteral("Classes over 12 INVALID.");
     case Str::UnableToCreateRecordDetails: return QStringLiteral("Unable to Create Record Details Dialog Box");
@@ -170,6 +172,19 @@ QString builtinText(Str id) {
     case Str::DatabaseInUse: return QStringLiteral("Test database: %s");
     case Str::PrintManyPages: return QStringLiteral("The list takes %d pages. Print all of them?");
     case Str::PrintingPages: return QStringLiteral("Printing %d pages...");
+    case Str::StandardGraphDefault: return QStringLiteral("Default");
+    case Str::StandardGraphIsoCodes: return QStringLiteral("ISO Codes");
+    case Str::StandardGraphNasClasses: return QStringLiteral("NAS Classes");
+    case Str::StandardGraphAs4059E2Classes: return QStringLiteral("AS4059E-2 Classes");
+    case Str::StandardGraphIsoCounts: return QStringLiteral("ISO Counts");
+    case Str::StandardGraphNasCounts: return QStringLiteral("NAS Counts");
+    case Str::StandardGraphRhTemperature: return QStringLiteral("RH & Temperature");
+    case Str::StandardGraphAs4059E1Classes: return QStringLiteral("AS4059E-1 Classes");
+    case Str::StandardGraphAs4059E1Counts: return QStringLiteral("AS4059E-1 Counts");
+    case Str::ParticleSizeAxis: return QStringLiteral("Particle size, \u00b5m(c)");
+    case Str::CountsPer100mlAxis: return QStringLiteral("Particles per 100 ml");
+    case Str::GraphPropertiesTitle: return QStringLiteral("Enter Graph Properties");
+    case Str::NoGraphData: return QStringLiteral("No tests to draw: the graph needs at least one test and an X field with one Y field.");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

@@ -11,6 +11,7 @@
 #include "viewdoc/DocumentRegistry.h"
 #include "viewdoc/FilterQueryBuilder.h"
 #include "viewdoc/KvtFile.h"
+#include "viewdoc/StandardGraph.h"
 
 #include <QFile>
 #include <QLocale>
@@ -35,24 +36,11 @@ void writeFile(const QString& path, const QByteArray& bytes) {
         throw std::runtime_error("ios_base::badbit set");
 }
 
-// The leading whole number of a text, as C's atol reads it; 0 without one.
-qlonglong leadingInteger(const QString& text) {
-    const QString t = text.trimmed();
-    qsizetype end = 0;
-    if (end < t.size() && (t[end] == u'-' || t[end] == u'+'))
-        ++end;
-    while (end < t.size() && end < 19 && t[end] >= u'0' && t[end] <= u'9')
-        ++end;
-    return t.left(end).toLongLong();
-}
-
-// A date as the day count of the Windows program's date type: days since
-// 30 December 1899, the fraction the time of day (before that day the
-// fraction is counted away from zero, as that type does).
-double dayCount(const QDateTime& time) {
-    const qint64 days = QDate(1899, 12, 30).daysTo(time.date());
-    const double fraction = time.time().msecsSinceStartOfDay() / 86400000.0;
-    return days >= 0 ? days + fraction : days - fraction;
+// The flag of a command, writable or not as the graph is.
+template <class Graph>
+auto& flagOf(Graph& graph, CKVTDoc::GraphFlag flag) {
+    using Flag = CKVTDoc::GraphFlag;
+    return flag == Flag::Bar ? graph.bar : flag == Flag::ThreeD ? graph.three_d : flag == Flag::Area ? graph.area : graph.log;
 }
 
 } // namespace
@@ -164,15 +152,18 @@ QString CKVTDoc::field_number_text(int position) const {
     return currentText(position, TextUse::Graph);
 }
 
-// The forms differ in dates (a display text, or the day count for graphs)
-// and texts (as stored, or their leading number for graphs).
+// Graphs read numbers (CellText::numberText); the forms show dates as a
+// display text and texts as stored.
 QString CKVTDoc::currentText(int position, TextUse use) const {
     if (!current_ || current_->atEnd() || position < 0 || position >= fieldCount())
         return {};
     const QVariant value = current_->value(position);
+    const ColumnType type = fields_[static_cast<std::size_t>(position)].type;
+    if (use == TextUse::Graph)
+        return CellText::numberText(type, value);
     if (value.isNull())
         return {};
-    switch (fields_[static_cast<std::size_t>(position)].type) {
+    switch (type) {
     case ColumnType::Long:
         return QString::number(value.toLongLong());
     case ColumnType::Boolean:
@@ -181,15 +172,10 @@ QString CKVTDoc::currentText(int position, TextUse use) const {
         return ExchangeValue::exportDouble(value.toDouble());
     case ColumnType::Date: {
         const auto time = ExchangeTimestamp::fromStoredText(value.toString());
-        if (!time)
-            return {};
-        return use == TextUse::Display
-                   ? QLocale::c().toString(*time, QStringLiteral("yyyy/MMM/dd HH:mm"))
-                   : ExchangeValue::exportDouble(dayCount(*time));
+        return time ? QLocale::c().toString(*time, QStringLiteral("yyyy/MMM/dd HH:mm")) : QString();
     }
     case ColumnType::Text:
-        return use == TextUse::Display ? value.toString()
-                                       : QString::number(leadingInteger(value.toString()));
+        return value.toString();
     }
     return {};
 }
@@ -361,11 +347,39 @@ void CKVTDoc::setDetailsWindow(std::function<bool(const QString&)> showTest) {
 }
 
 void CKVTDoc::toggleGraphFlag(GraphFlag flag) {
-    bool& value = flag == GraphFlag::Bar      ? graph_.bar
-                  : flag == GraphFlag::ThreeD ? graph_.three_d
-                  : flag == GraphFlag::Area   ? graph_.area
-                                              : graph_.log;
+    bool& value = flagOf(graph_, flag);
     value = !value;
+    update_all_views(Hint::GraphSettingsChanged);
+}
+
+bool CKVTDoc::graphFlag(GraphFlag flag) const { return flagOf(graph_, flag); }
+
+void CKVTDoc::setGraph(const CKVTGraph& graph) {
+    graph_ = graph;
+    update_all_views(Hint::GraphSettingsChanged);
+}
+
+void CKVTDoc::apply_standard_graph(int index, const QStringList& codeFields) {
+    const auto& graphs = StandardGraph::all();
+    if (index < 0 || index >= static_cast<int>(graphs.size()))
+        return;
+    const StandardGraph& chosen = graphs[static_cast<std::size_t>(index)];
+    if (index == StandardGraph::defaultGraph) {
+        set_default_graph_series(codeFields);
+    } else {
+        // A view without series has no X field to keep: it gets ID.
+        const std::int32_t x = graph_.series.empty() ? fieldPosition(QStringLiteral("ID")) : graph_.series.front();
+        graph_.series.clear();
+        if (x >= 0)
+            graph_.series.push_back(x);
+        for (const QString& name : chosen.yFields) {
+            const int position = fieldPosition(name);
+            if (position >= 0)
+                graph_.series.push_back(position);
+        }
+        graph_.seriesCount = static_cast<std::int32_t>(graph_.series.size());
+    }
+    graph_.log = chosen.log;
     update_all_views(Hint::GraphSettingsChanged);
 }
 

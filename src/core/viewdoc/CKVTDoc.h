@@ -124,6 +124,14 @@ public:
     // flag and send hint 5.
     enum class GraphFlag { Bar, ThreeD, Area, Log };
     void toggleGraphFlag(GraphFlag flag);
+    bool graphFlag(GraphFlag flag) const;
+    // New graph settings (the properties window's Apply); sends hint 5.
+    void setGraph(const CKVTGraph& graph);
+    // Standard graph `index` of StandardGraph::all(): "Default" draws
+    // `codeFields` (ID first) with a linear axis; the others keep the X
+    // field (ID when there is none), draw their own Y fields that this
+    // database has and set the log flag of the graph. Sends hint 5.
+    void apply_standard_graph(int index, const QStringList& codeFields);
 
     // Create Empty: a test whose only value is its ID; every document re-queries.
     qint64 createEmpty();

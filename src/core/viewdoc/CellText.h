@@ -14,6 +14,12 @@ namespace corvane {
 class CellText {
 public:
     static QString of(ColumnType type, const QVariant& value);
+    // The value as graphs read it: whole numbers and doubles as numbers
+    // (C locale), dates as their day count since 30 December 1899 with the
+    // time of day as fraction, texts as their leading whole number (0
+    // without one, as C's atol reads it), booleans as -1 or 0; null as
+    // nothing.
+    static QString numberText(ColumnType type, const QVariant& value);
     // Shown for a cell that could not be read.
     static QString unreadable() { return QStringLiteral("---"); }
 };
