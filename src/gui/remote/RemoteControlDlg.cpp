@@ -191,7 +191,7 @@ void RemoteControlDlg::refresh() {
     start_->setEnabled(d.startEnabled);
     stop_->setEnabled(d.stopEnabled);
     if (flush_)
-        flush_->setEnabled(d.connected && d.serviceEnabled);
+        flush_->setEnabled(d.serviceEnabled);
     for (QPushButton* b : {downloadNew_, downloadAll_, erase_}) {
         if (!b)
             continue;

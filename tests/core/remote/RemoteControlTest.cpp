@@ -36,6 +36,7 @@ const Family families[] = {
      false, "utc_offset_s", Str::StatusSampling, true},
     {"hwu", [](std::shared_ptr<Crmb> mb) -> std::unique_ptr<RemoteFamily> { return std::make_unique<WqnRemote>(mb); },
      true, "tz_offset_seconds", Str::StatusTesting, true},
+    // Last: it keeps no offset from UTC.
     {"kvt2", [](std::shared_ptr<Crmb> mb) -> std::unique_ptr<RemoteFamily> { return std::make_unique<Kvt2Remote>(mb); },
      false, nullptr, Str::StatusSampling, false},
 };
@@ -215,16 +216,17 @@ TEST_P(RemoteControlTest, ApplySendsTheEditedTestReference) {
     EXPECT_EQ(control->instrumentTestReference(), QStringLiteral("PUMP 7"));
 }
 
+// The families that keep the computer's offset from UTC.
+class UtcOffsetTest : public RemoteControlTest {};
+
 // The instrument is given the computer's offset from UTC when the window
 // finds it; an offset register 157 cannot hold is not written.
-TEST_P(RemoteControlTest, OpeningGivesTheInstrumentTheUtcOffsetThatFits) {
+TEST_P(UtcOffsetTest, OpeningGivesTheInstrumentTheUtcOffsetThatFits) {
     struct Case {
         const char* zone;
         int written;
         bool told;
     };
-    if (!GetParam().offsetRegister)
-        GTEST_SKIP() << "the family keeps no offset from UTC";
     for (const Case& c : {Case{"Asia/Kolkata", 19800, false}, Case{"Pacific/Kiritimati", -1, true}}) {
         SCOPED_TRACE(c.zone);
         h.env().setEnv("TZ", c.zone);
@@ -240,8 +242,10 @@ TEST_P(RemoteControlTest, OpeningGivesTheInstrumentTheUtcOffsetThatFits) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, RemoteControlTest, ::testing::ValuesIn(families),
-                         [](const auto& info) { return std::string(info.param.simulated); });
+const auto familyName = [](const auto& info) { return std::string(info.param.simulated); };
+INSTANTIATE_TEST_SUITE_P(Families, RemoteControlTest, ::testing::ValuesIn(families), familyName);
+INSTANTIATE_TEST_SUITE_P(Families, UtcOffsetTest,
+                         ::testing::ValuesIn(std::begin(families), std::end(families) - 1), familyName);
 
 // What only the KVT2/FOJ2 window does: buttons enabled by the state of the
 // test, the test type and the alarm shown, and a continuous test keeping its

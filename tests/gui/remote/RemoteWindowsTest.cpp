@@ -8,6 +8,7 @@
 #include "remote/CConnectDlg.h"
 #include "remote/Kvt2Remote.h"
 #include "remote/Kvt3Remote.h"
+#include "remote/RemoteFamilies.h"
 #include "remote/RemoteControlDlg.h"
 #include "remote/WqnRemote.h"
 #include "sim/DemoInstruments.h"
@@ -117,6 +118,45 @@ private Q_SLOTS:
         // Opened again, the dialog preselects the instrument that answered.
         CConnectDlg again(servers);
         QCOMPARE(again.findChild<QComboBox*>(QStringLiteral("entries"))->currentText(), QStringLiteral("Demo KVT3"));
+    }
+
+    // The Remote Control command's path: what the Connect dialog identified
+    // is handed to the window of its family.
+    void connectDialogHandsEachDemoInstrumentToItsWindow_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("model");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("kvt2") << QStringLiteral("Demo KVT2") << model::KVT2 << QStringLiteral("Remote Device");
+        QTest::newRow("kvt3") << QStringLiteral("Demo KVT3") << model::KVT3 << QStringLiteral("KVT3 Remote Control");
+        QTest::newRow("wqn") << QStringLiteral("Demo WQN") << model::HWU << QStringLiteral("Remote Control");
+    }
+
+    void connectDialogHandsEachDemoInstrumentToItsWindow() {
+        QFETCH(QString, entry);
+        QFETCH(int, model);
+        QFETCH(QString, title);
+        test::TestEnvironment env;
+        sim::DemoInstruments demo;
+        CConnectDlg dlg(demo.servers());
+        dlg.show();
+        auto* entries = dlg.findChild<QComboBox*>(QStringLiteral("entries"));
+        entries->setCurrentIndex(entries->findText(entry));
+        dlg.findChild<QPushButton*>(QStringLiteral("connect"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(dlg.result(), int(QDialog::Accepted), 15000);
+        QVERIFY(dlg.identity());
+        QCOMPARE(dlg.identity()->modelCode, model);
+        auto family = makeRemoteFamily(model, dlg.takeConnection());
+        QVERIFY(family);
+
+        const QString dbPath = env.path(QStringLiteral("db5.sqlite"));
+        createTestDatabase(dbPath);
+        TestDatabase db;
+        db.open(dbPath);
+        RemoteControlDlg window(std::move(family), db, nullptr);
+        window.show();
+        QCOMPARE(window.windowTitle(), title);
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<QLineEdit*>(QStringLiteral("status"))->text(),
+                                  builtinText(Str::StatusReady), 10000);
     }
 
     void windowRunsATestLogsItAndSurvivesTheLinkGoing_data() {
