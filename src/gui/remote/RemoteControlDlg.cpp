@@ -2,6 +2,10 @@
 
 #include "remote/RemoteControl.h"
 #include "remote/RemoteFamily.h"
+#include "settings/SettingsDlg.h"
+
+#include "instsettings/SettingInfo.h"
+#include "instsettings/SettingsModel.h"
 #include "text/Str.h"
 
 #include <QDialogButtonBox>
@@ -75,10 +79,12 @@ RemoteControlDlg::RemoteControlDlg(std::unique_ptr<RemoteFamily> family, TestDat
     logForm->addRow(logButtons);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    auto* settings = buttons->addButton(tr("Se&ttings..."), QDialogButtonBox::ActionRole);
-    settings->setObjectName(QStringLiteral("settings"));
-    settings->setEnabled(false);
-    settings->setToolTip(builtinText(Str::SettingsNotAvailable));
+    settings_ = buttons->addButton(tr("Se&ttings..."), QDialogButtonBox::ActionRole);
+    settings_->setObjectName(QStringLiteral("settings"));
+    settings_->setAutoDefault(false);
+    if (!control_->offersSettings())
+        settings_->setToolTip(builtinText(Str::SettingsNotAvailable));
+    connect(settings_, &QPushButton::clicked, this, &RemoteControlDlg::editSettings);
     buttons->button(QDialogButtonBox::Close)->setDefault(true);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
 
@@ -121,6 +127,17 @@ QPushButton* RemoteControlDlg::actionButton(const QString& text, const char* nam
     return button;
 }
 
+void RemoteControlDlg::editSettings() {
+    const auto model = control_->userSettings();
+    if (!model)
+        return;
+    // The dialog works on its own copy of the settings; the ticks stay out
+    // until its OK has written them.
+    timer_->stop();
+    SettingsDlg::edit(*model, UserDialog, this);
+    timer_->start();
+}
+
 void RemoteControlDlg::onTick() {
     control_->tick();
     refresh();
@@ -144,6 +161,7 @@ void RemoteControlDlg::refresh() {
         reference_->setText(control_->instrumentTestReference());
         referenceShown_ = true;
     }
+    settings_->setEnabled(d.connected && control_->offersSettings());
     reference_->setEnabled(d.referenceEditable);
     apply_->setEnabled(d.referenceEditable);
     for (QPushButton* b : {downloadNew_, downloadAll_, erase_}) {

@@ -40,6 +40,7 @@ private:
     QLineEdit* readOnlyField(const char* name);
     QPushButton* actionButton(const QString& text, const char* name, RemoteAction action);
     void onTick();
+    void editSettings();
     void refresh();
 
     RecordImporter importer_;
@@ -57,6 +58,7 @@ private:
     QPushButton* downloadNew_ = nullptr;
     QPushButton* downloadAll_ = nullptr;
     QPushButton* erase_ = nullptr;
+    QPushButton* settings_ = nullptr;
     QTimer* timer_;
     bool referenceShown_ = false;
 };
