@@ -240,7 +240,7 @@ bool SettingsDlg::takeEdits() {
     return true;
 }
 
-void SettingsDlg::show(const Bound& b) {
+void SettingsDlg::showValue(const Bound& b) {
     const QString name = QString::fromLatin1(b.info->name);
     const QString text = model_.text(name);
     if (auto* box = qobject_cast<QCheckBox*>(b.control)) {
@@ -279,7 +279,7 @@ void SettingsDlg::show(const Bound& b) {
 void SettingsDlg::refresh() {
     refreshing_ = true;
     for (const Bound& b : bound_)
-        show(b);
+        showValue(b);
     const QStringList headings = model_.columnHeadings();
     for (const BoundGroup& g : groups_) {
         bool any = false;

@@ -51,7 +51,7 @@ private:
     // Takes the line edits' texts not taken yet; false when one was refused.
     bool takeEdits();
     void refresh();
-    void show(const Bound& b);
+    void showValue(const Bound& b);
 
     SettingsModel& model_;
     const SettingsLayout layout_;
