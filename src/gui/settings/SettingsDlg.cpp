@@ -58,7 +58,7 @@ SettingsDlg::SettingsDlg(SettingsModel& model, SettingsLayout layout, bool neste
         SettingsModel::Action action;
         QString text;
         const char* name;
-    } actions[] = {{SettingsModel::Action::SetClock, tr("Set C&lock"), "setClock"},
+    } actions[] = {{SettingsModel::Action::SetClock, tr("Set Cloc&k"), "setClock"},
                    {SettingsModel::Action::UseDefaults, tr("Use &Defaults"), "useDefaults"},
                    {SettingsModel::Action::InitialiseAll, tr("&Initialise All"), "initialiseAll"}};
     for (const auto& a : actions) {
@@ -73,7 +73,7 @@ SettingsDlg::SettingsDlg(SettingsModel& model, SettingsLayout layout, bool neste
         });
     }
     if (layout_.subDialog) {
-        QPushButton* b = buttons->addButton(layout_.subDialogButton, QDialogButtonBox::ActionRole);
+        QPushButton* b = buttons->addButton(layout_.subDialogButton, QDialogButtonBox::ResetRole);
         b->setObjectName(QStringLiteral("subDialog"));
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this] {
@@ -193,6 +193,9 @@ QWidget* SettingsDlg::makeControl(const SettingInfo& s, const SettingsLayout::Fi
         } else {
             if (s.type == SettingType::Text)
                 edit->setMaxLength(static_cast<int>(s.max));
+            if (s.type == SettingType::ClassSet)
+                edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000A/000B/000C/000D/000E/000F"))
+                                      + edit->fontMetrics().averageCharWidth() * 2);
             if (s.type == SettingType::Hex) {
                 edit->setMaxLength(8);
                 edit->setValidator(new QRegularExpressionValidator(

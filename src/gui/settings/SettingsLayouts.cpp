@@ -143,7 +143,7 @@ SettingsLayout wqnUser() {
               {{"test_number", t("Test &Number:")},
                {"result_format", t("&Format:")},
                {"test_time", t("Test &Duration:")},
-               {"simulated_test", t("Si&mulated Test")},
+               {"simulated_test", t("Simulated &Test")},
                {"low_flow_alarm_disabled", t("Low Flow Alarm Disabled (Clean Systems)")},
                {"no_4um", t("No 4um")},
                {"start_signal_defines_test_duration", t("Start Signal Defines Test Duration")},
@@ -177,7 +177,7 @@ SettingsLayout wqnUser() {
                {"calibration_date_last", t("Calibrated:")},
                {"calibration_date_next", t("Calibration Due:")}},
               1}},
-            t("Co&mmunications..."),
+            t("Comm&unications..."),
             std::make_shared<const SettingsLayout>(wqnComms())};
 }
 
