@@ -56,6 +56,8 @@ public:
     virtual bool visible(const SettingInfo&) const { return true; }
     virtual bool enabled(const SettingInfo&) const { return true; }
     virtual QString toolTip(const SettingInfo&) const { return {}; }
+    // The headings of a dialog's table of limits, by the chosen format.
+    virtual QStringList columnHeadings() const { return {}; }
 
     virtual bool offers(Action, unsigned dialog) const = 0;
     virtual void perform(Action action) = 0;

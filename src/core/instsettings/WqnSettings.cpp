@@ -319,7 +319,7 @@ QString WqnSettings::displayText(const SettingInfo& s) const {
     return outputs.value(is(s, "output_1") ? 0 : 1);
 }
 
-QStringList WqnSettings::limitHeadings() const {
+QStringList WqnSettings::columnHeadings() const {
     const int f = work().result_format;
     if (f == 2 || f == 5 || f == 8)
         return builtinText(Str::WqnLimitHeadingsClassLetters).split(u'\t');

@@ -23,7 +23,7 @@ public:
     void perform(Action action) override;
 
     // The headings above the eight limit columns for the chosen format.
-    QStringList limitHeadings() const;
+    QStringList columnHeadings() const override;
 
 private:
     QString displayText(const SettingInfo& s) const override;

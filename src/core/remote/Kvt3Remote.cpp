@@ -2,6 +2,7 @@
 
 #include "comms/InstrumentIdentity.h"
 #include "instruments/LogDownload.h"
+#include "instsettings/Kvt3Settings.h"
 #include "remote/UtcOffset.h"
 #include "text/Str.h"
 
@@ -55,6 +56,10 @@ QString Kvt3Remote::testReference() const { return QString::fromLatin1(k_.test_r
 
 void Kvt3Remote::setTestReference(const QString& reference) {
     k_.test_reference = reference.left(referenceLength()).toLatin1().toStdString();
+}
+
+std::unique_ptr<SettingsModel> Kvt3Remote::userSettings() {
+    return std::make_unique<Kvt3Settings>(k_, UserDialog);
 }
 
 } // namespace corvane

@@ -27,6 +27,8 @@ public:
     QString resultText() const override;
     QString testReference() const override;
     void setTestReference(const QString& reference) override;
+    bool hasSettings() const override { return true; }
+    std::unique_ptr<SettingsModel> userSettings() override;
 
 private:
     kvt3mb k_;

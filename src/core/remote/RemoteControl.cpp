@@ -4,6 +4,7 @@
 #include "instruments/DataCsv.h"
 #include "instruments/Instrument.h"
 #include "instruments/LogDownload.h"
+#include "instsettings/SettingsModel.h"
 #include "remote/RemoteFamily.h"
 #include "testdb/DatabaseError.h"
 #include "text/PrintfFormat.h"
@@ -37,6 +38,11 @@ void RemoteControl::request(RemoteAction action) {
 QString RemoteControl::instrumentTestReference() const { return family_->testReference(); }
 
 RemoteFamily::Controls RemoteControl::controls() const { return family_->controls(); }
+bool RemoteControl::offersSettings() const { return family_->hasSettings(); }
+
+std::unique_ptr<SettingsModel> RemoteControl::userSettings() {
+    return display_.connected ? family_->userSettings() : nullptr;
+}
 
 std::optional<QString> RemoteControl::takeMessage() {
     if (messages_.empty())

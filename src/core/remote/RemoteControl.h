@@ -35,6 +35,8 @@
 namespace corvane {
 
 class ImportReporter;
+class RemoteFamily;
+class SettingsModel;
 
 class RemoteControl {
 public:
@@ -76,6 +78,12 @@ public:
     void setTestReference(const QString& reference) { reference_ = reference; }
     // The instrument's test reference as last read, for the edit.
     QString instrumentTestReference() const;
+    // Whether the family's settings are edited here.
+    bool offersSettings() const;
+    // The settings dialog's model over the instrument as last read; nullptr
+    // while it is not connected or when the family offers none. Its write
+    // goes to the instrument at once: call it between ticks.
+    std::unique_ptr<SettingsModel> userSettings();
 
     void tick();
 

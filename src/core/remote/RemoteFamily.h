@@ -5,6 +5,7 @@
 // implementation per family; the controller itself is the same for all.
 
 #include "comms/InstrumentIdentity.h"
+#include "instsettings/SettingsModel.h"
 #include "remote/RemoteAction.h"
 
 #include <QString>
@@ -101,6 +102,10 @@ public:
     virtual QString resultText() const = 0;
     virtual QString testReference() const = 0;
     virtual void setTestReference(const QString& reference) = 0;
+    // Whether the window edits the instrument's settings, and the model of
+    // its settings dialog over the instrument as last read.
+    virtual bool hasSettings() const { return false; }
+    virtual std::unique_ptr<SettingsModel> userSettings() { return nullptr; }
 };
 
 } // namespace corvane

@@ -2,6 +2,7 @@
 
 #include "comms/InstrumentIdentity.h"
 #include "instruments/LogDownload.h"
+#include "instsettings/WqnSettings.h"
 #include "remote/UtcOffset.h"
 #include "text/Str.h"
 
@@ -65,6 +66,11 @@ QString WqnRemote::testReference() const { return QString::fromLatin1(w_.ref); }
 
 void WqnRemote::setTestReference(const QString& reference) {
     w_.ref = reference.left(referenceLength()).toLatin1().toStdString();
+}
+
+std::unique_ptr<SettingsModel> WqnRemote::userSettings() {
+    // The communications dialog is opened from the user settings dialog.
+    return std::make_unique<WqnSettings>(w_, UserDialog | CommsDialog);
 }
 
 } // namespace corvane

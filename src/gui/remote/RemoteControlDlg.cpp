@@ -3,6 +3,10 @@
 #include "frame/ThemeIcon.h"
 #include "remote/RemoteControl.h"
 #include "remote/RemoteFamily.h"
+#include "settings/SettingsDlg.h"
+
+#include "instsettings/SettingInfo.h"
+#include "instsettings/SettingsModel.h"
 #include "text/Str.h"
 
 #include <QDialogButtonBox>
@@ -104,10 +108,12 @@ RemoteControlDlg::RemoteControlDlg(std::unique_ptr<RemoteFamily> family, TestDat
     logForm->addRow(logButtons);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    auto* settings = buttons->addButton(tr("Se&ttings..."), QDialogButtonBox::ActionRole);
-    settings->setObjectName(QStringLiteral("settings"));
-    settings->setEnabled(false);
-    settings->setToolTip(builtinText(Str::SettingsNotAvailable));
+    settings_ = buttons->addButton(tr("Se&ttings..."), QDialogButtonBox::ActionRole);
+    settings_->setObjectName(QStringLiteral("settings"));
+    settings_->setAutoDefault(false);
+    if (!control_->offersSettings())
+        settings_->setToolTip(builtinText(Str::SettingsNotAvailable));
+    connect(settings_, &QPushButton::clicked, this, &RemoteControlDlg::editSettings);
     buttons->button(QDialogButtonBox::Close)->setDefault(true);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
 
@@ -151,6 +157,17 @@ QPushButton* RemoteControlDlg::actionButton(const QString& text, const char* nam
     return button;
 }
 
+void RemoteControlDlg::editSettings() {
+    const auto model = control_->userSettings();
+    if (!model)
+        return;
+    // The dialog works on its own copy of the settings; the ticks stay out
+    // until its OK has written them.
+    timer_->stop();
+    SettingsDlg::edit(*model, UserDialog, this);
+    timer_->start();
+}
+
 void RemoteControlDlg::onTick() {
     control_->tick();
     refresh();
@@ -192,6 +209,7 @@ void RemoteControlDlg::refresh() {
     stop_->setEnabled(d.stopEnabled);
     if (flush_)
         flush_->setEnabled(d.serviceEnabled);
+    settings_->setEnabled(d.connected && control_->offersSettings());
     for (QPushButton* b : {downloadNew_, downloadAll_, erase_}) {
         if (!b)
             continue;

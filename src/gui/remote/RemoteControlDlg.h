@@ -43,6 +43,7 @@ private:
     QLineEdit* readOnlyField(const char* name);
     QPushButton* actionButton(const QString& text, const char* name, RemoteAction action);
     void onTick();
+    void editSettings();
     void refresh();
     void showAlarm(bool raised);
 
@@ -66,6 +67,7 @@ private:
     QPushButton* downloadNew_ = nullptr;
     QPushButton* downloadAll_ = nullptr;
     QPushButton* erase_ = nullptr;
+    QPushButton* settings_ = nullptr;
     QTimer* timer_;
     bool referenceShown_ = false;
     std::optional<bool> alarmShown_;
