@@ -133,6 +133,14 @@ enum class Str : int {
     DatabaseInUse = 3481,
     PrintManyPages = 3482,
     PrintingPages = 3483,
+    ImportStoppedSummary = 3600,
+    ImportingFile = 3601,
+    ExportingTests = 3602,
+    DeletingTests = 3603,
+    CompactingDatabase = 3604,
+    StoppingOperation = 3605,
+    CancelledNotWritten = 3606,
+    ImportingUploadFile = 3607,
     ApplicationTitle = 57344,
 };
 
