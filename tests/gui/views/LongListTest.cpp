@@ -331,8 +331,9 @@ void LongListTest::cancelledImportKeepsTheCommittedTests() {
     QVERIFY(lock.locked());
     QVERIFY(view()->importFrom(file));
     QCOMPARE(lock.messages, QStringList());
-    // The tests stored before Cancel are counted, all of them and no more;
-    // the 3,000 of the last test are duplicates only if they were read.
+    // The tests stored before Cancel are counted, all of them and no more.
+    // The file's first 3,000 tests are those of big.kv2: duplicates, when
+    // the import got so far.
     const QRegularExpression said(QStringLiteral("^more\\.kv2: stopped at Cancel: added (\\d+), duplicates (\\d+), rejected 0$"));
     const QRegularExpressionMatch match = said.match(statusText());
     QVERIFY2(match.hasMatch(), qPrintable(statusText()));
