@@ -46,8 +46,9 @@ namespace {
 // another program would, so that an operation's worker waits until the
 // progress window has shown and the window's event loop has run a few
 // turns; then it lets go (after `onShown`, e.g. Cancel). It notes what the
-// progress window showed. A message box that opens is noted and closed,
-// and the engine's busy time-out bounds every wait.
+// progress window showed. A message box that opens is noted and answered
+// Ok (closed when it has no Ok), and the engine's busy time-out bounds
+// every wait.
 class LockUntilProgressShows : public QObject {
 public:
     static constexpr int turnsWhileShown = 3;
@@ -69,13 +70,17 @@ public:
     int highestValue = -1;    // of the progress bar
     int maximum = -1;
     bool offeredCancel = false;
+    bool busy = false; // a bar without a known end
     QStringList messages;
 
 private:
     void turn() {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             messages << box->text();
-            box->close();
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->close();
             return;
         }
         auto* dialog = window_->findChild<QProgressDialog*>(QStringLiteral("longOperation"));
@@ -89,6 +94,7 @@ private:
             });
         }
         offeredCancel = offeredCancel || dialog->findChild<QPushButton*>() != nullptr;
+        busy = busy || dialog->maximum() == 0;
         if (++turnsShown == turnsWhileShown) {
             if (onShown_)
                 onShown_(dialog);
@@ -129,6 +135,7 @@ private Q_SLOTS:
     void longImportKeepsTheWindowResponsive();
     void cancelledImportKeepsTheCommittedTests();
     void deletingManyShowsProgressWithoutCancel();
+    void compactionShowsABusyBarWithoutCancel();
     void cleanupTestCase();
 
 private:
@@ -359,6 +366,16 @@ void LongListTest::deletingManyShowsProgressWithoutCancel() {
     QCOMPARE(statusText(), QStringLiteral("%1 tests deleted.").arg(selected));
     QCOMPARE(storedTests(), 0);
     QTRY_COMPARE(list->model()->rowCount(), 0);
+}
+
+void LongListTest::compactionShowsABusyBarWithoutCancel() {
+    LockUntilProgressShows lock(app->mainFrame(), app->database.path());
+    app->OnCompactDatabase();
+    QCOMPARE(lock.messages.size(), 2); // the question, then the outcome
+    QCOMPARE(lock.messages.last(), QStringLiteral("Compaction complete."));
+    QVERIFY(lock.turnsShown >= LockUntilProgressShows::turnsWhileShown);
+    QVERIFY(lock.busy);
+    QVERIFY(!lock.offeredCancel);
 }
 
 void LongListTest::cleanupTestCase() {
