@@ -418,9 +418,12 @@ void CKVTView::showEvent(QShowEvent* event) {
         return;
     shown_ = true;
     if (!importFile_.isEmpty()) {
-        const QString file = std::exchange(importFile_, QString());
-        if (!importFrom(file))
-            QMessageBox::warning(this, builtinText(Str::ApplicationTitle), tr("Unable to read %1.").arg(file));
+        // After the window is on the screen: the import waits for its
+        // worker with the events running, which no show event should do.
+        QMetaObject::invokeMethod(this, [this, file = std::exchange(importFile_, QString())] {
+            if (!importFrom(file))
+                QMessageBox::warning(this, builtinText(Str::ApplicationTitle), tr("Unable to read %1.").arg(file));
+        }, Qt::QueuedConnection);
     }
 }
 
