@@ -53,6 +53,7 @@ QString LongOperation::run(const QString& path, const Work& work) {
     // Made at once (hidden) so that Cancel is there as soon as it shows.
     OperationDialog dialog(label_, parent_);
     dialog.setObjectName(QStringLiteral("longOperation"));
+    dialog.setWindowTitle(builtinText(Str::ApplicationTitle));
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);

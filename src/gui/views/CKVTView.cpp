@@ -606,6 +606,7 @@ int CKVTView::print(QPagedPaintDevice& device) {
     }
     QProgressDialog progress(printfFormat(builtinText(Str::PrintingPages), {pages}), tr("Cancel"), 0, pages, this);
     progress.setObjectName(QStringLiteral("printProgress"));
+    progress.setWindowTitle(builtinText(Str::ApplicationTitle));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
     progress.setAutoClose(false);
