@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -45,6 +46,8 @@ LongOperation::LongOperation(QWidget* parent, const QString& label, bool stoppab
     : parent_(parent), label_(label), stoppable_(stoppable) {}
 
 QString LongOperation::run(const QString& path, const Work& work) {
+    ++running_;
+    const auto done = qScopeGuard([] { --running_; });
     QString error;
     QFutureWatcher<void> watcher;
     QEventLoop loop;

@@ -39,6 +39,11 @@ public:
     // Whether the person pressed Cancel.
     bool stopRequested() const { return progress_.stopRequested(); }
 
+    // Whether an operation is waiting for its worker: timers still fire
+    // meanwhile, and one that would start another (the upload folder's)
+    // waits for its next turn.
+    static bool running() { return running_ > 0; }
+
 private:
     void showProgress(QProgressDialog& dialog) const;
 
@@ -46,6 +51,7 @@ private:
     QString label_;
     bool stoppable_;
     OperationProgress progress_;
+    static inline int running_ = 0; // the user-interface thread's alone
 };
 
 } // namespace corvane::gui

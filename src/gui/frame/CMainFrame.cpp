@@ -482,12 +482,11 @@ std::optional<ImportResult> CMainFrame::importUploaded(const QString& text) {
 }
 
 void CMainFrame::onTimer() {
-    // An import waits for its worker with the events running: no second
-    // scan may start meanwhile.
-    timer_->stop();
-    const bool imported = watch_->tick();
-    timer_->start();
-    if (!imported)
+    // A long operation waits for its worker with the events running: no
+    // scan starts meanwhile (the files wait for a later turn).
+    if (LongOperation::running())
+        return;
+    if (!watch_->tick())
         return;
     app_.registry.broadcast(Hint::TestsChanged);
     statusBar()->showMessage(watch_->report().isEmpty() ? tr("Upload folder imported.")
