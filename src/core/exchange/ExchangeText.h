@@ -21,6 +21,8 @@ public:
     explicit ExchangeText(QStringView text);
 
     bool atEnd() const { return pos_ >= text_.size(); }
+    // Characters read so far, of text().size().
+    qsizetype position() const { return pos_; }
 
     // The next line without its line end; an empty view at the end.
     QStringView nextLine();

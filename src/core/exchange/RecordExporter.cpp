@@ -1,10 +1,12 @@
 #include "exchange/RecordExporter.h"
 
 #include "exchange/ExchangeValue.h"
+#include "testdb/OperationProgress.h"
 #include "testdb/TestDatabase.h"
 #include "viewdoc/FieldDescription.h"
 #include "viewdoc/FilterQuery.h"
 
+#include <QBuffer>
 #include <QSqlQuery>
 
 namespace corvane {
@@ -32,28 +34,43 @@ QString valueText(const FieldDescription& field, const QVariant& value) {
 } // namespace
 
 QString RecordExporter::export_records(const TestDatabase& db, const FilterQuery& filter) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    write_records(db, filter, buffer);
+    return QString::fromUtf8(buffer.data());
+}
+
+bool RecordExporter::write_records(const TestDatabase& db, const FilterQuery& filter, QIODevice& out,
+                                   OperationProgress* progress) {
+    if (progress)
+        progress->setTotal(db.scalar(filter.select(QStringLiteral("count(*)"), false), filter.values).toLongLong());
     QSqlQuery q = db.exec(filter.select(QStringLiteral("*"), false), filter.values);
     const std::vector<FieldDescription> fields = FieldDescription::fromRecord(q.record());
-    QString text;
-    const auto appendLine = [&](const auto& cellOf) {
+    QString line;
+    const auto writeLine = [&](const auto& cellOf) {
+        line.clear();
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (fields[i].name == u"ID")
                 continue;
             if (i > 0)
-                text += u',';
-            text += cellOf(i);
+                line += u',';
+            line += cellOf(i);
         }
-        text += u'\n';
+        line += u'\n';
+        out.write(line.toUtf8());
     };
-    bool first = true;
+    qint64 written = 0;
     while (q.next()) {
-        if (first) {
-            appendLine([&](std::size_t i) { return u'"' + fields[i].name + u'"'; });
-            first = false;
-        }
-        appendLine([&](std::size_t i) { return valueText(fields[i], q.value(static_cast<int>(i))); });
+        if (progress && progress->stopRequested())
+            return false;
+        if (written == 0)
+            writeLine([&](std::size_t i) { return u'"' + fields[i].name + u'"'; });
+        writeLine([&](std::size_t i) { return valueText(fields[i], q.value(static_cast<int>(i))); });
+        ++written;
+        if (progress)
+            progress->setDone(written);
     }
-    return text;
+    return true;
 }
 
 } // namespace corvane

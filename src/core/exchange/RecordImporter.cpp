@@ -7,6 +7,7 @@
 #include "exchange/ImportDuplicates.h"
 #include "exchange/ImportReporter.h"
 #include "testdb/LogSchema.h"
+#include "testdb/OperationProgress.h"
 #include "testdb/SqliteStatement.h"
 #include "testdb/TestDatabase.h"
 #include "text/PrintfFormat.h"
@@ -118,7 +119,8 @@ private:
 QString ImportResult::summary() const {
     if (notExchangeText)
         return builtinText(Str::NotAnExchangeText);
-    return printfFormat(builtinText(Str::ImportSummary), {added, duplicates, rejectedLines()});
+    return printfFormat(builtinText(stopped ? Str::ImportStoppedSummary : Str::ImportSummary),
+                        {added, duplicates, rejectedLines()});
 }
 
 RecordImporter::RecordImporter(TestDatabase& db, DocumentRegistry* registry)
@@ -133,6 +135,8 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
     ImportResult result;
     const Reporter report(reporter);
     ExchangeText reader(text);
+    if (progress_)
+        progress_->setTotal(text.size());
     const QStringList header = ExchangeText::splitFields(reader.nextLine());
 
     // Column feeds in the table's column order; ID is never imported.
@@ -192,6 +196,13 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
     QString scratch; // an ISO code without its blanks
     int invalidCount = 0;
     while (!reader.atEnd()) {
+        if (progress_) {
+            progress_->setDone(reader.position());
+            if (progress_->stopRequested()) {
+                result.stopped = true;
+                break;
+            }
+        }
         const QStringView line = reader.nextLine();
         if (line.isEmpty())
             break;
@@ -285,6 +296,8 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
             commit();
     }
     commit();
+    if (progress_ && !result.stopped)
+        progress_->setDone(text.size());
     if (registry_)
         registry_->broadcast(Hint::TestsChanged);
     return result;

@@ -10,7 +10,9 @@
 // program beyond the wait, full, read-only) stops the whole import. Rows are
 // stored in transactions of whole rows, so an interrupted import never
 // leaves half a test behind. Afterwards every open document re-queries
-// (hint 2).
+// (hint 2). With a progress, the import reports the characters of the text
+// it has read and stops at a request between two lines: the tests before
+// the request are committed and counted, none after it is read.
 
 #include <QDateTime>
 #include <QString>
@@ -21,6 +23,7 @@ namespace corvane {
 
 class DocumentRegistry;
 class ImportReporter;
+class OperationProgress;
 class TestDatabase;
 
 struct ImportResult {
@@ -30,13 +33,14 @@ struct ImportResult {
     int malformed = 0;          // wrong number of fields
     int rejected = 0;           // refused by the table
     int invalidTimestamps = 0;  // stored with the current time instead
+    bool stopped = false;       // stopped on request before the text's end
 
     // Every line was added or skipped as a duplicate.
-    bool complete() const { return !notExchangeText && malformed == 0 && rejected == 0; }
+    bool complete() const { return !notExchangeText && !stopped && malformed == 0 && rejected == 0; }
     // Lines that were not stored: of the wrong shape or refused by the table.
     int rejectedLines() const { return malformed + rejected; }
     // "added 3, duplicates 1, rejected 0" (malformed lines count as rejected),
-    // or why the text was refused.
+    // said to have stopped when it did, or why the text was refused.
     QString summary() const;
 };
 
@@ -46,6 +50,10 @@ public:
 
     // Rows per transaction.
     void setBatchSize(int rows) { batchSize_ = rows > 0 ? rows : 1; }
+
+    // Where the import reports how far it came and hears a request to stop;
+    // none by default. It must outlive import_records.
+    void setProgress(OperationProgress* progress) { progress_ = progress; }
 
     // The clock used for tests with an invalid timestamp (local time).
     void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
@@ -70,6 +78,7 @@ private:
     TestDatabase& db_;
     DocumentRegistry* registry_;
     int batchSize_ = 20000;
+    OperationProgress* progress_ = nullptr;
     std::function<QDateTime()> now_;
     std::function<QDateTime(const QDateTime&)> convert_;
 };

@@ -6,19 +6,27 @@
 
 namespace corvane {
 
-bool compact_database(TestDatabase& db, DatabaseUi& ui) {
+void vacuum_database(TestDatabase& db) {
+    db.exec(QStringLiteral("VACUUM"));
+    // With a write-ahead log the pages only leave the file at a checkpoint.
+    db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+bool compact_database(DatabaseUi& ui, const std::function<void()>& compact) {
     if (!ui.confirm(builtinText(Str::ConfirmCompaction)))
         return false;
     try {
-        db.exec(QStringLiteral("VACUUM"));
-        // With a write-ahead log the pages only leave the file at a checkpoint.
-        db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        compact();
     } catch (const DatabaseError& e) {
         ui.showError(builtinText(Str::UnableToCompact) + e.text());
         return false;
     }
     ui.showInformation(builtinText(Str::CompactionComplete));
     return true;
+}
+
+bool compact_database(TestDatabase& db, DatabaseUi& ui) {
+    return compact_database(ui, [&db] { vacuum_database(db); });
 }
 
 } // namespace corvane

@@ -185,6 +185,14 @@ QString builtinText(Str id) {
     case Str::CountsPer100mlAxis: return QStringLiteral("Particles per 100 ml");
     case Str::GraphPropertiesTitle: return QStringLiteral("Enter Graph Properties");
     case Str::NoGraphData: return QStringLiteral("No tests to draw: the graph needs at least one test and an X field with one Y field.");
+    case Str::ImportStoppedSummary: return QStringLiteral("stopped at Cancel: added %d, duplicates %d, rejected %d");
+    case Str::ImportingFile: return QStringLiteral("Importing %s...");
+    case Str::ExportingTests: return QStringLiteral("Exporting %d tests...");
+    case Str::DeletingTests: return QStringLiteral("Deleting %d tests...");
+    case Str::CompactingDatabase: return QStringLiteral("Compacting the test database...");
+    case Str::StoppingOperation: return QStringLiteral("Stopping after the tests already done...");
+    case Str::CancelledNotWritten: return QStringLiteral("Cancelled: %s was not written.");
+    case Str::ImportingUploadFile: return QStringLiteral("Importing a test file from the upload folder %s...");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

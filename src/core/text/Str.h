@@ -183,6 +183,14 @@ enum class Str : int {
     CountsPer100mlAxis = 3760,
     GraphPropertiesTitle = 3761,
     NoGraphData = 3762,
+    ImportStoppedSummary = 3600,
+    ImportingFile = 3601,
+    ExportingTests = 3602,
+    DeletingTests = 3603,
+    CompactingDatabase = 3604,
+    StoppingOperation = 3605,
+    CancelledNotWritten = 3606,
+    ImportingUploadFile = 3607,
     ApplicationTitle = 57344,
 };
 

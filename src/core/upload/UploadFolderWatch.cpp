@@ -5,6 +5,7 @@
 #include "testdb/TestDatabase.h"
 #include "upload/FolderNotifier.h"
 #include "upload/UtcConversion.h"
+#include "viewdoc/DocumentRegistry.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,13 +37,22 @@ UploadFolderWatch::Import UploadFolderWatch::databaseImport(TestDatabase& db,
         if (!db.isOpen())
             return std::nullopt;
         try {
-            RecordImporter importer(db, registry);
-            importer.setTimeConversion(&UtcConversion::toLocal);
-            return importer.import_records(text, nullptr, 0);
+            const ImportResult result = importUploaded(db, text);
+            if (registry)
+                registry->broadcast(Hint::TestsChanged);
+            return result;
         } catch (const DatabaseError&) {
             return std::nullopt;
         }
     };
+}
+
+ImportResult UploadFolderWatch::importUploaded(TestDatabase& db, const QString& text,
+                                               OperationProgress* progress) {
+    RecordImporter importer(db);
+    importer.setTimeConversion(&UtcConversion::toLocal);
+    importer.setProgress(progress);
+    return importer.import_records(text, nullptr, 0);
 }
 
 bool UploadFolderWatch::tick() {

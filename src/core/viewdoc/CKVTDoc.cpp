@@ -5,6 +5,7 @@
 #include "exchange/RecordExporter.h"
 #include "lang/LanguageFile.h"
 #include "lang/TextTable.h"
+#include "testdb/OperationProgress.h"
 #include "testdb/RowSet.h"
 #include "testdb/TestDatabase.h"
 #include "viewdoc/CellText.h"
@@ -392,11 +393,21 @@ qint64 CKVTDoc::createEmpty() {
 void CKVTDoc::deleteTests(const std::vector<qint64>& keys) {
     if (keys.empty())
         return;
-    TestDatabase::Transaction transaction(db_);
-    for (const qint64 key : keys)
-        db_.remove(logTable, key);
-    transaction.commit();
+    delete_tests(db_, keys);
     update_all_views(Hint::TestsDeleted);
+}
+
+void CKVTDoc::delete_tests(TestDatabase& db, const std::vector<qint64>& keys, OperationProgress* progress) {
+    if (progress)
+        progress->setTotal(static_cast<qint64>(keys.size()));
+    TestDatabase::Transaction transaction(db);
+    qint64 deleted = 0;
+    for (const qint64 key : keys) {
+        db.remove(logTable, key);
+        if (progress)
+            progress->setDone(++deleted);
+    }
+    transaction.commit();
 }
 
 QString CKVTDoc::export_records() const { return RecordExporter::export_records(db_, filterQuery()); }

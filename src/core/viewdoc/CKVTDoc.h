@@ -24,6 +24,7 @@
 
 namespace corvane {
 
+class OperationProgress;
 class RowSet;
 class TestDatabase;
 class TextTable;
@@ -92,6 +93,9 @@ public:
     // (CellText); "---" when it cannot be read. Rows are read a page at a
     // time, so a list that asks for its visible cells stays fast.
     QString cell_text(int row, int position) const;
+    // The rows whose values cell_text holds: one page of the list at most,
+    // however long the list and whoever reads it (the window, a printer).
+    int heldRows() const { return static_cast<int>(pageRows_.size()); }
     // The entries of a filter box of the field: an empty entry (no
     // condition), then the field's distinct values as cell texts, in order.
     // A field with more than `limit` values offers those of the newest
@@ -137,6 +141,12 @@ public:
     qint64 createEmpty();
     // Deletes the tests with these keys; sends hint 3.
     void deleteTests(const std::vector<qint64>& keys);
+    // Deletes the tests with these keys from `db` in one transaction (all or
+    // none, so it never stops half way), counting the tests deleted into
+    // `progress`; for a worker with a connection of its own, whose caller
+    // then sends hint 3. Throws DatabaseError.
+    static void delete_tests(TestDatabase& db, const std::vector<qint64>& keys,
+                             OperationProgress* progress = nullptr);
     // The export text of the tests the filters select.
     QString export_records() const;
 

@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/GuiDatabaseUi.h"
+#include "app/LongOperation.h"
 #include "app/SplashWnd.h"
 #include "codes/ViewFormat.h"
 #include "frame/CMainFrame.h"
@@ -204,7 +205,16 @@ void App::OnCompactDatabase() {
     if (!database.isOpen())
         return;
     GuiDatabaseUi ui(mainFrame_.get());
-    if (compact_database(database, ui))
+    // VACUUM cannot stop half way: a busy bar without Cancel.
+    const auto compact = [this] {
+        LongOperation operation(mainFrame_.get(), builtinText(Str::CompactingDatabase), false);
+        const QString error = operation.run(database.path(), [](TestDatabase& db, OperationProgress&) {
+            vacuum_database(db);
+        });
+        if (!error.isEmpty())
+            throw DatabaseError(error);
+    };
+    if (compact_database(ui, compact))
         registry.broadcast(Hint::TestsChanged);
 }
 

@@ -1,6 +1,7 @@
 #include "frame/CMainFrame.h"
 
 #include "app/App.h"
+#include "app/LongOperation.h"
 #include "codes/ReportingFormat.h"
 #include "frame/CMDISplitterFrame.h"
 #include "frame/ThemeIcon.h"
@@ -77,7 +78,7 @@ CMainFrame::CMainFrame(App& app)
 
     watch_ = std::make_unique<UploadFolderWatch>(
         app_.commandLine.uploadFolder, std::make_unique<InotifyFolderNotifier>(),
-        UploadFolderWatch::databaseImport(app_.database, nullptr));
+        [this](const QString& text) { return importUploaded(text); });
     connect(timer_, &QTimer::timeout, this, &CMainFrame::onTimer);
     timer_->start(100);
     updateActions();
@@ -463,7 +464,25 @@ void CMainFrame::updateActions() {
     action(QStringLiteral("compact"))->setEnabled(app_.database.isOpen());
 }
 
+std::optional<ImportResult> CMainFrame::importUploaded(const QString& text) {
+    if (!app_.database.isOpen())
+        return std::nullopt;
+    ImportResult result;
+    // The files go once the import has run, so it has no Cancel.
+    LongOperation operation(this, printfFormat(builtinText(Str::ImportingUploadFile), {watch_->folder()}), false);
+    const QString error = operation.run(app_.database.path(), [&](TestDatabase& db, OperationProgress& progress) {
+        result = UploadFolderWatch::importUploaded(db, text, &progress);
+    });
+    if (!error.isEmpty())
+        return std::nullopt;
+    return result;
+}
+
 void CMainFrame::onTimer() {
+    // A long operation waits for its worker with the events running: no
+    // scan starts meanwhile (the files wait for a later turn).
+    if (LongOperation::running())
+        return;
     if (!watch_->tick())
         return;
     app_.registry.broadcast(Hint::TestsChanged);

@@ -3,9 +3,12 @@
 // bar, and the view documents as tabs or separate child windows. It also
 // runs the upload folder watch from a 100 ms timer.
 
+#include "exchange/RecordImporter.h"
+
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -67,6 +70,9 @@ private:
     void updateRecentFiles();
     void addRecentFile(const QString& path);
     void onTimer();
+    // The upload folder's import, on a worker with a progress window; none
+    // when it could not run (the files stay for a later scan).
+    std::optional<ImportResult> importUploaded(const QString& text);
     // The count of tests the active document lists, in the status bar.
     void showListCount();
     void openWithDialog();

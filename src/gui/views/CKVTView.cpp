@@ -2,9 +2,12 @@
 
 #include "app/App.h"
 #include "app/FileFilter.h"
+#include "app/LongOperation.h"
 #include "codes/ViewFormat.h"
 #include "exchange/ExchangeText.h"
+#include "exchange/RecordExporter.h"
 #include "exchange/RecordImporter.h"
+#include "testdb/OwnConnection.h"
 #include "text/PrintfFormat.h"
 #include "text/Str.h"
 #include "viewdoc/CKVTDoc.h"
@@ -27,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -53,6 +57,9 @@ public:
 };
 
 const char* const rowLabels[] = {"  =", ">,=", "<,="};
+
+// A PDF as a high-resolution printer makes it.
+constexpr int pdfDotsPerInch = 1200;
 
 // A filter list as a worker read it.
 struct LoadedList {
@@ -259,13 +266,9 @@ void CKVTView::loadFilterList(int column) {
     });
     watcher->setFuture(QtConcurrent::run([path, field] {
         LoadedList list;
-        try {
-            TestDatabase db;
-            db.open(path, TestDatabase::Access::ReadOnly);
+        list.error = OwnConnection::run(path, TestDatabase::Access::ReadOnly, [&](TestDatabase& db) {
             list.values = CKVTDoc::read_filter_list(db, field);
-        } catch (const DatabaseError& e) {
-            list.error = e.text();
-        }
+        });
         return list;
     }));
 }
@@ -415,9 +418,12 @@ void CKVTView::showEvent(QShowEvent* event) {
         return;
     shown_ = true;
     if (!importFile_.isEmpty()) {
-        const QString file = std::exchange(importFile_, QString());
-        if (!importFrom(file))
-            QMessageBox::warning(this, builtinText(Str::ApplicationTitle), tr("Unable to read %1.").arg(file));
+        // After the window is on the screen: the import waits for its
+        // worker with the events running, which no show event should do.
+        QMetaObject::invokeMethod(this, [this, file = std::exchange(importFile_, QString())] {
+            if (!importFrom(file))
+                QMessageBox::warning(this, builtinText(Str::ApplicationTitle), tr("Unable to read %1.").arg(file));
+        }, Qt::QueuedConnection);
     }
 }
 
@@ -441,12 +447,18 @@ void CKVTView::deleteSelected(bool ask) {
                                   QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
             return;
     }
-    try {
-        doc_.deleteTests(keys);
-        Q_EMIT statusMessage(printfFormat(builtinText(Str::DeletedCount), {static_cast<int>(keys.size())}));
-    } catch (const DatabaseError& e) {
-        QMessageBox::warning(this, builtinText(Str::ApplicationTitle), e.text());
+    // One transaction: all of the tests go or none, so there is no Cancel.
+    LongOperation operation(this, printfFormat(builtinText(Str::DeletingTests), {static_cast<int>(keys.size())}),
+                            false);
+    const QString error = operation.run(app_.database.path(), [&keys](TestDatabase& db, OperationProgress& progress) {
+        CKVTDoc::delete_tests(db, keys, &progress);
+    });
+    if (!error.isEmpty()) {
+        QMessageBox::warning(this, builtinText(Str::ApplicationTitle), error);
+        return;
     }
+    doc_.update_all_views(Hint::TestsDeleted);
+    Q_EMIT statusMessage(printfFormat(builtinText(Str::DeletedCount), {static_cast<int>(keys.size())}));
 }
 
 void CKVTView::OnExportData() {
@@ -461,16 +473,36 @@ void CKVTView::OnExportData() {
 }
 
 bool CKVTView::exportTo(const QString& path) {
-    WaitCursor wait;
+    // Written beside the file and put in its place only once whole: a
+    // failed or cancelled export leaves no file and any earlier one as it was.
     QSaveFile file(path);
-    const QByteArray bytes = doc_.export_records().toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly)) {
         QMessageBox::warning(this, builtinText(Str::ApplicationTitle),
                              tr("Unable to write %1:\n%2").arg(path, file.errorString()));
         return false;
     }
-    // The export holds the tests the list shows.
-    Q_EMIT statusMessage(printfFormat(builtinText(Str::ExportedCount), {doc_.recordCount(), path}));
+    const FilterQuery filter = doc_.filterQuery();
+    bool whole = false;
+    qint64 exported = 0;
+    LongOperation operation(this, printfFormat(builtinText(Str::ExportingTests), {doc_.recordCount()}), true);
+    const QString error = operation.run(app_.database.path(), [&](TestDatabase& db, OperationProgress& progress) {
+        whole = RecordExporter::write_records(db, filter, file, &progress);
+        exported = progress.done();
+    });
+    if (!error.isEmpty() || !whole) {
+        file.cancelWriting();
+        if (error.isEmpty())
+            Q_EMIT statusMessage(printfFormat(builtinText(Str::CancelledNotWritten), {path}));
+        else
+            QMessageBox::warning(this, builtinText(Str::ApplicationTitle), error);
+        return false;
+    }
+    if (!file.commit()) {
+        QMessageBox::warning(this, builtinText(Str::ApplicationTitle),
+                             tr("Unable to write %1:\n%2").arg(path, file.errorString()));
+        return false;
+    }
+    Q_EMIT statusMessage(printfFormat(builtinText(Str::ExportedCount), {static_cast<int>(exported), path}));
     return true;
 }
 
@@ -485,18 +517,25 @@ bool CKVTView::importFrom(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QString text = ExchangeText::decode(file.readAll());
+    const QString name = QFileInfo(path).fileName();
     ImportFeedback feedback;
     ImportResult result;
-    try {
-        WaitCursor wait;
-        RecordImporter importer(app_.database, &app_.registry);
+    // The file is read and imported on the worker; the feedback is read
+    // here only after the worker has ended.
+    LongOperation operation(this, printfFormat(builtinText(Str::ImportingFile), {name}), true);
+    const QString error = operation.run(app_.database.path(), [&](TestDatabase& db, OperationProgress& progress) {
+        const QString text = ExchangeText::decode(file.readAll());
+        RecordImporter importer(db);
+        importer.setProgress(&progress);
         result = importer.import_records(text, &feedback, 0);
-    } catch (const DatabaseError& e) {
-        QMessageBox::warning(this, builtinText(Str::ApplicationTitle), e.text());
+    });
+    // The tests committed before a failure or Cancel are there to be listed.
+    app_.registry.broadcast(Hint::TestsChanged);
+    if (!error.isEmpty()) {
+        QMessageBox::warning(this, builtinText(Str::ApplicationTitle), error);
         return true;
     }
-    app_.showImportResult(QFileInfo(path).fileName(), result);
+    app_.showImportResult(name, result);
     const QString rejected = ImportFeedback::rejectedText(result);
     if (!rejected.isEmpty()) {
         QMessageBox box(QMessageBox::Warning, builtinText(Str::ApplicationTitle), rejected, QMessageBox::Ok, this);
@@ -541,28 +580,38 @@ void CKVTView::OnExportPdf() {
 }
 
 bool CKVTView::printToPdf(const QString& path) {
-    QPrinter pdf(QPrinter::HighResolution);
-    pdf.setOutputFormat(QPrinter::PdfFormat);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QPdfWriter pdf(&file);
+    pdf.setResolution(pdfDotsPerInch);
     pdf.setPageLayout(app_.printer().pageLayout());
-    pdf.setOutputFileName(path);
-    print(pdf);
-    return QFileInfo(path).size() > 0;
+    const int printed = print(pdf);
+    if (printed == 0)
+        return false;
+    if (printed < ListPrinter(doc_, *model_).pageCount(pdf)) {
+        file.cancelWriting();
+        Q_EMIT statusMessage(printfFormat(builtinText(Str::CancelledNotWritten), {path}));
+        return true;
+    }
+    return file.commit();
 }
 
-int CKVTView::print(QPrinter& printer) {
+int CKVTView::print(QPagedPaintDevice& device) {
     const ListPrinter list(doc_, *model_);
-    const int pages = list.pageCount(printer);
+    const int pages = list.pageCount(device);
     if (pages <= 2) {
         WaitCursor wait;
-        return list.print(printer);
+        return list.print(device);
     }
     QProgressDialog progress(printfFormat(builtinText(Str::PrintingPages), {pages}), tr("Cancel"), 0, pages, this);
     progress.setObjectName(QStringLiteral("printProgress"));
+    progress.setWindowTitle(builtinText(Str::ApplicationTitle));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
     progress.setAutoClose(false);
     progress.setValue(0);
-    const int printed = list.print(printer, [&progress](int page) {
+    const int printed = list.print(device, [&progress](int page) {
         progress.setValue(page); // lets the window (and Cancel) respond
         return !progress.wasCanceled();
     });

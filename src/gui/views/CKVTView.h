@@ -11,6 +11,7 @@
 #include <vector>
 
 class QLabel;
+class QPagedPaintDevice;
 class QPrinter;
 class QTableView;
 
@@ -53,10 +54,14 @@ public:
     void deleteSelected(bool ask);
     bool exportTo(const QString& path);
     bool importFrom(const QString& path);
+    // False when the file could not be written. The PDF is written beside
+    // the file and put in its place once every page is in it: Cancel leaves
+    // no file (and an earlier one as it was), which the status bar says.
     bool printToPdf(const QString& path);
     // Prints with a progress window whose Cancel stops after the page in
-    // hand; returns the number of pages printed.
-    int print(QPrinter& printer);
+    // hand; returns the number of pages printed. On a printer, the pages
+    // printed before Cancel make the job.
+    int print(QPagedPaintDevice& device);
     // Before a long print: says how many pages and asks. Lists of up to
     // `pagesWithoutAsking` pages print without a question.
     static constexpr int pagesWithoutAsking = 200;

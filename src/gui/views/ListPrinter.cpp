@@ -7,7 +7,7 @@
 #include "views/TestListModel.h"
 
 #include <QPainter>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 
 #include <algorithm>
 #include <climits>
@@ -43,19 +43,19 @@ ListPrinter::Page ListPrinter::pageOf(const QPageLayout& layout, int dpi) {
     return {QRect(QPoint(), printable.size()), full.translated(-printable.topLeft()), dpi};
 }
 
-int ListPrinter::pageCount(const QPrinter& printer) const {
-    return pageCount(pageOf(printer.pageLayout(), printer.resolution()));
+int ListPrinter::pageCount(const QPagedPaintDevice& device) const {
+    return pageCount(pageOf(device.pageLayout(), device.logicalDpiX()));
 }
 
-int ListPrinter::print(QPrinter& printer, const std::function<bool(int)>& pagePainted) const {
+int ListPrinter::print(QPagedPaintDevice& device, const std::function<bool(int)>& pagePainted) const {
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&device))
         return 0;
-    const Page page = pageOf(printer.pageLayout(), printer.resolution());
+    const Page page = pageOf(device.pageLayout(), device.logicalDpiX());
     int done = 0;
     const int pages = paint(painter, page, false, [&] {
         ++done;
-        return (!pagePainted || pagePainted(done)) && printer.newPage();
+        return (!pagePainted || pagePainted(done)) && device.newPage();
     });
     painter.end();
     if (pagePainted)

@@ -15,9 +15,9 @@
 #include <vector>
 
 class QPageLayout;
+class QPagedPaintDevice;
 class QPaintDevice;
 class QPainter;
-class QPrinter;
 
 namespace corvane {
 class CKVTDoc;
@@ -51,17 +51,20 @@ public:
     // The page of a page layout at `dpi`, in the printable area's coordinates.
     static Page pageOf(const QPageLayout& layout, int dpi);
 
-    // The number of pages the list takes.
-    int pageCount(const QPrinter& printer) const;
+    // The number of pages the list takes on a printer or PDF writer.
+    int pageCount(const QPagedPaintDevice& device) const;
     int pageCount(const Page& page) const;
 
     Columns measure(QPaintDevice* device) const;
     // Paints page `index` (from 0) alone: a preview draws the pages it shows.
     void paintPage(QPainter& painter, const Page& page, const Columns& columns, int index, bool preview) const;
 
-    // Returns the number of pages printed. `pagePainted` hears of each page
-    // as it is done and returns false to stop.
-    int print(QPrinter& printer, const std::function<bool(int)>& pagePainted = {}) const;
+    // Returns the number of pages printed, 0 when the device could not be
+    // painted on. `pagePainted` hears of each page as it is done and
+    // returns false to stop. Each page reads its own rows when it is
+    // painted (through the document's one cached page of rows), so a list
+    // of any length prints in the same memory.
+    int print(QPagedPaintDevice& device, const std::function<bool(int)>& pagePainted = {}) const;
 
     // Paints the pages; `newPage` starts the next one and returns false to
     // stop. Returns the number of pages painted.

@@ -1,12 +1,15 @@
 #include "exchange/ExchangeText.h"
 #include "exchange/RecordExporter.h"
 #include "exchange/RecordImporter.h"
+#include "testdb/OperationProgress.h"
 #include "viewdoc/CKVTQuery.h"
 #include "viewdoc/FieldDescription.h"
 #include "viewdoc/FilterQueryBuilder.h"
 
 #include "ImportTestSupport.h"
 #include "QtPrinters.h"
+
+#include <QBuffer>
 
 #include <gtest/gtest.h>
 
@@ -152,4 +155,51 @@ TEST_F(RecordExporterTest, ExportFollowsTheFilterNotTheSort) {
     const QString text = RecordExporter::export_records(source.db, FilterQueryBuilder(fields).build(q));
     EXPECT_EQ(text.count(u'\n'), 2);
     EXPECT_TRUE(text.contains(QStringLiteral("\"  padded  \"")));
+}
+
+namespace {
+
+// An output that asks the export to stop once it holds `lines` lines.
+class StoppingBuffer : public QBuffer {
+public:
+    StoppingBuffer(OperationProgress& progress, int lines) : progress_(progress), lines_(lines) {
+        open(QIODevice::WriteOnly);
+    }
+
+protected:
+    qint64 writeData(const char* data, qint64 size) override {
+        const qint64 written = QBuffer::writeData(data, size);
+        if (buffer().count('\n') >= lines_)
+            progress_.requestStop();
+        return written;
+    }
+
+private:
+    OperationProgress& progress_;
+    int lines_;
+};
+
+} // namespace
+
+TEST_F(RecordExporterTest, WritesTheSameTextLineByLineAndCountsTheTests) {
+    addSamples();
+    OperationProgress progress;
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(RecordExporter::write_records(source.db, everything(source.db), out, &progress));
+    EXPECT_EQ(QString::fromUtf8(out.data()), RecordExporter::export_records(source.db, everything(source.db)));
+    EXPECT_EQ(progress.total(), 2);
+    EXPECT_EQ(progress.done(), 2);
+}
+
+TEST_F(RecordExporterTest, StopsBetweenTwoTestsAndSaysSo) {
+    for (int i = 0; i < 5; ++i)
+        source.db.insert(QStringLiteral("Log"), {{"Machine", QStringLiteral("M%1").arg(i)}});
+    OperationProgress progress;
+    // The header and two tests, then the request.
+    StoppingBuffer out(progress, 3);
+    EXPECT_FALSE(RecordExporter::write_records(source.db, everything(source.db), out, &progress));
+    EXPECT_EQ(progress.total(), 5);
+    EXPECT_EQ(progress.done(), 2);
+    EXPECT_EQ(out.data().count('\n'), 3);
 }

@@ -1,5 +1,6 @@
 #include "exchange/ExchangeText.h"
 #include "exchange/RecordImporter.h"
+#include "testdb/OperationProgress.h"
 #include "text/Str.h"
 #include "viewdoc/DocumentRegistry.h"
 
@@ -323,4 +324,63 @@ TEST_F(RecordImporterTest, DuplicatesFoundOnEveryRouteAndTransactionSize) {
                   (QStringList{"early", "between", "late", "after bad"}))
             << "batch " << batch;
     }
+}
+
+// A reporter that asks the import to stop at the first line it is told of.
+class StoppingReporter : public ImportReporter {
+public:
+    explicit StoppingReporter(OperationProgress& progress) : progress_(progress) {}
+    void report_line(const QString&) override { progress_.requestStop(); }
+
+private:
+    OperationProgress& progress_;
+};
+
+TEST_F(RecordImporterTest, ProgressCountsTheTextToItsEnd) {
+    const QString text = QStringLiteral("Machine,DateTime\nA,2021-03-04 05:06:07\nB,2021-03-04 05:06:08\n");
+    OperationProgress progress;
+    RecordImporter importer(t.db);
+    importer.setProgress(&progress);
+    const ImportResult r = importer.import_records(text, nullptr, 0);
+    EXPECT_EQ(r.added, 2);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(progress.total(), text.size());
+    EXPECT_EQ(progress.done(), text.size());
+}
+
+TEST_F(RecordImporterTest, StopKeepsTheCommittedTestsAndCountsThem) {
+    // Line 5 has no valid time: its report asks to stop. The tests up to
+    // it are stored whole, in batches of two and the batch in hand; none
+    // after it is read.
+    QString text = QStringLiteral("Machine,DateTime\n");
+    for (int line = 1; line <= 8; ++line)
+        text += line == 5 ? QStringLiteral("M5,never\n")
+                          : QStringLiteral("M%1,2021-03-04 05:06:0%1\n").arg(line);
+    text += QStringLiteral("M1,2021-03-04 05:06:01\n"); // a duplicate after the stop
+    OperationProgress progress;
+    StoppingReporter stopper(progress);
+    RecordImporter importer(t.db);
+    importer.setBatchSize(2);
+    importer.setProgress(&progress);
+    const ImportResult r = importer.import_records(text, &stopper, 0);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_FALSE(r.complete());
+    EXPECT_EQ(r.added, 5);
+    EXPECT_EQ(r.duplicates, 0);
+    EXPECT_EQ(t.count(), r.added);
+    EXPECT_EQ(rows("Machine"), (QStringList{"M1", "M2", "M3", "M4", "M5"}));
+    EXPECT_LT(progress.done(), progress.total());
+    EXPECT_EQ(r.summary(), QStringLiteral("stopped at Cancel: added 5, duplicates 0, rejected 0"));
+}
+
+TEST_F(RecordImporterTest, StopBeforeTheFirstLineStoresNothing) {
+    OperationProgress progress;
+    progress.requestStop();
+    RecordImporter importer(t.db);
+    importer.setProgress(&progress);
+    const ImportResult r =
+        importer.import_records(QStringLiteral("Machine,DateTime\nA,2021-03-04 05:06:07\n"), nullptr, 0);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.added, 0);
+    EXPECT_EQ(t.count(), 0);
 }

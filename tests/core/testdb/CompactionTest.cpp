@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 #include "testdb/DatabaseCompaction.h"
 #include "testdb/DatabaseTemplate.h"
+#include "testdb/OwnConnection.h"
 #include "testdb/TestDatabase.h"
 
 #include <QFileInfo>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+
+#include <thread>
 
 using namespace corvane;
 
@@ -61,4 +64,37 @@ TEST_F(CompactionTest, DeclinedQuestionChangesNothing) {
     EXPECT_FALSE(compact_database(db, ui));
     EXPECT_TRUE(ui.information.isEmpty());
     EXPECT_TRUE(ui.errors.isEmpty());
+}
+
+TEST_F(CompactionTest, AWorkerCompactsOnAConnectionOfItsOwn) {
+    // As the window does it: its own connection stays open (and reading)
+    // while a worker's connection compacts.
+    db.exec(QStringLiteral("DELETE FROM Log WHERE ID > 10"));
+    db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const qint64 before = QFileInfo(path).size();
+    QString workerError = QStringLiteral("not run");
+    std::thread worker;
+    ASSERT_TRUE(compact_database(ui, [&] {
+        worker = std::thread([&] {
+            workerError = OwnConnection::run(path, TestDatabase::Access::ReadWrite, &vacuum_database);
+        });
+        worker.join();
+        if (!workerError.isEmpty())
+            throw DatabaseError(workerError);
+    }));
+    EXPECT_EQ(workerError, QString());
+    EXPECT_LT(QFileInfo(path).size(), before / 4);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt(), 10);
+}
+
+TEST_F(CompactionTest, AWorkersFailureIsReportedWithTheEngineText) {
+    const QString missing = env.path(QStringLiteral("gone.sqlite"));
+    EXPECT_FALSE(compact_database(ui, [&] {
+        const QString error = OwnConnection::run(missing, TestDatabase::Access::ReadWrite, &vacuum_database);
+        if (!error.isEmpty())
+            throw DatabaseError(error);
+    }));
+    ASSERT_EQ(ui.errors.size(), 1);
+    EXPECT_TRUE(ui.errors.front().startsWith(QStringLiteral("Unable to complete compaction of the database:\n")));
+    EXPECT_TRUE(ui.information.isEmpty());
 }

@@ -4,6 +4,7 @@
 
 #include "exchange/RecordImporter.h"
 #include "lang/TextTable.h"
+#include "testdb/OperationProgress.h"
 #include "testdb/RowSet.h"
 
 #include "../exchange/ImportTestSupport.h"
@@ -436,4 +437,40 @@ TEST_F(CKVTDocTest, CurrentRecordEditsGoToTheTable) {
     record->store();
     EXPECT_EQ(doc->field_text(doc->fieldPosition("Customer")), QStringLiteral("ACME"));
     EXPECT_EQ(t.rows(QStringLiteral("SELECT Customer FROM Log WHERE ID = 1")), QStringList{"ACME"});
+}
+
+TEST_F(CKVTDocTest, DeletingOnAnotherConnectionCountsEachTest) {
+    OperationProgress progress;
+    TestDatabase worker;
+    worker.open(t.db.path());
+    CKVTDoc::delete_tests(worker, {1, 3}, &progress);
+    EXPECT_EQ(progress.total(), 2);
+    EXPECT_EQ(progress.done(), 2);
+    EXPECT_EQ(t.rows(QStringLiteral("SELECT ID FROM Log")), QStringList{"2"});
+}
+
+TEST_F(CKVTDocTest, ReadingEveryCellHoldsOnePageOfRowsAtMost) {
+    // A printer reads every row of a long list once: the document never
+    // holds more than one page of rows, wherever the reading is.
+    QString text = QStringLiteral("Machine,DateTime\n");
+    for (int i = 0; i < 450; ++i)
+        text += QStringLiteral("M%1,2022-01-01 %2:%3:%4\n")
+                    .arg(i)
+                    .arg(i / 3600, 2, 10, QLatin1Char('0'))
+                    .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                    .arg(i % 60, 2, 10, QLatin1Char('0'));
+    RecordImporter(t.db).import_records(text, nullptr, 0);
+    const auto doc = newDoc();
+    ASSERT_EQ(doc->recordCount(), 453);
+    const int machine = doc->fieldPosition(QStringLiteral("Machine"));
+    int most = 0;
+    QStringList machines;
+    for (int row = 0; row < doc->recordCount(); ++row) {
+        machines << doc->cell_text(row, machine);
+        most = std::max(most, doc->heldRows());
+    }
+    EXPECT_EQ(most, 100);
+    EXPECT_EQ(machines.size(), 453);
+    EXPECT_EQ(machines.front(), QStringLiteral("M449")); // newest first
+    EXPECT_EQ(doc->heldRows(), 53); // the last page alone
 }

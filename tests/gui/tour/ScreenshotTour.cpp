@@ -2,7 +2,10 @@
 // configured by the environment (settings home, database) and saves
 // pictures of the splash, the main window with its list, an open filter box,
 // a filtered list, the date picker, the details form, the field chooser, the views without
-// document tabs, the About box and the print preview. With ICON-THEME the
+// document tabs, the About box and the print preview, then the progress
+// windows of a PDF export, an export, an import, a delete of half of the
+// tests and a compaction, each as it shows (a list of a few hundred tests ends before
+// they would; one of 200,000 shows them all). With ICON-THEME the
 // desktop's icon theme is that one (none otherwise). Run by
 // tools/screenshots.sh under Xvfb.
 
@@ -21,14 +24,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 using namespace corvane::gui;
 
@@ -113,6 +121,50 @@ int main(int argc, char** argv) {
     preview.show();
     ok = shoot(out, "print-preview") && ok;
     preview.close();
+
+    // Runs `run`, answering its questions Ok, and takes a picture of the
+    // progress window `dialogName` when it shows (with `counting`, once its
+    // bar counts); with `cancel` it then presses Cancel.
+    const auto whileRunning = [&](const char* name, const char* dialogName, bool counting, bool cancel,
+                                  const std::function<void()>& run) {
+        bool shot = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                if (QAbstractButton* button = box->button(QMessageBox::Ok))
+                    button->click();
+                return;
+            }
+            auto* dialog = main->findChild<QProgressDialog*>(QLatin1String(dialogName));
+            if (shot || !dialog || !dialog->isVisible() || (counting && dialog->value() <= 0))
+                return;
+            shot = true;
+            ok = shoot(out, name) && ok;
+            if (auto* button = dialog->findChild<QPushButton*>(); cancel && button)
+                button->click();
+        });
+        watch.start(50);
+        run();
+        if (!shot)
+            std::fprintf(stderr, "%s: ended before its progress window showed\n", name);
+    };
+    // On the document on the screen.
+    CKVTView* shown = main->activeFrame()->view();
+    const QString pdf = QDir(out).filePath(QStringLiteral("list.pdf"));
+    whileRunning("progress-pdf", "printProgress", true, true, [&] { shown->printToPdf(pdf); });
+    const QString exported = QDir(out).filePath(QStringLiteral("tests.kv2"));
+    whileRunning("progress-export", "longOperation", true, false, [&] { shown->exportTo(exported); });
+    whileRunning("progress-import", "longOperation", true, true, [&] { shown->importFrom(exported); });
+    ok = shoot(out, "import-stopped") && ok;
+    QFile::remove(exported);
+    // Half of the tests go, and the compaction gives back their space.
+    const int rows = shown->model()->rowCount();
+    shown->table()->selectionModel()->select(
+        QItemSelection(shown->model()->index(0, 0), shown->model()->index(rows / 2, 0)),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    whileRunning("progress-delete", "longOperation", true, false, [&] { shown->deleteSelected(false); });
+    whileRunning("progress-compact", "longOperation", false, false, [&] { app.OnCompactDatabase(); });
+    ok = shoot(out, "after-long-operations") && ok;
 
     main->close();
     app.ExitInstance();

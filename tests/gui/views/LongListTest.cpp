@@ -1,5 +1,6 @@
 // A list of thousands of tests: printing says how many pages before it
-// starts, shows its progress and stops at Cancel.
+// starts, shows its progress and stops at Cancel; import, export and
+// delete run beside a responsive window with a progress window.
 
 #include "TestEnvironment.h"
 #include "app/App.h"
@@ -8,25 +9,119 @@
 #include "settings/AppSettings.h"
 #include "testdb/DatabaseTemplate.h"
 #include "testdb/SampleTests.h"
+#include "viewdoc/CKVTDoc.h"
 #include "views/CKVTView.h"
 #include "views/ListPreviewDlg.h"
 #include "views/TestListModel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QPageLayout>
+#include <QPointer>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
+#include <QStatusBar>
+#include <QTableView>
 #include <QToolButton>
 #include <QTest>
 #include <QTimer>
 
+#include <sqlite3.h>
+
+#include <functional>
+
 using namespace corvane;
 using namespace corvane::gui;
+
+namespace {
+
+// Holds the test database's write lock from a connection of its own, as
+// another program would, so that an operation's worker waits until the
+// progress window has shown and the window's event loop has run a few
+// turns; then it lets go (after `onShown`, e.g. Cancel). It notes what the
+// progress window showed. A message box that opens is noted and answered
+// Ok (closed when it has no Ok), and the engine's busy time-out bounds
+// every wait.
+class LockUntilProgressShows : public QObject {
+public:
+    static constexpr int turnsWhileShown = 3;
+
+    LockUntilProgressShows(QWidget* window, const QString& path, std::function<void(QProgressDialog*)> onShown = {})
+        : window_(window), onShown_(std::move(onShown)) {
+        if (sqlite3_open(path.toUtf8().constData(), &other_) == SQLITE_OK)
+            locked_ = sqlite3_exec(other_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        connect(&timer_, &QTimer::timeout, this, &LockUntilProgressShows::turn);
+        timer_.start(20);
+    }
+    ~LockUntilProgressShows() override {
+        release();
+        sqlite3_close(other_);
+    }
+
+    bool locked() const { return locked_; }
+    int turnsShown = 0;       // timer turns while the progress window showed
+    int highestValue = -1;    // of the progress bar
+    int maximum = -1;
+    bool offeredCancel = false;
+    bool busy = false; // a bar without a known end
+    QStringList messages;
+
+private:
+    void turn() {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            messages << box->text();
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->close();
+            return;
+        }
+        auto* dialog = window_->findChild<QProgressDialog*>(QStringLiteral("longOperation"));
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (auto* bar = dialog->findChild<QProgressBar*>(); bar && !bar_) {
+            bar_ = bar;
+            connect(bar, &QProgressBar::valueChanged, this, [this, bar](int value) {
+                highestValue = std::max(highestValue, value);
+                maximum = bar->maximum();
+            });
+        }
+        offeredCancel = offeredCancel || dialog->findChild<QPushButton*>() != nullptr;
+        busy = busy || dialog->maximum() == 0;
+        if (++turnsShown == turnsWhileShown) {
+            if (onShown_)
+                onShown_(dialog);
+            release();
+        }
+    }
+    void release() {
+        if (locked_)
+            sqlite3_exec(other_, "ROLLBACK", nullptr, nullptr, nullptr);
+        locked_ = false;
+    }
+
+    QWidget* window_;
+    std::function<void(QProgressDialog*)> onShown_;
+    sqlite3* other_ = nullptr;
+    bool locked_ = false;
+    QPointer<QProgressBar> bar_;
+    QTimer timer_;
+};
+
+void pressCancel(QProgressDialog* dialog) {
+    auto* cancel = dialog->findChild<QPushButton*>();
+    QVERIFY(cancel);
+    cancel->click();
+}
+
+} // namespace
 
 class LongListTest : public QObject {
     Q_OBJECT
@@ -35,10 +130,20 @@ private Q_SLOTS:
     void aLongPrintAsksFirst();
     void cancelStopsALongPrint();
     void previewPaintsOnlyThePagesShown();
+    void cancelledPdfLeavesNoFileAndHoldsOnePageOfRows();
+    void cancelledExportLeavesNoFile();
+    void longImportKeepsTheWindowResponsive();
+    void cancelledImportKeepsTheCommittedTests();
+    void deletingManyShowsProgressWithoutCancel();
+    void compactionShowsABusyBarWithoutCancel();
     void cleanupTestCase();
 
 private:
     CKVTView* view() const { return app->mainFrame()->activeFrame()->view(); }
+    QString statusText() const { return app->mainFrame()->statusBar()->currentMessage(); }
+    int storedTests() const { return app->database.scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt(); }
+    // An exchange file of `count` new tests, one a minute from 1 June 2027.
+    QString newTestsFile(const QString& name, int count) const;
 
     std::unique_ptr<test::TestEnvironment> env;
     std::unique_ptr<App> app;
@@ -133,6 +238,144 @@ void LongListTest::previewPaintsOnlyThePagesShown() {
     // Print... ends the preview for the print command.
     QTimer::singleShot(0, &preview, [&preview] { preview.findChild<QPushButton*>(QStringLiteral("printButton"))->click(); });
     QCOMPARE(preview.exec(), int(QDialog::Accepted));
+}
+
+QString LongListTest::newTestsFile(const QString& name, int count) const {
+    QByteArray text = "Machine,TestNumber,DateTime,ISO_Code\r\n";
+    const QDateTime first(QDate(2027, 6, 1), QTime(0, 0));
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("NEW-%1,%1,%2,18/16/13\r\n")
+                    .arg(i)
+                    .arg(first.addSecs(60 * i).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                    .toUtf8();
+    QFile file(env->path(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        return {};
+    return file.fileName();
+}
+
+void LongListTest::cancelledPdfLeavesNoFileAndHoldsOnePageOfRows() {
+    const QString pdf = env->path(QStringLiteral("cancelled.pdf"));
+    const CKVTDoc& doc = app->mainFrame()->activeFrame()->doc();
+    QPageLayout layout = app->printer().pageLayout();
+    layout.setOrientation(QPageLayout::Portrait);
+    app->printer().setPageLayout(layout);
+    // Cancel at the fifth of 102 pages; meanwhile the document never holds
+    // more than one page of the list's rows.
+    QTimer cancel;
+    int heldRows = 0;
+    int lastPage = 0;
+    int pages = 0;
+    connect(&cancel, &QTimer::timeout, this, [&] {
+        heldRows = std::max(heldRows, doc.heldRows());
+        if (auto* progress = view()->findChild<QProgressDialog*>(QStringLiteral("printProgress"))) {
+            pages = progress->maximum();
+            lastPage = progress->value();
+            if (lastPage >= 5)
+                progress->cancel();
+        }
+    });
+    cancel.start(0);
+    QVERIFY(view()->printToPdf(pdf));
+    cancel.stop();
+    QCOMPARE(pages, 102);
+    QVERIFY2(lastPage >= 5 && lastPage < pages, qPrintable(QString::number(lastPage)));
+    QVERIFY(heldRows > 0 && heldRows <= 100);
+    QVERIFY(!QFile::exists(pdf));
+    QCOMPARE(QDir(env->path(QString())).entryList({QStringLiteral("cancelled*")}, QDir::Files), QStringList());
+    QCOMPARE(statusText(), QStringLiteral("Cancelled: %1 was not written.").arg(pdf));
+}
+
+void LongListTest::cancelledExportLeavesNoFile() {
+    // An earlier export stays as it was.
+    const QString path = env->path(QStringLiteral("export.kv2"));
+    {
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier\n");
+    }
+    QTimer cancel;
+    connect(&cancel, &QTimer::timeout, this, [&] {
+        // The window is made at once, hidden for its first moment: Cancel is there.
+        if (auto* dialog = view()->findChild<QProgressDialog*>(QStringLiteral("longOperation"))) {
+            pressCancel(dialog);
+            cancel.stop();
+        }
+    });
+    cancel.start(0);
+    QVERIFY(!view()->exportTo(path));
+    QVERIFY(!cancel.isActive());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("earlier\n"));
+    QCOMPARE(QDir(env->path(QString())).entryList({QStringLiteral("export*")}, QDir::Files),
+             QStringList{QStringLiteral("export.kv2")});
+    QCOMPARE(statusText(), QStringLiteral("Cancelled: %1 was not written.").arg(path));
+}
+
+void LongListTest::longImportKeepsTheWindowResponsive() {
+    const QString file = newTestsFile(QStringLiteral("big.kv2"), 3000);
+    QVERIFY(!file.isEmpty());
+    const int before = storedTests();
+    LockUntilProgressShows lock(app->mainFrame(), app->database.path());
+    QVERIFY(lock.locked());
+    QVERIFY(view()->importFrom(file));
+    QCOMPARE(lock.messages, QStringList());
+    QCOMPARE(lock.turnsShown >= LockUntilProgressShows::turnsWhileShown, true);
+    QVERIFY(lock.offeredCancel);
+    // The bar went all the way.
+    QCOMPARE(lock.maximum, 1000);
+    QCOMPARE(lock.highestValue, 1000);
+    QCOMPARE(statusText(), QStringLiteral("big.kv2: added 3000, duplicates 0, rejected 0"));
+    QCOMPARE(storedTests(), before + 3000);
+    QTRY_COMPARE(view()->model()->rowCount(), before + 3000);
+}
+
+void LongListTest::cancelledImportKeepsTheCommittedTests() {
+    const QString file = newTestsFile(QStringLiteral("more.kv2"), 6000);
+    const int before = storedTests();
+    LockUntilProgressShows lock(app->mainFrame(), app->database.path(), pressCancel);
+    QVERIFY(lock.locked());
+    QVERIFY(view()->importFrom(file));
+    QCOMPARE(lock.messages, QStringList());
+    // The tests stored before Cancel are counted, all of them and no more.
+    // The file's first 3,000 tests are those of big.kv2: duplicates, when
+    // the import got so far.
+    const QRegularExpression said(QStringLiteral("^more\\.kv2: stopped at Cancel: added (\\d+), duplicates (\\d+), rejected 0$"));
+    const QRegularExpressionMatch match = said.match(statusText());
+    QVERIFY2(match.hasMatch(), qPrintable(statusText()));
+    const int added = match.captured(1).toInt();
+    QVERIFY2(added + match.captured(2).toInt() < 6000, qPrintable(statusText()));
+    QCOMPARE(storedTests(), before + added);
+    QCOMPARE(app->database.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    QTRY_COMPARE(view()->model()->rowCount(), before + added);
+}
+
+void LongListTest::deletingManyShowsProgressWithoutCancel() {
+    CKVTView* list = view();
+    auto* table = list->findChild<QTableView*>(QStringLiteral("list195"));
+    table->selectAll();
+    const int selected = static_cast<int>(table->selectionModel()->selectedRows().size());
+    QVERIFY(selected > 5000);
+    LockUntilProgressShows lock(app->mainFrame(), app->database.path());
+    list->deleteSelected(false);
+    QCOMPARE(lock.messages, QStringList());
+    QVERIFY(lock.turnsShown >= LockUntilProgressShows::turnsWhileShown);
+    QVERIFY(!lock.offeredCancel);
+    QCOMPARE(lock.highestValue, 1000);
+    QCOMPARE(statusText(), QStringLiteral("%1 tests deleted.").arg(selected));
+    QCOMPARE(storedTests(), 0);
+    QTRY_COMPARE(list->model()->rowCount(), 0);
+}
+
+void LongListTest::compactionShowsABusyBarWithoutCancel() {
+    LockUntilProgressShows lock(app->mainFrame(), app->database.path());
+    app->OnCompactDatabase();
+    QCOMPARE(lock.messages.size(), 2); // the question, then the outcome
+    QCOMPARE(lock.messages.last(), QStringLiteral("Compaction complete."));
+    QVERIFY(lock.turnsShown >= LockUntilProgressShows::turnsWhileShown);
+    QVERIFY(lock.busy);
+    QVERIFY(!lock.offeredCancel);
 }
 
 void LongListTest::cleanupTestCase() {
