@@ -146,7 +146,8 @@ void GraphChart::addAxes() {
     auto* x = new QCategoryAxis;
     const auto n = data_.categories.size();
     const qsizetype step = std::max<qsizetype>(1, (n + maxXLabels - 1) / maxXLabels);
-    for (qsizetype i = 0; i < n; i += step) {
+    // Counted from the right, so that the first test of the list is labelled.
+    for (qsizetype i = (n - 1) % step; i < n; i += step) {
         // The axis needs unique labels; a repeated one gets invisible marks.
         QString label = data_.categories[i];
         while (x->categoriesLabels().contains(label))
