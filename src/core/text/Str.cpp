@@ -11,7 +11,6 @@ QString builtinText(Str id) {
     case Str::SkippingRecord: return QStringLiteral("Skipping record ");
     case Str::DataDeletedAfterTransfer: return QStringLiteral("Data will be deleted after transfer completed");
     case Str::DataRetainedAfterTransfer: return QStringLiteral("Data will be retained after transfer completed");
-    case Str::UnableToCreateGraphProperties: return QStringLiteral("Unable to Create Graph Properties Dialog Box");
     case Str::LowerLimit: return QStringLiteral("Lower Limit");
     case Str::UpperLimit: return QStringLiteral("Upper Limit");
     case Str::GraphNote: return QStringLiteral(".             NOTE: ");
@@ -151,7 +150,6 @@ QString builtinText(Str id) {
     case Str::ParticleSizeAxis: return QStringLiteral("Particle size, \u00b5m(c)");
     case Str::CountsPer100mlAxis: return QStringLiteral("Particles per 100 ml");
     case Str::GraphPropertiesTitle: return QStringLiteral("Enter Graph Properties");
-    case Str::NoGraphData: return QStringLiteral("No tests to draw: the graph needs at least one test and an X field with one Y field.");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

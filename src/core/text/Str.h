@@ -14,7 +14,6 @@ enum class Str : int {
     SkippingRecord = 148,
     DataDeletedAfterTransfer = 149,
     DataRetainedAfterTransfer = 150,
-    UnableToCreateGraphProperties = 151,
     LowerLimit = 153,
     UpperLimit = 154,
     GraphNote = 155,
@@ -147,7 +146,6 @@ enum class Str : int {
     ParticleSizeAxis = 3759,
     CountsPer100mlAxis = 3760,
     GraphPropertiesTitle = 3761,
-    NoGraphData = 3762,
     ApplicationTitle = 57344,
 };
 

@@ -6,7 +6,6 @@
 #include "graphs/TrendGraphData.h"
 #include "testdb/DatabaseError.h"
 #include "viewdoc/CKVTDoc.h"
-#include "views/ListPrinter.h"
 #include "views/PageDecoration.h"
 #include "views/PrintPreviewDlg.h"
 
@@ -52,13 +51,17 @@ void CKVTGraphView::OnEditCopy() {
 }
 
 void CKVTGraphView::print(QPrinter& printer, bool preview) const {
-    const int dpi = printer.resolution();
-    const ListPrinter::Page page = ListPrinter::pageOf(printer.pageLayout(), dpi);
-    // The page less an inch on every side; upright paper gives its upper half.
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    paintPage(painter, ListPrinter::pageOf(printer.pageLayout(), printer.resolution()), preview);
+}
+
+void CKVTGraphView::paintPage(QPainter& painter, const ListPrinter::Page& page, bool preview) const {
+    const int dpi = page.dpi;
     QRect target = page.paper.adjusted(dpi, dpi, -dpi, -dpi);
     if (target.height() > target.width())
         target.setHeight(target.height() / 2);
-    QPainter painter(&printer);
     charts::ChartPainter::paint(painter, target, chart_->data(), charts::ChartPainter::printScale(dpi));
     if (!preview)
         drawPageDecoration(painter, page.paper, dpi);

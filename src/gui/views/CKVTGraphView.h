@@ -4,6 +4,8 @@
 // settings change. It copies itself to the clipboard as an 800 x 600
 // picture and prints into the page less an inch on every side.
 
+#include "views/ListPrinter.h"
+
 #include <QChartView>
 
 class QPrinter;
@@ -34,6 +36,9 @@ public:
     void OnFilePrintPreview();
     // Paints the graph on `printer`'s page; the page decoration on paper only.
     void print(QPrinter& printer, bool preview) const;
+    // The same on a page of `page`'s size: the page less an inch on every
+    // side, its upper half on upright paper.
+    void paintPage(QPainter& painter, const ListPrinter::Page& page, bool preview) const;
 
     // The size of the copied picture.
     static QSize copySize() { return {800, 600}; }

@@ -14,6 +14,7 @@
 #include "views/CKVTGraphPropertiesDialog.h"
 #include "views/CKVTGraphReportView.h"
 #include "views/CKVTGraphView.h"
+#include "views/ListPrinter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <QLineSeries>
 #include <QLogValueAxis>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
@@ -246,6 +248,33 @@ void GraphPanesTest::printsTheTrendGraph() {
     pdf.setOutputFileName(path);
     graph->print(pdf, false);
     QVERIFY(QFileInfo(path).size() > 1000);
+
+    // An A4 page at 50 dpi: the graph in the upper half within the inch of
+    // margin, the decoration along the right edge on paper only.
+    const int dpi = 50;
+    const QSize a4(413, 584);
+    const ListPrinter::Page page{QRect(QPoint(), a4), QRect(QPoint(), a4), dpi};
+    const auto drawnIn = [](const QImage& image, const QRect& area) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255))
+                    return true;
+        return false;
+    };
+    for (const bool preview : {false, true}) {
+        QImage image(a4, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            graph->paintPage(painter, page, preview);
+        }
+        const QRect chartArea(dpi, dpi, a4.width() - 2 * dpi, (a4.height() - 2 * dpi) / 2);
+        QVERIFY(drawnIn(image, chartArea.adjusted(10, 10, -10, -10)));
+        QVERIFY(!drawnIn(image, QRect(0, 0, a4.width() - dpi / 2, dpi - 2)));
+        QVERIFY(!drawnIn(image, QRect(0, chartArea.bottom() + 2, a4.width() - dpi / 2, a4.height() - chartArea.bottom() - 2)));
+        // The decoration stands upright a quarter inch from the right edge.
+        QCOMPARE(drawnIn(image, QRect(a4.width() - dpi / 2, 0, dpi / 2, a4.height())), !preview);
+    }
 }
 
 void GraphPanesTest::sizeDistributionShowsTheTestInRedInItsBand() {
