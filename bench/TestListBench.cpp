@@ -13,23 +13,18 @@
 // views at the end (the making of the database not counted).
 
 #include "lang/TextTable.h"
-#include "testdb/DatabaseTemplate.h"
-#include "testdb/SampleTests.h"
 #include "testdb/TestDatabase.h"
 #include "viewdoc/CKVTDoc.h"
 #include "viewdoc/DocumentRegistry.h"
 #include "views/TestListModel.h"
 
+#include "BenchDatabase.h"
 #include "PeakMemory.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <cstdio>
 #include <cstring>
@@ -41,48 +36,9 @@ namespace {
 int testCount = 1'000'000;
 constexpr int screenRows = 40;
 
-QString databasePath() {
-    return QDir::temp().filePath(QStringLiteral("corvane-bench-%1.sqlite").arg(testCount));
-}
+QString databasePath() { return bench::databasePath(testCount); }
 
-void ensureDatabase() {
-    const QString path = databasePath();
-    if (QFile::exists(path))
-        return;
-    std::fprintf(stderr, "making %s with %d tests...\n", qPrintable(path), testCount);
-    // Made under another name first: a run stopped half-way must not leave
-    // a database that later runs take for a whole one.
-    const QString part = path + QStringLiteral(".part");
-    for (const char* suffix : {"", "-wal", "-shm"})
-        QFile::remove(part + QLatin1StringView(suffix));
-    createTestDatabase(part);
-    {
-        TestDatabase db;
-        db.open(part);
-        SampleTests::add(db, testCount);
-    }
-    if (!QFile::rename(part, path))
-        std::fprintf(stderr, "cannot rename %s\n", qPrintable(part));
-}
-
-// Milliseconds the sqlite3 shell takes for `sql` (best of three runs, the
-// process start included: that is what a person at the shell waits for).
-double sqliteShellMs(const QString& sql) {
-    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (shell.isEmpty())
-        return 0;
-    double best = 1e30;
-    for (int run = 0; run < 3; ++run) {
-        QProcess p;
-        QElapsedTimer t;
-        t.start();
-        p.start(shell, {QStringLiteral("-readonly"), databasePath(), sql});
-        p.waitForFinished(-1);
-        p.readAllStandardOutput();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
+double sqliteShellMs(const QString& sql) { return bench::sqliteShellMs(databasePath(), sql); }
 
 void report(benchmark::State& state, double totalMs, double referenceMs) {
     const double perIteration = totalMs / static_cast<double>(state.iterations());
@@ -244,7 +200,7 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--tests=", 8) == 0)
             testCount = std::atoi(argv[i] + 8);
     }
-    ensureDatabase();
+    bench::ensureDatabase(testCount);
     bench::PeakMemory::reset();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -32,7 +32,7 @@ void ChartPainter::paint(QPainter& painter, const QRectF& target, const GraphDat
     // it has to be told to, as nothing shows it here.
     chart->layout()->invalidate();
     chart->layout()->activate();
-    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(chart);
     scene.setSceneRect(QRectF(QPointF(0, 0), layoutSize));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

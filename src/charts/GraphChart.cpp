@@ -20,8 +20,10 @@ namespace {
 
 using Style = CKVTGraph::Style;
 
-// Labels along X at most this many; the others are left out so that none overlap.
-constexpr int maxXLabels = 12;
+// Labels along X at most this many, and together at most about this many
+// characters; the others are left out so that none overlap.
+constexpr qsizetype maxXLabels = 12;
+constexpr qsizetype labelCharacters = 80;
 
 // The runs of consecutive values of a series, as (category, value) points.
 std::vector<std::vector<QPointF>> runsOf(const GraphData& data, const GraphSeries& series) {
@@ -145,8 +147,14 @@ double GraphChart::baseline() const {
 void GraphChart::addAxes() {
     auto* x = new QCategoryAxis;
     const auto n = data_.categories.size();
-    const qsizetype step = std::max<qsizetype>(1, (n + maxXLabels - 1) / maxXLabels);
-    for (qsizetype i = 0; i < n; i += step) {
+    // Long labels (dates) get fewer places than short ones (IDs).
+    qsizetype longest = 1;
+    for (const QString& label : data_.categories)
+        longest = std::max(longest, label.size());
+    const qsizetype labels = std::clamp<qsizetype>(labelCharacters / longest, 3, maxXLabels);
+    const qsizetype step = std::max<qsizetype>(1, (n + labels - 1) / labels);
+    // Counted from the right, so that the first test of the list is labelled.
+    for (qsizetype i = (n - 1) % step; i < n; i += step) {
         // The axis needs unique labels; a repeated one gets invisible marks.
         QString label = data_.categories[i];
         while (x->categoriesLabels().contains(label))

@@ -52,6 +52,20 @@ GraphData SizeDistributionData::forTest(const TestDatabase& db, qint64 testId, c
     return data;
 }
 
+bool SizeDistributionData::redrawsOn(Hint hint) {
+    switch (static_cast<int>(hint)) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 9:
+        return false;
+    default:
+        return true;
+    }
+}
+
 GraphData SizeDistributionData::of(const CKVTDoc& doc, const TestDatabase& db, const TextTable& texts) {
     const RowSet* current = doc.currentRecord();
     if (!current || current->atEnd())

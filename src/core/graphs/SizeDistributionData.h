@@ -6,6 +6,7 @@
 // draws the same data as the size-distribution pane.
 
 #include "graphs/GraphData.h"
+#include "viewdoc/Hint.h"
 
 namespace corvane {
 
@@ -20,6 +21,11 @@ public:
     // refuses the query.
     static GraphData forTest(const TestDatabase& db, qint64 testId, const QString& label,
                              const TextTable& texts);
+    // It is drawn again on every hint but repaint (1), a changed or
+    // filtered list (2, 3, 4), the current test about to change (6) and 9:
+    // the current test changing (7) brings it up to date.
+    static bool redrawsOn(Hint hint);
+
     // The current test of a view document, titled with its X field's value;
     // empty without a current test.
     static GraphData of(const CKVTDoc& doc, const TestDatabase& db, const TextTable& texts);

@@ -10,6 +10,7 @@
 #include "graphs/GraphData.h"
 #include "viewdoc/FieldDescription.h"
 #include "viewdoc/FilterQuery.h"
+#include "viewdoc/Hint.h"
 
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
                           const FilterQuery& filter, const CKVTGraph& graph, const TextTable& texts);
     // The same for the tests and graph settings of a view document.
     static GraphData of(const CKVTDoc& doc, const TestDatabase& db, const TextTable& texts);
+
+    // The trend graph is drawn again on every hint but a change of the
+    // current test (7) and the closing of the details window (8).
+    static bool redrawsOn(Hint hint) { return hint != Hint::CurrentTestChanged && hint != Hint::DetailsWindowClosed; }
 
     // The X axis title for the X field's title and the Y fields' names.
     static QString xAxisTitle(const QString& xTitle, const QStringList& yFieldNames);

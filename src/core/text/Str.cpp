@@ -11,7 +11,6 @@ QString builtinText(Str id) {
     case Str::SkippingRecord: return QStringLiteral("Skipping record ");
     case Str::DataDeletedAfterTransfer: return QStringLiteral("Data will be deleted after transfer completed");
     case Str::DataRetainedAfterTransfer: return QStringLiteral("Data will be retained after transfer completed");
-    case Str::UnableToCreateGraphProperties: return QStringLiteral("Unable to Create Graph Properties Dialog Box");
     case Str::LowerLimit: return QStringLiteral("Lower Limit");
     case Str::UpperLimit: return QStringLiteral("Upper Limit");
     case Str::GraphNote: return QStringLiteral(".             NOTE: ");

@@ -14,7 +14,6 @@ enum class Str : int {
     SkippingRecord = 148,
     DataDeletedAfterTransfer = 149,
     DataRetainedAfterTransfer = 150,
-    UnableToCreateGraphProperties = 151,
     LowerLimit = 153,
     UpperLimit = 154,
     GraphNote = 155,

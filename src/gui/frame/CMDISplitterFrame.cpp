@@ -3,9 +3,13 @@
 #include "app/App.h"
 #include "codes/ViewFormat.h"
 #include "text/Str.h"
+#include "views/CKVTGraphPropertiesDialog.h"
+#include "views/CKVTGraphReportView.h"
+#include "views/CKVTGraphView.h"
 #include "views/CKVTRecordDlg.h"
 #include "views/CKVTView.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -45,6 +49,8 @@ CMDISplitterFrame::~CMDISplitterFrame() {
     // The details form and the list refer to the document, which goes
     // before the frame's child widgets would: end them first.
     delete details_.data();
+    delete graphProperties_.data();
+    delete upperPane_;
     delete view_;
 }
 
@@ -163,6 +169,60 @@ void CMDISplitterFrame::OnDetails() {
     connect(details_, &QObject::destroyed, this, &CMDISplitterFrame::detailsChanged, Qt::QueuedConnection);
     details_->show();
     Q_EMIT detailsChanged();
+}
+
+void CMDISplitterFrame::togglePane(int kind) {
+    const int shown = kind == paneKind_ ? EmptyPane : kind;
+    QWidget* pane = nullptr;
+    switch (shown) {
+    case SizeDistributionPane:
+        pane = new CKVTGraphReportView(app_, *doc_);
+        break;
+    case TrendGraphPane:
+        pane = new CKVTGraphView(app_, *doc_);
+        break;
+    default:
+        // An empty pane: nothing drawn, no height.
+        pane = new QWidget;
+        pane->setObjectName(QStringLiteral("CViewEmpty"));
+        break;
+    }
+    QWidget* old = splitter_->replaceWidget(0, pane);
+    delete old;
+    upperPane_ = pane;
+    paneKind_ = shown;
+    const int total = std::max(splitter_->height() - splitter_->handleWidth(), paneHeight + 1);
+    splitter_->setSizes(shown == EmptyPane ? QList<int>{0, total} : QList<int>{paneHeight, total - paneHeight});
+    Q_EMIT paneChanged();
+}
+
+CKVTGraphView* CMDISplitterFrame::trendGraph() const { return qobject_cast<CKVTGraphView*>(upperPane_); }
+
+CKVTGraphReportView* CMDISplitterFrame::sizeDistribution() const {
+    return qobject_cast<CKVTGraphReportView*>(upperPane_);
+}
+
+bool CMDISplitterFrame::trendGraphActive() const {
+    const CKVTGraphView* graph = trendGraph();
+    const QWidget* focus = QApplication::focusWidget();
+    return graph && focus && (focus == graph || graph->isAncestorOf(focus));
+}
+
+CKVTGraphPropertiesDialog* CMDISplitterFrame::graphProperties() const { return graphProperties_.data(); }
+
+void CMDISplitterFrame::OnGraphProperties() {
+    if (graphProperties_) {
+        graphProperties_->raise();
+        graphProperties_->activateWindow();
+        return;
+    }
+    graphProperties_ = new CKVTGraphPropertiesDialog(app_, *doc_, this);
+    graphProperties_->setWindowFlag(Qt::Window);
+    graphProperties_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(graphProperties_, &QObject::destroyed, this, &CMDISplitterFrame::graphPropertiesChanged,
+            Qt::QueuedConnection);
+    graphProperties_->show();
+    Q_EMIT graphPropertiesChanged();
 }
 
 void CMDISplitterFrame::OnCreateEmpty() { doc_->createEmpty(); }

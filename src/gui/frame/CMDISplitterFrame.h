@@ -15,6 +15,9 @@ class QSplitter;
 namespace corvane::gui {
 
 class App;
+class CKVTGraphPropertiesDialog;
+class CKVTGraphReportView;
+class CKVTGraphView;
 class CKVTRecordDlg;
 class CKVTView;
 
@@ -30,7 +33,24 @@ public:
     CKVTRecordDlg* details() const;
     bool detailsOpen() const;
     // The kind of view in the upper pane; 0 while it is empty.
-    int paneKind() const { return 0; }
+    static constexpr int EmptyPane = 0;
+    static constexpr int SizeDistributionPane = 1;
+    static constexpr int TrendGraphPane = 2;
+    static constexpr int paneHeight = 250;
+    int paneKind() const { return paneKind_; }
+    // Shows that kind of view in the upper pane, or empties the pane when
+    // it shows it already.
+    void togglePane(int kind);
+    QWidget* paneView() const { return upperPane_; }
+    CKVTGraphView* trendGraph() const;
+    CKVTGraphReportView* sizeDistribution() const;
+    // The trend graph is shown and has the keyboard focus: Copy and Print
+    // are its commands then.
+    bool trendGraphActive() const;
+
+    // The graph properties window (one, modeless); raised when open.
+    void OnGraphProperties();
+    CKVTGraphPropertiesDialog* graphProperties() const;
 
     // New, unnamed view ("Corvane-View1", ...); `importFile` is imported when
     // the list is first shown.
@@ -52,6 +72,9 @@ Q_SIGNALS:
     void detailsChanged();
     // Saved under a new name (for the recent files).
     void savedAs(const QString& path);
+    // The upper pane shows another view, or the properties window opened or closed.
+    void paneChanged();
+    void graphPropertiesChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -66,6 +89,8 @@ private:
     QWidget* upperPane_;
     CKVTView* view_;
     QPointer<CKVTRecordDlg> details_;
+    QPointer<CKVTGraphPropertiesDialog> graphProperties_;
+    int paneKind_ = EmptyPane;
     QString path_;
     QString title_;
 };

@@ -10,6 +10,7 @@
 #include "upload/InotifyFolderNotifier.h"
 #include "upload/UploadFolderWatch.h"
 #include "viewdoc/Hint.h"
+#include "views/CKVTGraphView.h"
 #include "views/CKVTView.h"
 #include "views/FieldChooserDlg.h"
 #include "views/ListCountText.h"
@@ -36,6 +37,21 @@
 namespace corvane::gui {
 
 namespace {
+
+// The chart commands: each toggles one flag of the active document's graph
+// and shows a check mark while it is on.
+struct GraphFlagAction {
+    const char* name;
+    const char* text;
+    const char* shortcut;
+    CKVTDoc::GraphFlag flag;
+};
+constexpr GraphFlagAction graphFlagActions[] = {
+    {"barChart", QT_TRANSLATE_NOOP("corvane::gui::CMainFrame", "Bar Chart"), "", CKVTDoc::GraphFlag::Bar},
+    {"threeD", QT_TRANSLATE_NOOP("corvane::gui::CMainFrame", "3D Effect"), "", CKVTDoc::GraphFlag::ThreeD},
+    {"areaChart", QT_TRANSLATE_NOOP("corvane::gui::CMainFrame", "Area Chart"), "", CKVTDoc::GraphFlag::Area},
+    {"logAxis", QT_TRANSLATE_NOOP("corvane::gui::CMainFrame", "&Log"), "Ctrl+L", CKVTDoc::GraphFlag::Log},
+};
 
 constexpr int recentFileCount = 4;
 const QString recentKey = QStringLiteral("Recent File List");
@@ -132,10 +148,21 @@ void CMainFrame::createActions() {
             &QAction::triggered, this, onView(&CKVTView::OnExportData));
     connect(makeAction(QStringLiteral("import"), tr("Import Data"), QStringLiteral("document-import"), QStringLiteral("document-import"), QKeySequence(tr("Ctrl+I"))),
             &QAction::triggered, this, onView(&CKVTView::OnImportData));
+    // Print, Print Preview and Copy act on the trend graph while it has the
+    // focus, else on the test list.
+    const auto onGraphOrList = [this](void (CKVTGraphView::*graph)(), void (CKVTView::*list)()) {
+        return [this, graph, list] {
+            CMDISplitterFrame* f = activeFrame();
+            if (f && f->trendGraphActive())
+                (f->trendGraph()->*graph)();
+            else if (f)
+                (f->view()->*list)();
+        };
+    };
     connect(makeAction(QStringLiteral("print"), tr("&Print..."), QStringLiteral("document-print"), QStringLiteral("document-print"), QKeySequence::Print),
-            &QAction::triggered, this, onView(&CKVTView::OnFilePrint));
+            &QAction::triggered, this, onGraphOrList(&CKVTGraphView::OnFilePrint, &CKVTView::OnFilePrint));
     connect(makeAction(QStringLiteral("printPreview"), tr("Print Pre&view"), QStringLiteral("document-print-preview"), QStringLiteral("document-print-preview")),
-            &QAction::triggered, this, onView(&CKVTView::OnFilePrintPreview));
+            &QAction::triggered, this, onGraphOrList(&CKVTGraphView::OnFilePrintPreview, &CKVTView::OnFilePrintPreview));
     connect(makeAction(QStringLiteral("exportPdf"), tr("Export PDF..."), QStringLiteral("export-pdf"), QString()),
             &QAction::triggered, this, onView(&CKVTView::OnExportPdf));
     connect(makeAction(QStringLiteral("printSetup"), tr("P&rint Setup..."), QStringLiteral("print-setup"), QStringLiteral("document-page-setup")),
@@ -147,7 +174,7 @@ void CMainFrame::createActions() {
     connect(makeAction(QStringLiteral("exit"), tr("E&xit"), QString(), QStringLiteral("application-exit"), QKeySequence::Quit),
             &QAction::triggered, this, &QWidget::close);
     connect(makeAction(QStringLiteral("copy"), tr("&Copy"), QStringLiteral("edit-copy"), QStringLiteral("edit-copy"), QKeySequence::Copy),
-            &QAction::triggered, this, onView(&CKVTView::copySelection));
+            &QAction::triggered, this, onGraphOrList(&CKVTGraphView::OnEditCopy, &CKVTView::copySelection));
     connect(makeAction(QStringLiteral("details"), tr("Details"), QStringLiteral("record-details"), QString(), QKeySequence(tr("Alt+Return"))),
             &QAction::triggered, this, onFrame(&CMDISplitterFrame::OnDetails));
     connect(makeAction(QStringLiteral("delete"), tr("Delete"), QStringLiteral("record-delete"), QString()),
@@ -169,18 +196,37 @@ void CMainFrame::createActions() {
     QAction* tabs = makeAction(QStringLiteral("documentTabs"), tr("Use Document Tabs"), QString(), QString());
     tabs->setCheckable(true);
     connect(tabs, &QAction::triggered, this, &CMainFrame::setUseDocumentTabs);
-    // Graphs and report sheets come with their own windows; the commands are
+    // The report sheets come with their own windows; the commands are
     // shown in their places but not offered yet.
     for (int sheet = 1; sheet <= 4; ++sheet)
         makeAction(QStringLiteral("report%1").arg(sheet), tr("Report Sheet %1").arg(sheet),
                    QStringLiteral("report-sheet-%1").arg(sheet), QString(), QKeySequence(tr("Alt+%1").arg(sheet)))
             ->setEnabled(false);
-    makeAction(QStringLiteral("sizeDistribution"), tr("Size Distribution"), QStringLiteral("size-distribution"), QString(),
-               QKeySequence(tr("Alt+5")))->setEnabled(false);
-    makeAction(QStringLiteral("trendGraph"), tr("Trend Graph"), QStringLiteral("trend-graph"), QString(),
-               QKeySequence(tr("Alt+6")))->setEnabled(false);
-    makeAction(QStringLiteral("graphProperties"), tr("Properties"), QStringLiteral("graph-properties"), QString(),
-               QKeySequence(tr("Ctrl+G")))->setEnabled(false);
+    const auto pane = [this](int kind) {
+        return [this, kind] {
+            if (CMDISplitterFrame* f = activeFrame())
+                f->togglePane(kind);
+        };
+    };
+    QAction* sizeDistribution = makeAction(QStringLiteral("sizeDistribution"), tr("Size Distribution"),
+                                           QStringLiteral("size-distribution"), QString(), QKeySequence(tr("Alt+5")));
+    sizeDistribution->setCheckable(true);
+    connect(sizeDistribution, &QAction::triggered, this, pane(CMDISplitterFrame::SizeDistributionPane));
+    QAction* trendGraph = makeAction(QStringLiteral("trendGraph"), tr("Trend Graph"), QStringLiteral("trend-graph"),
+                                     QString(), QKeySequence(tr("Alt+6")));
+    trendGraph->setCheckable(true);
+    connect(trendGraph, &QAction::triggered, this, pane(CMDISplitterFrame::TrendGraphPane));
+    connect(makeAction(QStringLiteral("graphProperties"), tr("Properties"), QStringLiteral("graph-properties"), QString(),
+                       QKeySequence(tr("Ctrl+G"))),
+            &QAction::triggered, this, onFrame(&CMDISplitterFrame::OnGraphProperties));
+    for (const GraphFlagAction& g : graphFlagActions) {
+        QAction* a = makeAction(QLatin1String(g.name), tr(g.text), QString(), QString(), QKeySequence(tr(g.shortcut)));
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, flag = g.flag] {
+            if (CMDISplitterFrame* f = activeFrame())
+                f->doc().toggleGraphFlag(flag);
+        });
+    }
     connect(makeAction(QStringLiteral("about"), tr("&About this Program..."), QString(), QStringLiteral("help-about")),
             &QAction::triggered, &app_, &App::OnAppAbout);
     connect(makeAction(QStringLiteral("companyWebsite"), tr("Company Website"), QString(), QStringLiteral("internet-web-browser")),
@@ -219,10 +265,18 @@ void CMainFrame::createMenus() {
         view->addAction(action(QStringLiteral("report%1").arg(sheet)));
     view->addAction(action(QStringLiteral("sizeDistribution")));
     view->addAction(action(QStringLiteral("trendGraph")));
-    view->addAction(action(QStringLiteral("graphProperties")));
     view->addSeparator();
     view->addAction(action(QStringLiteral("fieldChooser")));
     view->addAction(action(QStringLiteral("documentTabs")));
+
+    QMenu* graph = menuBar()->addMenu(tr("&Graph"));
+    for (const char* name : {"graphProperties", "print", "copy"})
+        graph->addAction(action(QLatin1String(name)));
+    graph->addSeparator();
+    for (const char* name : {"barChart", "threeD", "areaChart", "logAxis"})
+        graph->addAction(action(QLatin1String(name)));
+    graph->addSeparator();
+    graph->addAction(action(QStringLiteral("saveAs")));
 
     QMenu* record = menuBar()->addMenu(tr("&Record"));
     record->addAction(action(QStringLiteral("details")));
@@ -358,6 +412,16 @@ CMDISplitterFrame* CMainFrame::addFrame(std::unique_ptr<CMDISplitterFrame> frame
     }
     connect(&f->doc(), &CKVTDoc::viewsUpdated, this, &CMainFrame::updateActions);
     connect(f, &CMDISplitterFrame::detailsChanged, this, &CMainFrame::updateActions);
+    connect(f, &CMDISplitterFrame::graphPropertiesChanged, this, &CMainFrame::updateActions);
+    connect(f, &CMDISplitterFrame::paneChanged, this, [this, f] {
+        // The graph's context menu: the commands of the Graph menu.
+        if (CKVTGraphView* graph = f->trendGraph()) {
+            graph->setContextMenuPolicy(Qt::ActionsContextMenu);
+            for (const char* name : {"graphProperties", "print", "copy", "barChart", "threeD", "areaChart", "logAxis", "saveAs"})
+                graph->addAction(action(QLatin1String(name)));
+        }
+        updateActions();
+    });
     connect(f, &CMDISplitterFrame::savedAs, this, &CMainFrame::addRecentFile);
     connect(f, &QWidget::windowTitleChanged, this, &CMainFrame::updateTitle);
     connect(&f->doc(), &CKVTDoc::viewsUpdated, this, [this, f](Hint hint) {
@@ -460,6 +524,16 @@ void CMainFrame::updateActions() {
                              "exportPdf", "sendView", "sendData", "copy", "delete", "createEmpty"})
         action(QLatin1String(name))->setEnabled(f != nullptr);
     action(QStringLiteral("details"))->setEnabled(f && !f->detailsOpen());
+    action(QStringLiteral("graphProperties"))->setEnabled(f && !f->graphProperties());
+    action(QStringLiteral("sizeDistribution"))->setEnabled(f != nullptr);
+    action(QStringLiteral("sizeDistribution"))->setChecked(f && f->paneKind() == CMDISplitterFrame::SizeDistributionPane);
+    action(QStringLiteral("trendGraph"))->setEnabled(f != nullptr);
+    action(QStringLiteral("trendGraph"))->setChecked(f && f->paneKind() == CMDISplitterFrame::TrendGraphPane);
+    for (const GraphFlagAction& g : graphFlagActions) {
+        QAction* a = action(QLatin1String(g.name));
+        a->setEnabled(f != nullptr);
+        a->setChecked(f && f->doc().graphFlag(g.flag));
+    }
     action(QStringLiteral("new"))->setEnabled(app_.database.isOpen());
     action(QStringLiteral("compact"))->setEnabled(app_.database.isOpen());
 }

@@ -1,5 +1,6 @@
 #include "graphs/ReferenceSystem.h"
 #include "graphs/SizeDistributionData.h"
+#include "graphs/TrendGraphData.h"
 
 #include "GraphTestSupport.h"
 #include "QtPrinters.h"
@@ -84,4 +85,12 @@ TEST(ReferenceSystem, LimitsOfMinusOneAreNone) {
     EXPECT_FALSE(ReferenceSystem::ofTest(t.db, QVariant()));
     EXPECT_TRUE(ReferenceSystem::ofTest(t.db, QVariant(3)));
     EXPECT_FALSE(ReferenceSystem::read(t.db, 42));
+}
+
+TEST(GraphRedraw, HintsEachGraphFollows) {
+    for (int h = 0; h <= 12; ++h) {
+        const auto hint = static_cast<Hint>(h);
+        EXPECT_EQ(TrendGraphData::redrawsOn(hint), h != 7 && h != 8) << h;
+        EXPECT_EQ(SizeDistributionData::redrawsOn(hint), h != 1 && h != 2 && h != 3 && h != 4 && h != 6 && h != 9) << h;
+    }
 }

@@ -2,9 +2,11 @@
 // configured by the environment (settings home, database) and saves
 // pictures of the splash, the main window with its list, an open filter box,
 // a filtered list, the date picker, the details form, the field chooser, the views without
-// document tabs, the About box and the print preview, then the progress
-// windows of a PDF export, an export, an import, a delete of half of the
-// tests and a compaction, each as it shows (a list of a few hundred tests ends before
+// document tabs, the About box, the print preview, the trend graph pane, the
+// size-distribution pane with a reference band, the graph properties window
+// and the trend graph's print preview, then the progress windows of a PDF
+// export, an export, an import, a delete of half of the tests and a
+// compaction, each as it shows (a list of a few hundred tests ends before
 // they would; one of 200,000 shows them all). With ICON-THEME the
 // desktop's icon theme is that one (none otherwise). Run by
 // tools/screenshots.sh under Xvfb.
@@ -15,7 +17,10 @@
 #include "viewdoc/CKVTDoc.h"
 #include "views/CKVTRecordDlg.h"
 #include "app/SplashWnd.h"
+#include "views/CKVTGraphPropertiesDialog.h"
+#include "views/CKVTGraphView.h"
 #include "views/CKVTView.h"
+#include "views/PrintPreviewDlg.h"
 #include "views/FieldChooserDlg.h"
 #include "views/FilterComboBox.h"
 #include "views/ListPreviewDlg.h"
@@ -27,6 +32,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMdiArea>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -122,6 +128,33 @@ int main(int argc, char** argv) {
     ok = shoot(out, "print-preview") && ok;
     preview.close();
 
+    // The graphs of the first view: the trend of the listed tests, then the
+    // size distribution of a test tied to a reference system.
+    main->mdiArea()->setActiveSubWindow(main->mdiArea()->subWindowList().front());
+    main->action(QStringLiteral("trendGraph"))->trigger();
+    ok = shoot(out, "trend-graph") && ok;
+    main->action(QStringLiteral("threeD"))->trigger();
+    main->action(QStringLiteral("barChart"))->trigger();
+    ok = shoot(out, "trend-graph-3d-bars") && ok;
+    main->action(QStringLiteral("barChart"))->trigger();
+    main->action(QStringLiteral("threeD"))->trigger();
+
+    frame->OnGraphProperties();
+    frame->graphProperties()->move(250, 120);
+    ok = shoot(out, "graph-properties") && ok;
+    frame->graphProperties()->close();
+
+    PrintPreviewDlg graphPreview(app.printer(), [frame](QPrinter* printer) { frame->trendGraph()->print(*printer, true); });
+    graphPreview.move(60, 30);
+    graphPreview.show();
+    ok = shoot(out, "trend-graph-print-preview") && ok;
+    graphPreview.close();
+
+    const QString current = QString::number(frame->doc().idAt(0));
+    app.database.exec(QStringLiteral("UPDATE Log SET ReferenceID = 3 WHERE ID = ?"), {frame->doc().idAt(0)});
+    frame->doc().set_current_test(current);
+    main->action(QStringLiteral("sizeDistribution"))->trigger();
+    ok = shoot(out, "size-distribution") && ok;
     // Runs `run`, answering its questions Ok, and takes a picture of the
     // progress window `dialogName` when it shows (with `counting`, once its
     // bar counts); with `cancel` it then presses Cancel.

@@ -1,0 +1,310 @@
+// Drives the graph panes of a view offscreen: the Size Distribution and
+// Trend Graph commands show and hide their panes, the chart commands and
+// the properties window change what the trend graph draws, Copy and Print
+// give the graph as a picture and on paper.
+
+#include "GraphChart.h"
+#include "TestEnvironment.h"
+#include "app/App.h"
+#include "frame/CMDISplitterFrame.h"
+#include "frame/CMainFrame.h"
+#include "settings/AppSettings.h"
+#include "testdb/DatabaseTemplate.h"
+#include "viewdoc/CKVTDoc.h"
+#include "views/CKVTGraphPropertiesDialog.h"
+#include "views/CKVTGraphReportView.h"
+#include "views/CKVTGraphView.h"
+#include "views/ListPrinter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QAreaSeries>
+#include <QBarSeries>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineSeries>
+#include <QLogValueAxis>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+
+using namespace corvane;
+using namespace corvane::gui;
+
+class GraphPanesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void paneCommandsShowAndHideTheirPanes();
+    void trendGraphDrawsTheListedTests();
+    void chartCommandsToggleFlagsAndCheckMarks();
+    void propertiesApplyChangesTheGraph();
+    void standardGraphInThePropertiesWindow();
+    void copyPutsAnImageOf800By600();
+    void printsTheTrendGraph();
+    void sizeDistributionShowsTheTestInRedInItsBand();
+    void cleanupTestCase();
+
+private:
+    CMDISplitterFrame* frame() const { return app->mainFrame()->activeFrame(); }
+    QAction* action(const char* name) const { return app->mainFrame()->action(QLatin1String(name)); }
+    int upperHeight() const { return frame()->findChild<QSplitter*>()->sizes().front(); }
+    CKVTGraphView* shownTrendGraph() {
+        if (frame()->paneKind() != CMDISplitterFrame::TrendGraphPane)
+            action("trendGraph")->trigger();
+        return frame()->trendGraph();
+    }
+
+    std::unique_ptr<test::TestEnvironment> env;
+    std::unique_ptr<App> app;
+    qint64 referenced = 0;
+};
+
+void GraphPanesTest::initTestCase() {
+    env = std::make_unique<test::TestEnvironment>();
+    const QString database = env->path(QStringLiteral("db5.sqlite"));
+    createTestDatabase(database);
+    {
+        TestDatabase db;
+        db.open(database);
+        for (int i = 0; i < 12; ++i) {
+            const qint64 id = db.insert(
+                QStringLiteral("Log"),
+                {{"DateTime", QStringLiteral("2026-03-%1 10:00:00").arg(i + 1, 2, 10, QChar(u'0'))},
+                 {"ISO4", 18 + i % 4}, {"ISO6", 16 + i % 3}, {"ISO14", 13}, {"Temperature", 20.5 + i},
+                 {"TotalCount4", 20000 + 100 * i}, {"TotalCount6", 5000}, {"TotalCount14", 600},
+                 {"TotalCount21", 80}, {"TotalCount25", 30}, {"TotalCount38", 4}, {"TotalCount50", 0},
+                 {"TotalCount68", 1}, {"ReferenceID", i == 5 ? QVariant(2) : QVariant()}});
+            referenced = i == 5 ? id : referenced;
+        }
+    }
+    AppSettings settings;
+    QVERIFY(settings.machine().write_text(SettingName::Database, database));
+    app = std::make_unique<App>();
+    QVERIFY(app->InitInstance({QStringLiteral("/nosplash")}));
+    QVERIFY(QTest::qWaitForWindowExposed(app->mainFrame()));
+    QVERIFY(frame());
+    QCOMPARE(frame()->doc().recordCount(), 12);
+}
+
+void GraphPanesTest::paneCommandsShowAndHideTheirPanes() {
+    QCOMPARE(frame()->paneKind(), CMDISplitterFrame::EmptyPane);
+    QCOMPARE(upperHeight(), 0);
+    QVERIFY(!action("trendGraph")->isChecked());
+
+    action("trendGraph")->trigger();
+    QCOMPARE(frame()->paneKind(), CMDISplitterFrame::TrendGraphPane);
+    QVERIFY(frame()->trendGraph());
+    QVERIFY(action("trendGraph")->isChecked());
+    QVERIFY(!action("sizeDistribution")->isChecked());
+    QCOMPARE(upperHeight(), CMDISplitterFrame::paneHeight);
+
+    // Another pane's command replaces it; its own command hides it.
+    action("sizeDistribution")->trigger();
+    QCOMPARE(frame()->paneKind(), CMDISplitterFrame::SizeDistributionPane);
+    QVERIFY(frame()->sizeDistribution());
+    QVERIFY(!frame()->trendGraph());
+    QVERIFY(action("sizeDistribution")->isChecked());
+    QVERIFY(!action("trendGraph")->isChecked());
+    action("sizeDistribution")->trigger();
+    QCOMPARE(frame()->paneKind(), CMDISplitterFrame::EmptyPane);
+    QVERIFY(!frame()->sizeDistribution());
+    QVERIFY(!action("sizeDistribution")->isChecked());
+    QCOMPARE(upperHeight(), 0);
+}
+
+void GraphPanesTest::trendGraphDrawsTheListedTests() {
+    CKVTGraphView* graph = shownTrendGraph();
+    const GraphData& data = graph->chart().data();
+    QCOMPARE(data.categories.size(), 12);
+    // Newest first in the list: the oldest test is at the left.
+    QCOMPARE(data.categories.front(), QStringLiteral("1"));
+    QCOMPARE(data.series.size(), std::size_t(frame()->doc().graph().series.size() - 1));
+    QVERIFY(!graph->chart().series().isEmpty());
+    QVERIFY(graph->chart().axes(Qt::Horizontal).front()->titleText().startsWith(QStringLiteral("Test ID")));
+
+    // A filter that leaves no test gives an empty chart.
+    frame()->doc().setFilterText(CKVTDoc::FilterRow::Equals, frame()->doc().fieldPosition("ID"), QStringLiteral("999"));
+    QVERIFY(graph->chart().series().isEmpty());
+    frame()->doc().setFilterText(CKVTDoc::FilterRow::Equals, frame()->doc().fieldPosition("ID"), QString());
+    QCOMPARE(graph->chart().data().categories.size(), 12);
+}
+
+void GraphPanesTest::chartCommandsToggleFlagsAndCheckMarks() {
+    CKVTGraphView* graph = shownTrendGraph();
+    QVERIFY(!action("logAxis")->isChecked());
+    action("logAxis")->trigger();
+    QVERIFY(frame()->doc().graph().log);
+    QVERIFY(action("logAxis")->isChecked());
+    QVERIFY(qobject_cast<QLogValueAxis*>(graph->chart().axes(Qt::Vertical).front()));
+    action("logAxis")->trigger();
+    QVERIFY(!qobject_cast<QLogValueAxis*>(graph->chart().axes(Qt::Vertical).front()));
+
+    action("barChart")->trigger();
+    QVERIFY(action("barChart")->isChecked());
+    QVERIFY(qobject_cast<QBarSeries*>(graph->chart().series().front()));
+    // Bar and Area together: steps, drawn as areas.
+    action("areaChart")->trigger();
+    QCOMPARE(graph->chart().data().chartType, CKVTGraph::ChartType::Step2D);
+    QVERIFY(qobject_cast<QAreaSeries*>(graph->chart().series().front()));
+    action("barChart")->trigger();
+    action("areaChart")->trigger();
+    QVERIFY(qobject_cast<QLineSeries*>(graph->chart().series().front()));
+    // The graph's context menu offers the same commands.
+    QVERIFY(graph->actions().contains(action("threeD")));
+    QCOMPARE(graph->contextMenuPolicy(), Qt::ActionsContextMenu);
+}
+
+void GraphPanesTest::propertiesApplyChangesTheGraph() {
+    CKVTGraphView* graph = shownTrendGraph();
+    QVERIFY(action("graphProperties")->isEnabled());
+    action("graphProperties")->trigger();
+    CKVTGraphPropertiesDialog* dialog = frame()->graphProperties();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!action("graphProperties")->isEnabled());
+    CKVTDoc& doc = frame()->doc();
+    // The lists show the current series: entry = position + 1.
+    QCOMPARE(dialog->fieldList(0)->currentIndex(), doc.fieldPosition("ID") + 1);
+    QCOMPARE(dialog->fieldList(1)->currentText(), doc.field_title(doc.graph().series[1]));
+
+    dialog->fieldList(0)->setCurrentIndex(doc.fieldPosition("DateTime") + 1);
+    dialog->fieldList(1)->setCurrentIndex(0);
+    dialog->fieldList(2)->setCurrentIndex(doc.fieldPosition("Temperature") + 1);
+    for (int i = 3; i < 9; ++i)
+        dialog->fieldList(i)->setCurrentIndex(0);
+    dialog->threeD()->setChecked(true);
+    dialog->findChild<QPushButton*>(QStringLiteral("apply"))->click();
+    QCOMPARE(doc.graph().series, (std::vector<std::int32_t>{doc.fieldPosition("DateTime"), doc.fieldPosition("Temperature")}));
+    QVERIFY(doc.graph().three_d);
+    QVERIFY(action("threeD")->isChecked());
+    QCOMPARE(graph->chart().data().series.size(), std::size_t(1));
+    QCOMPARE(graph->chart().data().series.front().title, doc.field_title(doc.fieldPosition("Temperature")));
+    QCOMPARE(graph->chart().data().categories.front(), QStringLiteral("2026-03-01 10:00:00"));
+    QCOMPARE(graph->chart().data().chartType, CKVTGraph::ChartType::Line3D);
+
+    // Close applies as well, and the window goes.
+    dialog->log()->setChecked(true);
+    dialog->findChild<QPushButton*>(QStringLiteral("close"))->click();
+    QVERIFY(doc.graph().log);
+    QTRY_VERIFY(!frame()->graphProperties());
+    QTRY_VERIFY(action("graphProperties")->isEnabled());
+}
+
+void GraphPanesTest::standardGraphInThePropertiesWindow() {
+    CKVTGraphView* graph = shownTrendGraph();
+    frame()->OnGraphProperties();
+    CKVTGraphPropertiesDialog* dialog = frame()->graphProperties();
+    QVERIFY(dialog);
+    CKVTDoc& doc = frame()->doc();
+    QCOMPARE(dialog->standardGraphs()->count(), 9);
+    const int isoCounts = dialog->standardGraphs()->findText(QStringLiteral("ISO Counts"));
+    QCOMPARE(isoCounts, 4);
+    dialog->standardGraphs()->setCurrentIndex(isoCounts);
+    Q_EMIT dialog->standardGraphs()->activated(isoCounts);
+    // The X field stays; the window shows the new selection at once.
+    QCOMPARE(doc.graph().series.front(), doc.fieldPosition("DateTime"));
+    QCOMPARE(doc.graph().series.size(), std::size_t(9));
+    QVERIFY(dialog->log()->isChecked());
+    QCOMPARE(dialog->fieldList(8)->currentIndex(), doc.fieldPosition("TotalCount68") + 1);
+    QCOMPARE(graph->chart().data().series.size(), std::size_t(8));
+    QVERIFY(graph->chart().data().logAxis);
+    Q_EMIT dialog->standardGraphs()->activated(0);
+    QCOMPARE(doc.graph().series.front(), doc.fieldPosition("ID"));
+    QVERIFY(!dialog->log()->isChecked());
+    dialog->close();
+    QTRY_VERIFY(!frame()->graphProperties());
+}
+
+void GraphPanesTest::copyPutsAnImageOf800By600() {
+    CKVTGraphView* graph = shownTrendGraph();
+    QGuiApplication::clipboard()->clear();
+    app->mainFrame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app->mainFrame()));
+    graph->setFocus();
+    QTRY_VERIFY(frame()->trendGraphActive());
+    action("copy")->trigger();
+    const QImage image = QGuiApplication::clipboard()->image();
+    QCOMPARE(image.size(), QSize(800, 600));
+    // Something is drawn: not every pixel is the background.
+    const QRgb corner = image.pixel(0, 0);
+    bool drawn = false;
+    for (int y = 0; y < image.height() && !drawn; y += 7)
+        for (int x = 0; x < image.width() && !drawn; x += 7)
+            drawn = image.pixel(x, y) != corner;
+    QVERIFY(drawn);
+}
+
+void GraphPanesTest::printsTheTrendGraph() {
+    CKVTGraphView* graph = shownTrendGraph();
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setPageLayout(app->printer().pageLayout());
+    const QString path = env->path(QStringLiteral("trend.pdf"));
+    pdf.setOutputFileName(path);
+    graph->print(pdf, false);
+    QVERIFY(QFileInfo(path).size() > 1000);
+
+    // An A4 page at 50 dpi: the graph in the upper half within the inch of
+    // margin, the decoration along the right edge on paper only.
+    const int dpi = 50;
+    const QSize a4(413, 584);
+    const ListPrinter::Page page{QRect(QPoint(), a4), QRect(QPoint(), a4), dpi};
+    const auto drawnIn = [](const QImage& image, const QRect& area) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255))
+                    return true;
+        return false;
+    };
+    for (const bool preview : {false, true}) {
+        QImage image(a4, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            graph->paintPage(painter, page, preview);
+        }
+        const QRect chartArea(dpi, dpi, a4.width() - 2 * dpi, (a4.height() - 2 * dpi) / 2);
+        QVERIFY(drawnIn(image, chartArea.adjusted(10, 10, -10, -10)));
+        QVERIFY(!drawnIn(image, QRect(0, 0, a4.width() - dpi / 2, dpi - 2)));
+        QVERIFY(!drawnIn(image, QRect(0, chartArea.bottom() + 2, a4.width() - dpi / 2, a4.height() - chartArea.bottom() - 2)));
+        // The decoration stands upright a quarter inch from the right edge.
+        QCOMPARE(drawnIn(image, QRect(a4.width() - dpi / 2, 0, dpi / 2, a4.height())), !preview);
+    }
+}
+
+void GraphPanesTest::sizeDistributionShowsTheTestInRedInItsBand() {
+    action("sizeDistribution")->trigger();
+    CKVTGraphReportView* sizes = frame()->sizeDistribution();
+    QVERIFY(sizes);
+    // The newest test is current: no reference system.
+    QCOMPARE(sizes->chart().data().series.size(), std::size_t(1));
+    QVERIFY(sizes->referenceText().isEmpty());
+    QVERIFY(frame()->doc().set_current_test(QString::number(referenced)));
+    QCOMPARE(sizes->chart().data().series.size(), std::size_t(3));
+    QVERIFY(!sizes->referenceText().isEmpty());
+    bool red = false;
+    bool band = false;
+    for (QAbstractSeries* s : sizes->chart().series()) {
+        if (auto* line = qobject_cast<QLineSeries*>(s))
+            red = red || (line->pen().color() == QColor(255, 0, 0) && line->name() == QString::number(referenced));
+        band = band || qobject_cast<QAreaSeries*>(s);
+    }
+    QVERIFY(red);
+    QVERIFY(band);
+    QVERIFY(qobject_cast<QLogValueAxis*>(sizes->chart().axes(Qt::Vertical).front()));
+    action("sizeDistribution")->trigger();
+}
+
+void GraphPanesTest::cleanupTestCase() {
+    app->mainFrame()->close();
+    app->ExitInstance();
+    app.reset();
+}
+
+QTEST_MAIN(GraphPanesTest)
+#include "GraphPanesTest.moc"
