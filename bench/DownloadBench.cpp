@@ -41,8 +41,6 @@ constexpr int recordsPerPage = 12;
 constexpr double bytesPerPage = 8 + 3 + 4096 + 2;
 constexpr double bitsPerByte = 10;
 constexpr double lineBaud = 460800;
-// The KVT2 log download lets the unit settle this long after each command.
-constexpr double kvt2SettleSeconds = 0.050;
 
 double wireSeconds() {
     // The page holding the end-of-log record is read too.
@@ -196,15 +194,14 @@ int main(int argc, char** argv) {
         } else {
             const double perTest = r.seconds / kvt2Records;
             const double requestsPerTest = r.requests / kvt2Records;
-            // Each test: one command (a single write with its pause) and the
-            // settling time of the download.
-            const double protocolPerTest = requestsPerTest * (modbusTcp ? tcpPause : 0.0) + writePause
-                + kvt2SettleSeconds;
+            // Each test: one command, a single write with its pause, in
+            // which the unit puts the next test into its result registers.
+            const double protocolPerTest = requestsPerTest * (modbusTcp ? tcpPause : 0.0) + writePause;
             std::printf("%s: %.3f s per KVT2 test, %.1f transactions per test; the protocol's pauses "
-                        "(%.0f ms after each Modbus TCP request, %.0f ms after the command's write, "
-                        "%.0f ms settling) make %.3f s of it, the rest %.3f s\n",
+                        "(%.0f ms after each Modbus TCP request, %.0f ms after the command's write) "
+                        "make %.3f s of it, the rest %.3f s\n",
                         name.c_str(), perTest, requestsPerTest, modbusTcp ? tcpPause * 1e3 : 0.0,
-                        writePause * 1e3, kvt2SettleSeconds * 1e3, protocolPerTest, perTest - protocolPerTest);
+                        writePause * 1e3, protocolPerTest, perTest - protocolPerTest);
         }
     }
     benchmark::Shutdown();

@@ -82,14 +82,19 @@ protected:
 
 TEST_F(TransferCommands, DownloadsEveryFamily) {
     for (const char* family : {"kvt3", "hwu", "kvt2"}) {
+        // A database of its own: the simulators' logs are hourly up to the
+        // second they start, so two started within a second log the same
+        // times, which a shared database would take for duplicates.
+        dbPath = env.path(QString::fromLatin1(family) + QStringLiteral(".sqlite"));
+        createTestDatabase(dbPath);
         auto s = simulator(family, 15, true);
         const CommandRun first = corvane({QStringLiteral("download"), QStringLiteral("--tcp"), tcp(*s),
                                           QStringLiteral("--rtu")});
         EXPECT_EQ(first.exitCode, 0) << family << first.err.toStdString();
         EXPECT_EQ(first.out, QStringLiteral("15 Test Records were downloaded.\n")) << family;
         EXPECT_TRUE(first.err.contains(QStringLiteral("Downloaded"))) << family;
+        EXPECT_EQ(rows(), 15) << family;
     }
-    EXPECT_EQ(rows(), 45);
 }
 
 TEST_F(TransferCommands, LinkThatDoesNotComeBackExitsThreeAndARerunCompletes) {

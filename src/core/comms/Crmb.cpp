@@ -181,7 +181,9 @@ InstrumentIdentity Crmb::identify(Deadline deadline) {
         if (code0 == model::HWU || code0 == model::YFE || code0 == model::KVT3
             || code0 == model::YFE2)
             return {read32(4), code0, readRegister(1), readRegister(2)};
-        fetch({6, 7, 12, 13});
+        // With register 99, the firmware version: a KVT2 or FOJ2 reports it,
+        // and early firmware is known by it.
+        fetch({6, 7, 12, 13, 99});
         const std::uint16_t code6 = readRegister(6);
         if (code6 == model::FOJ2 || code6 == model::KVT2)
             return {read32(12), code6, readRegister(7), readRegister(99)};
@@ -192,7 +194,6 @@ InstrumentIdentity Crmb::identify(Deadline deadline) {
         const std::uint32_t serial = read32(12);
         if (code6 != 0 || word7 != 0 || slaveAddress() != 4 || again0 >= 100)
             return {};
-        fetch({99});
         const std::uint16_t version = readRegister(99);
         if (version >= 33 && version <= 68)
             return {serial, model::FOJ2, word7, version};

@@ -13,7 +13,6 @@
 #include <QDateTime>
 
 #include <span>
-#include <thread>
 
 namespace corvane {
 
@@ -232,7 +231,11 @@ private:
 };
 
 // KVT2/FOJ2: command 5 retrieves the oldest test into the result registers,
-// command 6 the next; register 8 reads 0 when the log is exhausted.
+// command 6 the next; register 8 reads 0 when the log is exhausted. The unit
+// needs 50 ms to put a test into the result registers; a command is a single
+// write, after which the master pauses that long (Crmb::Timing) before the
+// read pass that confirms it and brings the registers in, so no further wait
+// is needed before they are read.
 class Kvt2Family final : public LogDownload::Family {
 public:
     explicit Kvt2Family(Kvt2mb& k) : k_(k) {}
@@ -242,7 +245,6 @@ public:
     void prepare() override {
         lastLine_.clear();
         k_.command(kvt2::RetrieveFirst);
-        settle();
     }
     Step read(bool, QString& text, int& count) override {
         // Status and settings: the test reference is a setting.
@@ -258,13 +260,11 @@ public:
             lastLine_ = line;
         }
         k_.command(kvt2::RetrieveNext);
-        settle();
         return {};
     }
     bool finish(bool) override { return true; }
 
 private:
-    static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
     Kvt2mb& k_;
     QString lastLine_;
 };

@@ -35,6 +35,8 @@ struct RegisterRow {
     // A feature number of the family's `supports` that must hold for the row
     // to be transferred; -1 for always.
     int feature = -1;
+    // Registers the field spans, from `reg` on.
+    std::uint16_t width = 1;
 };
 
 namespace registers {
@@ -91,12 +93,23 @@ void transferMember(Crmb& mb, Crmb::Direction d, std::uint16_t reg,
     }
 }
 
+// Registers `Member` spans: an array member one element after the other.
+template <auto Member, RegType Type, int Length>
+constexpr std::uint16_t memberWidth() {
+    using V = typename MemberOf<decltype(Member)>::Type;
+    if constexpr (requires { std::tuple_size<V>::value; })
+        return static_cast<std::uint16_t>(std::tuple_size<V>::value * elementWidth(Type, Length));
+    else
+        return elementWidth(Type, Length);
+}
+
 // A row for `Member`; array members cover one element after the other.
 // Length is the number of characters of a text.
 template <auto Member, RegType Type, int Length = 1>
 constexpr RegisterRow<typename MemberOf<decltype(Member)>::Owner> row(std::uint16_t reg, RegDir dir,
                                                                       int feature = -1) {
-    return {reg, Type, dir, &transferMember<Member, Type, Length>, feature};
+    return {reg, Type, dir, &transferMember<Member, Type, Length>, feature,
+            memberWidth<Member, Type, Length>()};
 }
 
 // What one sync pass moves: which rows are read and which written.
@@ -110,20 +123,23 @@ void walk(std::span<const RegisterRow<F>> rows, Crmb& mb, F& fields, Pass pass,
           Supports&& supports) {
     const auto included = [&](const RegisterRow<F>& r) { return r.feature < 0 || supports(r.feature); };
     // The mirror polls from register 0 up to the highest register asked for.
-    // Asking for the last register still to come first lets one poll pass
-    // fetch the rest of the table, instead of one pass for each register met
-    // on the way. It is asked again when a row beyond it comes into play
-    // (a feature known only from registers read on the way).
+    // Fetching the last register still to come first has one read pass, at
+    // once rather than at the next poll, bring in the rest of the table,
+    // instead of one pass for each register met on the way; registers
+    // already in the mirror cost nothing. It is fetched again when a row
+    // beyond it comes into play (a feature known only from registers read on
+    // the way).
+    const auto lastOf = [](const RegisterRow<F>& r) { return long{r.reg} + r.width - 1; };
     long fetched = -1;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const RegisterRow<F>& r = rows[i];
         if (!included(r))
             continue;
-        if (r.reg > fetched) {
+        if (lastOf(r) > fetched) {
             for (std::size_t j = rows.size(); j-- > i;) {
                 if (included(rows[j])) {
-                    mb.readRegister(rows[j].reg);
-                    fetched = rows[j].reg;
+                    fetched = lastOf(rows[j]);
+                    mb.fetch({static_cast<std::uint16_t>(fetched)});
                     break;
                 }
             }

@@ -9,8 +9,7 @@
 
 namespace corvane::test {
 
-namespace {
-Crmb::Timing quickTiming() {
+Crmb::Timing DownloadHarness::quickTiming() {
     Crmb::Timing t;
     t.idlePause = std::chrono::milliseconds(5);
     t.singleWritePause = std::chrono::milliseconds(1);
@@ -21,7 +20,6 @@ Crmb::Timing quickTiming() {
     t.tcpPollInterval = std::chrono::milliseconds(20);
     return t;
 }
-} // namespace
 
 std::unique_ptr<sim::FamilyModel> DownloadHarness::family(const std::string& name, int records,
                                                           std::optional<int> firmware) {
@@ -33,8 +31,8 @@ std::unique_ptr<sim::FamilyModel> DownloadHarness::family(const std::string& nam
 }
 
 DownloadHarness::DownloadHarness(std::unique_ptr<sim::FamilyModel> model, Line line,
-                                 sim::FaultPlan faults)
-    : mb_(std::make_shared<Crmb>(quickTiming())), importer_(db_) {
+                                 sim::FaultPlan faults, Crmb::Timing timing)
+    : mb_(std::make_shared<Crmb>(timing)), importer_(db_) {
     sim::SimulatorConfig config;
     config.faults = faults;
     config.rtu = line != Line::ModbusTcp;

@@ -21,9 +21,11 @@ public:
     enum class Line { RtuOverTcp, ModbusTcp, Pty };
 
     DownloadHarness(std::unique_ptr<sim::FamilyModel> model, Line line,
-                    sim::FaultPlan faults = {});
+                    sim::FaultPlan faults = {}, Crmb::Timing timing = quickTiming());
     ~DownloadHarness();
 
+    // The master's pauses cut short, polling every 20 ms.
+    static Crmb::Timing quickTiming();
     static std::unique_ptr<sim::FamilyModel> family(const std::string& name, int records,
                                                     std::optional<int> firmware = {});
 

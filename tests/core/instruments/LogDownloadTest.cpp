@@ -141,6 +141,22 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"hwu", 3050, Line::RtuOverTcp}, FamilyCase{"hwu", {}, Line::Pty},
                       FamilyCase{"kvt2", {}, Line::RtuOverTcp}, FamilyCase{"kvt2", {}, Line::Pty}));
 
+// The worker reads nothing by itself after the line's first pass here: the
+// registers a download reads after emptying the mirror (the settings before
+// and after the log, a KVT2's test after each command) are fetched at once,
+// not at a poll that would come an hour later.
+TEST(LogDownload, ReadsTheEmptiedMirrorWithoutWaitingForThePoll) {
+    Crmb::Timing timing = DownloadHarness::quickTiming();
+    timing.tcpPollInterval = std::chrono::hours(1);
+    for (const char* family : {"kvt3", "hwu", "kvt2"}) {
+        SCOPED_TRACE(family);
+        DownloadHarness h(DownloadHarness::family(family, 15), Line::RtuOverTcp, {}, timing);
+        Session s = open(h);
+        EXPECT_EQ(runToEnd(*s.download, false), QStringLiteral("15 Test Records were downloaded."));
+        EXPECT_EQ(h.logRows(), 15);
+    }
+}
+
 // The newest time of the log, as the instrument's `last_download` holds it
 // after a download, is the time of the newest row.
 TEST(LogDownload, Kvt3LastDownloadIsTheNewestRecordAndNewOnlyTakesItAgain) {
