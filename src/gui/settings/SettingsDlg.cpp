@@ -190,6 +190,10 @@ QWidget* SettingsDlg::makeControl(const SettingInfo& s, const SettingsLayout::Fi
         if (s.readOnly || s.type == SettingType::Clock || s.type == SettingType::Display) {
             edit->setReadOnly(true);
             edit->setFocusPolicy(Qt::NoFocus);
+            // Shown on the window's colour, so that it does not look editable.
+            QPalette palette = edit->palette();
+            palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+            edit->setPalette(palette);
         } else {
             if (s.type == SettingType::Text)
                 edit->setMaxLength(static_cast<int>(s.max));
