@@ -3,7 +3,9 @@
 // the properties window change what the trend graph draws, Copy and Print
 // give the graph as a picture and on paper.
 
+#include "ChartPainter.h"
 #include "GraphChart.h"
+#include "graphs/SizeDistributionData.h"
 #include "TestEnvironment.h"
 #include "app/App.h"
 #include "frame/CMDISplitterFrame.h"
@@ -47,6 +49,7 @@ private Q_SLOTS:
     void copyPutsAnImageOf800By600();
     void printsTheTrendGraph();
     void sizeDistributionShowsTheTestInRedInItsBand();
+    void sizeDistributionPaintsIntoAPageRectangle();
     void cleanupTestCase();
 
 private:
@@ -298,6 +301,32 @@ void GraphPanesTest::sizeDistributionShowsTheTestInRedInItsBand() {
     QVERIFY(band);
     QVERIFY(qobject_cast<QLogValueAxis*>(sizes->chart().axes(Qt::Vertical).front()));
     action("sizeDistribution")->trigger();
+}
+
+void GraphPanesTest::sizeDistributionPaintsIntoAPageRectangle() {
+    // What a printed report does: the chart of a test into a rectangle of its page.
+    const GraphData data = SizeDistributionData::forTest(app->database, referenced, QStringLiteral("Test"), app->texts);
+    QCOMPARE(data.series.size(), std::size_t(3));
+    QImage page(600, 800, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    const QRect target(100, 300, 400, 250);
+    {
+        QPainter painter(&page);
+        charts::ChartPainter::paint(painter, target, data, charts::ChartPainter::printScale(150));
+    }
+    int redInside = 0;
+    int drawnOutside = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb p = page.pixel(x, y);
+            if (target.contains(x, y))
+                redInside += qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+            else
+                drawnOutside += p != qRgb(255, 255, 255);
+        }
+    }
+    QVERIFY(redInside > 100);
+    QCOMPARE(drawnOutside, 0);
 }
 
 void GraphPanesTest::cleanupTestCase() {
