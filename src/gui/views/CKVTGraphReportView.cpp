@@ -50,14 +50,14 @@ void CKVTGraphReportView::redraw() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString reference;
     try {
-        chart_->show(SizeDistributionData::of(doc_, app_.database, app_.texts));
+        chart_->draw(SizeDistributionData::of(doc_, app_.database, app_.texts));
         const RowSet* current = doc_.currentRecord();
         const QVariant id = current && !current->atEnd() ? current->value(QStringLiteral("ReferenceID")) : QVariant();
         if (!id.isNull() && id.toInt() > 1)
             reference = app_.texts.text_translation(referenceNames + id.toInt()) + QStringLiteral(": ") +
                         app_.texts.text_translation(referenceExplanations + id.toInt());
     } catch (const DatabaseError&) {
-        chart_->show(GraphData{});
+        chart_->draw(GraphData{});
     }
     reference_->setText(reference);
     reference_->setVisible(!reference.isEmpty());
