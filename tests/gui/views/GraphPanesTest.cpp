@@ -17,6 +17,7 @@
 #include "views/CKVTGraphReportView.h"
 #include "views/CKVTGraphView.h"
 #include "views/ListPrinter.h"
+#include "views/PrintPreviewDlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QPainter>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
@@ -251,6 +253,11 @@ void GraphPanesTest::printsTheTrendGraph() {
     pdf.setOutputFileName(path);
     graph->print(pdf, false);
     QVERIFY(QFileInfo(path).size() > 1000);
+
+    // The preview shows the one page the graph takes.
+    PrintPreviewDlg preview(app->printer(), [graph](QPrinter* printer) { graph->print(*printer, true); });
+    preview.previewWidget()->updatePreview();
+    QCOMPARE(preview.previewWidget()->pageCount(), 1);
 
     // An A4 page at 50 dpi: the graph in the upper half within the inch of
     // margin, the decoration along the right edge on paper only.
