@@ -52,6 +52,7 @@ private Q_SLOTS:
     void printsTheTrendGraph();
     void sizeDistributionShowsTheTestInRedInItsBand();
     void sizeDistributionPaintsIntoAPageRectangle();
+    void axisNumbersFollowTheLanguagesDecimalPoint();
     void cleanupTestCase();
 
 private:
@@ -334,6 +335,19 @@ void GraphPanesTest::sizeDistributionPaintsIntoAPageRectangle() {
     }
     QVERIFY(redInside > 100);
     QCOMPARE(drawnOutside, 0);
+}
+
+void GraphPanesTest::axisNumbersFollowTheLanguagesDecimalPoint() {
+    GraphData data;
+    data.categories = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    data.series.push_back({QStringLiteral("RH"), GraphSeries::Role::Field, {0.21, 0.5, 0.74}});
+    const QImage dot = charts::ChartPainter::image(data, QSize(400, 300));
+    data.numberLocale = GraphData::localeWithDecimalPoint(QChar(u','));
+    const QImage comma = charts::ChartPainter::image(data, QSize(400, 300));
+    // Only the Y axis's labels differ: the plot and the X axis are the same.
+    const QRect yLabels(0, 0, 40, 260);
+    QVERIFY(dot.copy(yLabels) != comma.copy(yLabels));
+    QCOMPARE(dot.copy(60, 0, 340, 300), comma.copy(60, 0, 340, 300));
 }
 
 void GraphPanesTest::cleanupTestCase() {
