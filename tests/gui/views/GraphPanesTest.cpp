@@ -5,6 +5,7 @@
 
 #include "ChartPainter.h"
 #include "GraphChart.h"
+#include "graphs/ReferenceSystem.h"
 #include "graphs/SizeDistributionData.h"
 #include "TestEnvironment.h"
 #include "app/App.h"
@@ -308,11 +309,25 @@ void GraphPanesTest::sizeDistributionShowsTheTestInRedInItsBand() {
     QVERIFY(red);
     QVERIFY(band);
     QVERIFY(qobject_cast<QLogValueAxis*>(sizes->chart().axes(Qt::Vertical).front()));
+    QCOMPARE(sizes->referenceList()->currentIndex(), 1);
+
+    // Choosing another system stores it in the test and draws its band;
+    // the first entry ("None") draws none.
+    sizes->referenceList()->setCurrentIndex(2);
+    Q_EMIT sizes->referenceList()->activated(2);
+    QCOMPARE(app->database.scalar(QStringLiteral("SELECT ReferenceID FROM Log WHERE ID = ?"), {referenced}).toInt(), 3);
+    QCOMPARE(sizes->chart().data().series.at(1).values.front(), std::optional<double>(64000));
+    sizes->referenceList()->setCurrentIndex(0);
+    Q_EMIT sizes->referenceList()->activated(0);
+    QCOMPARE(app->database.scalar(QStringLiteral("SELECT ReferenceID FROM Log WHERE ID = ?"), {referenced}).toInt(), 1);
+    QCOMPARE(sizes->chart().data().series.size(), std::size_t(1));
+    QVERIFY(sizes->referenceText().isEmpty());
     action("sizeDistribution")->trigger();
 }
 
 void GraphPanesTest::sizeDistributionPaintsIntoAPageRectangle() {
     // What a printed report does: the chart of a test into a rectangle of its page.
+    ReferenceSystem::tie(app->database, referenced, 1);
     const GraphData data = SizeDistributionData::forTest(app->database, referenced, QStringLiteral("Test"), app->texts);
     QCOMPARE(data.series.size(), std::size_t(3));
     QImage page(600, 800, QImage::Format_RGB32);
