@@ -27,7 +27,7 @@ void ChartPainter::paint(QPainter& painter, const QRectF& target, const GraphDat
     scene.addItem(chart);
     const QSizeF layoutSize = target.size() / (scale > 0 ? scale : 1);
     chart->setGeometry(QRectF(QPointF(0, 0), layoutSize));
-    chart->show(data);
+    chart->draw(data);
     // The chart lays out its axes and series as it is shown; before that
     // it has to be told to, as nothing shows it here.
     chart->layout()->invalidate();

@@ -85,7 +85,7 @@ void GraphChart::clear() {
     depth_->setShapes({}, nullptr);
 }
 
-void GraphChart::show(const GraphData& data) {
+void GraphChart::draw(const GraphData& data) {
     clear();
     data_ = data;
     setLocalizeNumbers(true);

@@ -20,7 +20,7 @@ public:
     explicit GraphChart(QGraphicsItem* parent = nullptr);
 
     // Draws `data`, replacing what was drawn; empty data give an empty chart.
-    void show(const GraphData& data);
+    void draw(const GraphData& data);
     const GraphData& data() const { return data_; }
 
     // The colour of series `index` of a trend graph.

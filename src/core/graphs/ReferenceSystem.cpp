@@ -1,5 +1,6 @@
 #include "graphs/ReferenceSystem.h"
 
+#include "lang/TextTable.h"
 #include "testdb/TestDatabase.h"
 
 #include <QSqlQuery>
@@ -7,6 +8,9 @@
 namespace corvane {
 
 namespace {
+
+constexpr int nameKeys = 1000;
+constexpr int explanationKeys = 1100;
 
 const char* const lowerColumns[] = {"Count4", "Count6", "Count14", "Count21",
                                     "Count25", "Count38", "Count50", "Count68"};
@@ -46,6 +50,31 @@ std::optional<ReferenceSystem> ReferenceSystem::ofTest(const TestDatabase& db, c
     if (referenceId.isNull() || !ok || id == 1)
         return std::nullopt;
     return read(db, id);
+}
+
+QStringList ReferenceSystem::names(const TextTable& texts) {
+    QStringList list;
+    // At most the 99 systems whose names stay below the explanations' keys.
+    for (int id = 1; id < explanationKeys - nameKeys; ++id) {
+        const QString text = texts.text_translation(nameKeys + id);
+        if (text == TextTable::missingText())
+            break;
+        list << text;
+    }
+    return list;
+}
+
+QString ReferenceSystem::name(const TextTable& texts, qint64 id) {
+    return texts.text_translation(nameKeys + static_cast<int>(id));
+}
+
+QString ReferenceSystem::explanation(const TextTable& texts, qint64 id) {
+    return texts.text_translation(explanationKeys + static_cast<int>(id));
+}
+
+void ReferenceSystem::tie(const TestDatabase& db, qint64 testId, int entry) {
+    db.update(QStringLiteral("Log"), testId,
+              {{QStringLiteral("ReferenceID"), entry < 0 ? QVariant() : QVariant(entry + 1)}});
 }
 
 } // namespace corvane

@@ -2,39 +2,46 @@
 
 #include "GraphChart.h"
 #include "app/App.h"
+#include "graphs/ReferenceSystem.h"
 #include "graphs/SizeDistributionData.h"
+#include "text/Str.h"
+#include "viewdoc/DocumentRegistry.h"
 #include "testdb/DatabaseError.h"
 #include "testdb/RowSet.h"
 #include "viewdoc/CKVTDoc.h"
 
 #include <QApplication>
 #include <QChartView>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QMessageBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace corvane::gui {
 
-namespace {
-
-// Texts of reference system n are numbered 1000 + n (name) and 1100 + n (explanation).
-constexpr int referenceNames = 1000;
-constexpr int referenceExplanations = 1100;
-
-} // namespace
-
 CKVTGraphReportView::CKVTGraphReportView(App& app, CKVTDoc& doc, QWidget* parent)
-    : QWidget(parent), app_(app), doc_(doc), reference_(new QLabel(this)), chart_(new charts::GraphChart) {
+    : QWidget(parent), app_(app), doc_(doc), list_(new QComboBox(this)), reference_(new QLabel(this)),
+      chart_(new charts::GraphChart) {
     setObjectName(QStringLiteral("CKVTGraphReportView"));
     auto* view = new QChartView(chart_, this);
     view->setRenderHint(QPainter::Antialiasing);
     reference_->setObjectName(QStringLiteral("referenceSystem"));
     reference_->setTextFormat(Qt::PlainText);
     reference_->setWordWrap(true);
+    list_->setObjectName(QStringLiteral("referenceList"));
+    list_->addItems(ReferenceSystem::names(app_.texts));
+    list_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    auto* choice = new QHBoxLayout;
+    choice->addWidget(new QLabel(tr("Reference System:"), this));
+    choice->addWidget(list_);
+    choice->addWidget(reference_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 0);
     layout->setSpacing(2);
-    layout->addWidget(reference_);
+    layout->addLayout(choice);
     layout->addWidget(view, 1);
+    connect(list_, &QComboBox::activated, this, &CKVTGraphReportView::OnReferenceChosen);
     connect(&doc_, &CKVTDoc::viewsUpdated, this, &CKVTGraphReportView::OnUpdate);
     redraw();
 }
@@ -48,20 +55,42 @@ void CKVTGraphReportView::OnUpdate(Hint hint) {
 
 void CKVTGraphReportView::redraw() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QString reference;
+    QString explanation;
+    int entry = -1;
     try {
-        chart_->show(SizeDistributionData::of(doc_, app_.database, app_.texts));
+        chart_->draw(SizeDistributionData::of(doc_, app_.database, app_.texts));
         const RowSet* current = doc_.currentRecord();
-        const QVariant id = current && !current->atEnd() ? current->value(QStringLiteral("ReferenceID")) : QVariant();
-        if (!id.isNull() && id.toInt() > 1)
-            reference = app_.texts.text_translation(referenceNames + id.toInt()) + QStringLiteral(": ") +
-                        app_.texts.text_translation(referenceExplanations + id.toInt());
+        if (current && !current->atEnd()) {
+            // Read from the table: the list may just have changed it.
+            const QVariant id = app_.database.scalar(QStringLiteral("SELECT \"ReferenceID\" FROM \"Log\" WHERE \"ID\" = ?"),
+                                                     {current->value(QStringLiteral("ID"))});
+            if (!id.isNull()) {
+                entry = id.toInt() - 1;
+                if (id.toInt() > 1)
+                    explanation = ReferenceSystem::explanation(app_.texts, id.toInt());
+            }
+        }
     } catch (const DatabaseError&) {
-        chart_->show(GraphData{});
+        chart_->draw(GraphData{});
     }
-    reference_->setText(reference);
-    reference_->setVisible(!reference.isEmpty());
+    list_->setCurrentIndex(entry >= 0 && entry < list_->count() ? entry : -1);
+    list_->setEnabled(doc_.currentRecord() && !doc_.currentRecord()->atEnd());
+    reference_->setText(explanation);
     QApplication::restoreOverrideCursor();
+}
+
+void CKVTGraphReportView::OnReferenceChosen(int entry) {
+    const RowSet* current = doc_.currentRecord();
+    if (!current || current->atEnd())
+        return;
+    try {
+        ReferenceSystem::tie(app_.database, current->value(QStringLiteral("ID")).toLongLong(), entry);
+    } catch (const DatabaseError& e) {
+        QMessageBox::warning(this, builtinText(Str::ApplicationTitle), e.text());
+    }
+    // Every list shows the test's new value; this pane draws the new band.
+    app_.registry.broadcast(Hint::TestsChanged);
+    redraw();
 }
 
 } // namespace corvane::gui

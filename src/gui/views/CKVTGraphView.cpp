@@ -36,10 +36,10 @@ void CKVTGraphView::OnUpdate(Hint hint) {
 void CKVTGraphView::redraw() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        chart_->show(TrendGraphData::of(doc_, app_.database, app_.texts));
+        chart_->draw(TrendGraphData::of(doc_, app_.database, app_.texts));
     } catch (const DatabaseError&) {
         // The list shows the database's complaint; the graph stays empty.
-        chart_->show(GraphData{});
+        chart_->draw(GraphData{});
     }
     QApplication::restoreOverrideCursor();
 }

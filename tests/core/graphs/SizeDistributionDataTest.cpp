@@ -3,6 +3,7 @@
 #include "graphs/TrendGraphData.h"
 
 #include "GraphTestSupport.h"
+#include "lang/TextTable.h"
 #include "QtPrinters.h"
 
 using namespace corvane;
@@ -85,6 +86,23 @@ TEST(ReferenceSystem, LimitsOfMinusOneAreNone) {
     EXPECT_FALSE(ReferenceSystem::ofTest(t.db, QVariant()));
     EXPECT_TRUE(ReferenceSystem::ofTest(t.db, QVariant(3)));
     EXPECT_FALSE(ReferenceSystem::read(t.db, 42));
+}
+
+TEST_F(SizeDistributionDataTest, ListOfSystemsAndTyingATest) {
+    const auto doc = newDoc(); // reads the language file
+    const QStringList names = ReferenceSystem::names(texts);
+    ASSERT_GE(names.size(), 3);
+    EXPECT_EQ(names[0], QStringLiteral("None"));
+    EXPECT_EQ(names[2], ReferenceSystem::name(texts, 3));
+    // The list stops at the first missing text.
+    EXPECT_EQ(ReferenceSystem::name(texts, names.size() + 1), TextTable::missingText());
+
+    const qint64 id = addTest(0, counts(QVariant()));
+    ReferenceSystem::tie(t.db, id, 2);
+    EXPECT_EQ(t.db.scalar(QStringLiteral("SELECT ReferenceID FROM Log WHERE ID = ?"), {id}).toInt(), 3);
+    EXPECT_EQ(SizeDistributionData::forTest(t.db, id, QStringLiteral("x"), texts).series.size(), 3u);
+    ReferenceSystem::tie(t.db, id, -1);
+    EXPECT_TRUE(t.db.scalar(QStringLiteral("SELECT ReferenceID FROM Log WHERE ID = ?"), {id}).isNull());
 }
 
 TEST(GraphRedraw, HintsEachGraphFollows) {

@@ -3,7 +3,10 @@
 // the properties window change what the trend graph draws, Copy and Print
 // give the graph as a picture and on paper.
 
+#include "ChartPainter.h"
 #include "GraphChart.h"
+#include "graphs/ReferenceSystem.h"
+#include "graphs/SizeDistributionData.h"
 #include "TestEnvironment.h"
 #include "app/App.h"
 #include "frame/CMDISplitterFrame.h"
@@ -15,6 +18,7 @@
 #include "views/CKVTGraphReportView.h"
 #include "views/CKVTGraphView.h"
 #include "views/ListPrinter.h"
+#include "views/PrintPreviewDlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +31,7 @@
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QPainter>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
@@ -47,6 +52,8 @@ private Q_SLOTS:
     void copyPutsAnImageOf800By600();
     void printsTheTrendGraph();
     void sizeDistributionShowsTheTestInRedInItsBand();
+    void sizeDistributionPaintsIntoAPageRectangle();
+    void axisNumbersFollowTheLanguagesDecimalPoint();
     void cleanupTestCase();
 
 private:
@@ -249,6 +256,11 @@ void GraphPanesTest::printsTheTrendGraph() {
     graph->print(pdf, false);
     QVERIFY(QFileInfo(path).size() > 1000);
 
+    // The preview shows the one page the graph takes.
+    PrintPreviewDlg preview(app->printer(), [graph](QPrinter* printer) { graph->print(*printer, true); });
+    preview.previewWidget()->updatePreview();
+    QCOMPARE(preview.previewWidget()->pageCount(), 1);
+
     // An A4 page at 50 dpi: the graph in the upper half within the inch of
     // margin, the decoration along the right edge on paper only.
     const int dpi = 50;
@@ -297,7 +309,60 @@ void GraphPanesTest::sizeDistributionShowsTheTestInRedInItsBand() {
     QVERIFY(red);
     QVERIFY(band);
     QVERIFY(qobject_cast<QLogValueAxis*>(sizes->chart().axes(Qt::Vertical).front()));
+    QCOMPARE(sizes->referenceList()->currentIndex(), 1);
+
+    // Choosing another system stores it in the test and draws its band;
+    // the first entry ("None") draws none.
+    sizes->referenceList()->setCurrentIndex(2);
+    Q_EMIT sizes->referenceList()->activated(2);
+    QCOMPARE(app->database.scalar(QStringLiteral("SELECT ReferenceID FROM Log WHERE ID = ?"), {referenced}).toInt(), 3);
+    QCOMPARE(sizes->chart().data().series.at(1).values.front(), std::optional<double>(64000));
+    sizes->referenceList()->setCurrentIndex(0);
+    Q_EMIT sizes->referenceList()->activated(0);
+    QCOMPARE(app->database.scalar(QStringLiteral("SELECT ReferenceID FROM Log WHERE ID = ?"), {referenced}).toInt(), 1);
+    QCOMPARE(sizes->chart().data().series.size(), std::size_t(1));
+    QVERIFY(sizes->referenceText().isEmpty());
     action("sizeDistribution")->trigger();
+}
+
+void GraphPanesTest::sizeDistributionPaintsIntoAPageRectangle() {
+    // What a printed report does: the chart of a test into a rectangle of its page.
+    ReferenceSystem::tie(app->database, referenced, 1);
+    const GraphData data = SizeDistributionData::forTest(app->database, referenced, QStringLiteral("Test"), app->texts);
+    QCOMPARE(data.series.size(), std::size_t(3));
+    QImage page(600, 800, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    const QRect target(100, 300, 400, 250);
+    {
+        QPainter painter(&page);
+        charts::ChartPainter::paint(painter, target, data, charts::ChartPainter::printScale(150));
+    }
+    int redInside = 0;
+    int drawnOutside = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb p = page.pixel(x, y);
+            if (target.contains(x, y))
+                redInside += qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+            else
+                drawnOutside += p != qRgb(255, 255, 255);
+        }
+    }
+    QVERIFY(redInside > 100);
+    QCOMPARE(drawnOutside, 0);
+}
+
+void GraphPanesTest::axisNumbersFollowTheLanguagesDecimalPoint() {
+    GraphData data;
+    data.categories = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    data.series.push_back({QStringLiteral("RH"), GraphSeries::Role::Field, {0.21, 0.5, 0.74}});
+    const QImage dot = charts::ChartPainter::image(data, QSize(400, 300));
+    data.numberLocale = GraphData::localeWithDecimalPoint(QChar(u','));
+    const QImage comma = charts::ChartPainter::image(data, QSize(400, 300));
+    // Only the Y axis's labels differ: the plot and the X axis are the same.
+    const QRect yLabels(0, 0, 40, 260);
+    QVERIFY(dot.copy(yLabels) != comma.copy(yLabels));
+    QCOMPARE(dot.copy(60, 0, 340, 300), comma.copy(60, 0, 340, 300));
 }
 
 void GraphPanesTest::cleanupTestCase() {
