@@ -5,7 +5,6 @@
 #include "testdb/TestDatabase.h"
 #include "upload/FolderNotifier.h"
 #include "upload/UtcConversion.h"
-#include "viewdoc/DocumentRegistry.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,28 +30,20 @@ UploadFolderWatch::UploadFolderWatch(const QString& folder, std::unique_ptr<Fold
 
 UploadFolderWatch::~UploadFolderWatch() = default;
 
-UploadFolderWatch::Import UploadFolderWatch::databaseImport(TestDatabase& db,
-                                                            DocumentRegistry* registry) {
-    return [&db, registry](const QString& text) -> std::optional<ImportResult> {
+UploadFolderWatch::Import UploadFolderWatch::databaseImport(TestDatabase& db, DocumentRegistry* registry,
+                                                            OperationProgress* progress) {
+    return [&db, registry, progress](const QString& text) -> std::optional<ImportResult> {
         if (!db.isOpen())
             return std::nullopt;
         try {
-            const ImportResult result = importUploaded(db, text);
-            if (registry)
-                registry->broadcast(Hint::TestsChanged);
-            return result;
+            RecordImporter importer(db, registry);
+            importer.setTimeConversion(&UtcConversion::toLocal);
+            importer.setProgress(progress);
+            return importer.import_records(text, nullptr, 0);
         } catch (const DatabaseError&) {
             return std::nullopt;
         }
     };
-}
-
-ImportResult UploadFolderWatch::importUploaded(TestDatabase& db, const QString& text,
-                                               OperationProgress* progress) {
-    RecordImporter importer(db);
-    importer.setTimeConversion(&UtcConversion::toLocal);
-    importer.setProgress(progress);
-    return importer.import_records(text, nullptr, 0);
 }
 
 bool UploadFolderWatch::tick() {

@@ -40,15 +40,13 @@ public:
 
     // The import into the test database: times converted from UTC with the
     // zone rules of their own date; false when the database is not open or
-    // the engine stopped the import. Every document re-queries afterwards.
-    static Import databaseImport(TestDatabase& db, DocumentRegistry* registry);
-    // The import databaseImport runs, on `db` as it is: for a worker with a
-    // connection of its own, whose caller then lets the documents re-query.
-    // The upload folder's import is never stopped half way (the files go
-    // once it has run), so `progress` only hears how far it came. Throws
-    // DatabaseError.
-    static ImportResult importUploaded(TestDatabase& db, const QString& text,
-                                       OperationProgress* progress = nullptr);
+    // the engine stopped the import. Every document of `registry` re-queries
+    // afterwards (a worker with a connection of its own passes none and its
+    // caller tells the documents). The upload folder's import is never
+    // stopped half way (the files go once it has run), so `progress` only
+    // hears how far it came.
+    static Import databaseImport(TestDatabase& db, DocumentRegistry* registry,
+                                 OperationProgress* progress = nullptr);
 
     // Watches nothing when `folder` is empty or not an existing directory.
     UploadFolderWatch(const QString& folder, std::unique_ptr<FolderNotifier> notifier,

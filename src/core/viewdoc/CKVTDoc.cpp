@@ -390,13 +390,6 @@ qint64 CKVTDoc::createEmpty() {
     return id;
 }
 
-void CKVTDoc::deleteTests(const std::vector<qint64>& keys) {
-    if (keys.empty())
-        return;
-    delete_tests(db_, keys);
-    update_all_views(Hint::TestsDeleted);
-}
-
 void CKVTDoc::delete_tests(TestDatabase& db, const std::vector<qint64>& keys, OperationProgress* progress) {
     if (progress)
         progress->setTotal(static_cast<qint64>(keys.size()));

@@ -139,12 +139,10 @@ public:
 
     // Create Empty: a test whose only value is its ID; every document re-queries.
     qint64 createEmpty();
-    // Deletes the tests with these keys; sends hint 3.
-    void deleteTests(const std::vector<qint64>& keys);
     // Deletes the tests with these keys from `db` in one transaction (all or
     // none, so it never stops half way), counting the tests deleted into
     // `progress`; for a worker with a connection of its own, whose caller
-    // then sends hint 3. Throws DatabaseError.
+    // then sends hint 3 to the document. Throws DatabaseError.
     static void delete_tests(TestDatabase& db, const std::vector<qint64>& keys,
                              OperationProgress* progress = nullptr);
     // The export text of the tests the filters select.

@@ -33,11 +33,9 @@ public:
     // Runs `work` on a connection of its own to the database at `path` and
     // returns once it has ended (Cancel asks the work to stop, which it does
     // between whole units). Returns the engine's text when the database
-    // could not be opened or the work threw DatabaseError, else empty.
+    // could not be opened or the work threw DatabaseError, else empty. One
+    // run per operation.
     QString run(const QString& path, const Work& work);
-
-    // Whether the person pressed Cancel.
-    bool stopRequested() const { return progress_.stopRequested(); }
 
     // Whether an operation is waiting for its worker: timers still fire
     // meanwhile, and one that would start another (the upload folder's)

@@ -541,15 +541,13 @@ void CMainFrame::updateActions() {
 std::optional<ImportResult> CMainFrame::importUploaded(const QString& text) {
     if (!app_.database.isOpen())
         return std::nullopt;
-    ImportResult result;
+    std::optional<ImportResult> result;
     // The files go once the import has run, so it has no Cancel.
     LongOperation operation(this, printfFormat(builtinText(Str::ImportingUploadFile), {watch_->folder()}), false);
-    const QString error = operation.run(app_.database.path(), [&](TestDatabase& db, OperationProgress& progress) {
-        result = UploadFolderWatch::importUploaded(db, text, &progress);
+    operation.run(app_.database.path(), [&](TestDatabase& db, OperationProgress& progress) {
+        result = UploadFolderWatch::databaseImport(db, nullptr, &progress)(text);
     });
-    if (!error.isEmpty())
-        return std::nullopt;
-    return result;
+    return result; // none when the worker could not open the database
 }
 
 void CMainFrame::onTimer() {

@@ -95,7 +95,8 @@ TEST_F(TestListModelTest, FollowsTheDocumentsFilterSortAndDeletes) {
     doc->setFilterText(CKVTDoc::FilterRow::From, 4, QString());
     EXPECT_EQ(model.rowCount(), 3);
 
-    doc->deleteTests({model.keyAt(0)});
+    CKVTDoc::delete_tests(db, {model.keyAt(0)});
+    doc->update_all_views(Hint::TestsDeleted);
     EXPECT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.cellText(0, 1), QStringLiteral("B"));
     EXPECT_EQ(resets, 5);

@@ -3,6 +3,7 @@
 // delete, edit in the details form, change the reporting format, switch the
 // document tabs, drop a file into the upload folder, print and save a view.
 
+#include "LockUntilProgressShows.h"
 #include "TestEnvironment.h"
 #include "app/App.h"
 #include "frame/CMDISplitterFrame.h"
@@ -149,6 +150,7 @@ private Q_SLOTS:
     void commandsHaveDistinctIcons();
     void documentTabsToggle();
     void uploadFolderImportsAnnouncedFile();
+    void uploadFolderImportShowsProgressWithoutCancel();
     void importExportAndFilterReportTheirCounts();
     void printsTheListWithHeaderAndDecoration();
     void viewFileSavesAndReopens();
@@ -599,6 +601,23 @@ void CorvaneViewTest::uploadFolderImportsAnnouncedFile() {
     QTRY_COMPARE_WITH_TIMEOUT(model().rowCount(), before + 2, 15000);
     QTRY_VERIFY(QDir(upload).entryList(QDir::Files).isEmpty());
     QCOMPARE(statusText(), QStringLiteral("SRV-1.csv: added 2, duplicates 0, rejected 0"));
+}
+
+void CorvaneViewTest::uploadFolderImportShowsProgressWithoutCancel() {
+    // Another program holds the database: the import waits on its worker
+    // with its progress window, which has no Cancel (the files go once the
+    // import has run), and the window goes on meanwhile.
+    const int before = model().rowCount();
+    test::LockUntilProgressShows lock(app->mainFrame(), app->database.path());
+    QVERIFY(lock.locked());
+    env->writeFile(QStringLiteral("upload/SRV-2.csv"), exchangeFile(3, 25, "UPL"));
+    env->writeFile(QStringLiteral("upload/SRV-2.rdy"), "");
+    QTRY_COMPARE_WITH_TIMEOUT(model().rowCount(), before + 3, 15000);
+    QTRY_VERIFY(QDir(upload).entryList(QDir::Files).isEmpty());
+    QVERIFY(lock.turnsShown >= test::LockUntilProgressShows::turnsWhileShown);
+    QVERIFY(!lock.offeredCancel);
+    QCOMPARE(lock.messages, QStringList());
+    QCOMPARE(statusText(), QStringLiteral("SRV-2.csv: added 3, duplicates 0, rejected 0"));
 }
 
 void CorvaneViewTest::importExportAndFilterReportTheirCounts() {
