@@ -199,9 +199,10 @@ int main(int argc, char** argv) {
             const double protocolPerTest = requestsPerTest * (modbusTcp ? tcpPause : 0.0) + writePause;
             std::printf("%s: %.3f s per KVT2 test, %.1f transactions per test; the protocol's pauses "
                         "(%.0f ms after each Modbus TCP request, %.0f ms after the command's write) "
-                        "make %.3f s of it, the rest %.3f s\n",
+                        "make %.3f s of it, the rest %.3f s: %.2f x the pauses\n",
                         name.c_str(), perTest, requestsPerTest, modbusTcp ? tcpPause * 1e3 : 0.0,
-                        writePause * 1e3, protocolPerTest, perTest - protocolPerTest);
+                        writePause * 1e3, protocolPerTest, perTest - protocolPerTest,
+                        perTest / protocolPerTest);
         }
     }
     benchmark::Shutdown();

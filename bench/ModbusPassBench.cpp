@@ -3,6 +3,12 @@
 // (writeNow, readBlock). Each runs twice: with the bench timing (no pauses,
 // so that the master's own cost shows) and with the default timing, against
 // libmodbus doing the same transactions with the protocol's pauses added.
+//
+// With the bench timing a call takes tens of microseconds, and on a shared
+// machine the load changes more than that between two benchmarks run one
+// after the other: the master and libmodbus take turns instead, in batches,
+// and the best batch of each counts. The default timing's pauses dwarf the
+// load; those run as ordinary benchmarks.
 
 #include "comms/Crmb.h"
 
@@ -11,9 +17,13 @@
 #include <benchmark/benchmark.h>
 #include <modbus.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <limits>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -64,47 +74,71 @@ struct Master {
     std::shared_ptr<Crmb> mb;
 };
 
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// One call of each measured operation, on a master or on libmodbus already
+// connected. Each returns the seconds the call took, leaving out what it
+// prepares (emptying the mirror before a pass).
+double crmbPassCall(Crmb& mb) {
+    mb.forget();
+    const Clock::time_point start = Clock::now();
+    mb.fetch({0, registers - 1}); // the range 0..999, read now
+    benchmark::DoNotOptimize(mb.readRegister(registers - 1));
+    return secondsSince(start);
+}
+
+double crmbWriteNowCall(Crmb& mb, std::uint16_t& value) {
+    // The write and the read pass that confirms it; the polled range is
+    // register 0 alone.
+    value ^= 1;
+    const Clock::time_point start = Clock::now();
+    mb.writeNow(0, value, false);
+    return secondsSince(start);
+}
+
+double crmbReadBlockCall(Crmb& mb) {
+    const Clock::time_point start = Clock::now();
+    benchmark::DoNotOptimize(mb.readBlock(0, blockCount));
+    return secondsSince(start);
+}
+
 void crmbPass(benchmark::State& state, FakeModbusSlave::Wire wire, Pauses pauses) {
     Master m(wire, pauses);
-    for (auto _ : state) {
-        state.PauseTiming(); // emptying the mirror is not part of the pass
-        m.mb->forget();
-        state.ResumeTiming();
-        m.mb->fetch({0, registers - 1}); // the range 0..999, read now
-        benchmark::DoNotOptimize(m.mb->readRegister(registers - 1));
-    }
+    for (auto _ : state)
+        state.SetIterationTime(crmbPassCall(*m.mb));
 }
 
 void crmbWriteNow(benchmark::State& state, Pauses pauses) {
     Master m(FakeModbusSlave::Wire::Mbap, pauses);
     m.mb->forget();
-    m.mb->fetch({0}); // the polled range is register 0 alone
+    m.mb->fetch({0});
     std::uint16_t value = 1;
-    for (auto _ : state) {
-        // The write and the read pass that confirms it.
-        m.mb->writeNow(0, value, false);
-        value ^= 1;
-    }
+    for (auto _ : state)
+        state.SetIterationTime(crmbWriteNowCall(*m.mb, value));
 }
 
 void crmbReadBlock(benchmark::State& state, Pauses pauses) {
     Master m(FakeModbusSlave::Wire::Mbap, pauses);
     for (auto _ : state)
-        benchmark::DoNotOptimize(m.mb->readBlock(0, blockCount));
+        state.SetIterationTime(crmbReadBlockCall(*m.mb));
 }
 
 // libmodbus over Modbus TCP; `pause` after each request stands for the
 // master's pause before it reads the reply.
 class Libmodbus {
 public:
-    explicit Libmodbus(benchmark::State& state, Pauses pauses)
+    explicit Libmodbus(Pauses pauses)
         : slave_(FakeModbusSlave::Wire::Mbap), ctx_(modbus_new_tcp("127.0.0.1", slave_.port())),
           pause_(pauses == Pauses::Default ? protocol.tcpSendPause : 0ms) {
         for (std::uint16_t a = 0; a < registers; ++a)
             slave_.setRegister(a, a);
         modbus_set_slave(ctx_, Crmb::defaultSlaveAddress);
         if (modbus_connect(ctx_) != 0)
-            state.SkipWithError("libmodbus cannot connect");
+            throw std::runtime_error("libmodbus cannot connect");
     }
     ~Libmodbus() {
         modbus_close(ctx_);
@@ -125,54 +159,124 @@ private:
     std::chrono::milliseconds pause_;
 };
 
-void libmodbusPass(benchmark::State& state, Pauses pauses) {
-    Libmodbus lib(state, pauses);
+double libmodbusPassCall(Libmodbus& lib) {
     std::uint16_t values[registers];
-    for (auto _ : state) {
-        for (int start = 0; start < registers; start += readCount)
-            lib.read(start, std::min(readCount, registers - start), values + start);
-        benchmark::DoNotOptimize(values[registers - 1]);
-    }
+    const Clock::time_point start = Clock::now();
+    for (int at = 0; at < registers; at += readCount)
+        lib.read(at, std::min(readCount, registers - at), values + at);
+    benchmark::DoNotOptimize(values[registers - 1]);
+    return secondsSince(start);
+}
+
+double libmodbusWriteReadCall(Libmodbus& lib, Pauses pauses, std::uint16_t& value) {
+    std::uint16_t back = 0;
+    value ^= 1;
+    const Clock::time_point start = Clock::now();
+    lib.write(0, value);
+    if (pauses == Pauses::Default)
+        std::this_thread::sleep_for(protocol.singleWritePause);
+    lib.read(0, 1, &back);
+    return secondsSince(start);
+}
+
+double libmodbusReadCall(Libmodbus& lib) {
+    std::uint16_t values[blockCount];
+    const Clock::time_point start = Clock::now();
+    lib.read(0, blockCount, values);
+    benchmark::DoNotOptimize(values[0]);
+    return secondsSince(start);
+}
+
+void libmodbusPass(benchmark::State& state, Pauses pauses) {
+    Libmodbus lib(pauses);
+    for (auto _ : state)
+        state.SetIterationTime(libmodbusPassCall(lib));
 }
 
 void libmodbusWriteRead(benchmark::State& state, Pauses pauses) {
-    Libmodbus lib(state, pauses);
+    Libmodbus lib(pauses);
     std::uint16_t value = 1;
-    std::uint16_t back = 0;
-    for (auto _ : state) {
-        lib.write(0, value);
-        if (pauses == Pauses::Default)
-            std::this_thread::sleep_for(protocol.singleWritePause);
-        lib.read(0, 1, &back);
-        value ^= 1;
-    }
+    for (auto _ : state)
+        state.SetIterationTime(libmodbusWriteReadCall(lib, pauses, value));
 }
 
 void libmodbusRead(benchmark::State& state, Pauses pauses) {
-    Libmodbus lib(state, pauses);
-    std::uint16_t values[blockCount];
-    for (auto _ : state) {
-        lib.read(0, blockCount, values);
-        benchmark::DoNotOptimize(values[0]);
-    }
+    Libmodbus lib(pauses);
+    for (auto _ : state)
+        state.SetIterationTime(libmodbusReadCall(lib));
 }
 
 using W = FakeModbusSlave::Wire;
-BENCHMARK_CAPTURE(crmbPass, RtuOverTcp/bench, W::RtuOverTcp, Pauses::Bench)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(crmbPass, ModbusTcp/bench, W::Mbap, Pauses::Bench)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(libmodbusPass, bench, Pauses::Bench)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(crmbWriteNow, bench, Pauses::Bench)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(libmodbusWriteRead, bench, Pauses::Bench)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(crmbReadBlock, bench, Pauses::Bench)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(libmodbusRead, bench, Pauses::Bench)->UseRealTime()->Unit(benchmark::kMicrosecond);
 // With the default pauses an iteration takes up to a second and a half.
-BENCHMARK_CAPTURE(crmbPass, RtuOverTcp/default, W::RtuOverTcp, Pauses::Default)->UseRealTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(crmbPass, ModbusTcp/default, W::Mbap, Pauses::Default)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(libmodbusPass, default, Pauses::Default)->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(crmbWriteNow, default, Pauses::Default)->UseRealTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(libmodbusWriteRead, default, Pauses::Default)->UseRealTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(crmbReadBlock, default, Pauses::Default)->UseRealTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(libmodbusRead, default, Pauses::Default)->UseRealTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(crmbPass, ModbusTcp/default, W::Mbap, Pauses::Default)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(libmodbusPass, default, Pauses::Default)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(crmbWriteNow, default, Pauses::Default)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(libmodbusWriteRead, default, Pauses::Default)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(crmbReadBlock, default, Pauses::Default)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(libmodbusRead, default, Pauses::Default)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The master's call and libmodbus's take turns, `rounds` batches of `calls`
+// each; returns the mean call of the best batch of each.
+struct Turns {
+    double measured = std::numeric_limits<double>::infinity();
+    double reference = std::numeric_limits<double>::infinity();
+};
+
+Turns inTurns(const std::function<double()>& measured, const std::function<double()>& reference) {
+    constexpr int rounds = 20;
+    constexpr int calls = 100;
+    const auto batch = [](const std::function<double()>& call) {
+        double sum = 0;
+        for (int i = 0; i < calls; ++i)
+            sum += call();
+        return sum / calls;
+    };
+    Turns best;
+    for (int r = 0; r < rounds; ++r) {
+        best.measured = std::min(best.measured, batch(measured));
+        best.reference = std::min(best.reference, batch(reference));
+    }
+    return best;
+}
+
+struct TurnsResult {
+    const char* what;
+    Turns turns;
+};
+
+// The bench timing's comparisons, and the RTU pass with the default timing
+// (RTU frames have no pause after a request, so it is as quick).
+std::vector<TurnsResult> measureInTurns() {
+    std::vector<TurnsResult> results;
+    {
+        Master rtu(W::RtuOverTcp, Pauses::Bench);
+        Master rtuDefault(W::RtuOverTcp, Pauses::Default);
+        Master tcp(W::Mbap, Pauses::Bench);
+        Libmodbus lib(Pauses::Bench);
+        const auto reference = [&] { return libmodbusPassCall(lib); };
+        results.push_back({"pass over 1,000 registers, RTU over TCP, bench timing",
+                           inTurns([&] { return crmbPassCall(*rtu.mb); }, reference)});
+        results.push_back({"pass over 1,000 registers, Modbus TCP, bench timing",
+                           inTurns([&] { return crmbPassCall(*tcp.mb); }, reference)});
+        results.push_back({"pass over 1,000 registers, RTU over TCP, default timing",
+                           inTurns([&] { return crmbPassCall(*rtuDefault.mb); }, reference)});
+    }
+    {
+        Master m(W::Mbap, Pauses::Bench);
+        m.mb->forget();
+        m.mb->fetch({0});
+        Libmodbus lib(Pauses::Bench);
+        std::uint16_t value = 1;
+        std::uint16_t libValue = 1;
+        results.push_back({"writeNow (write + confirming read), bench timing",
+                           inTurns([&] { return crmbWriteNowCall(*m.mb, value); },
+                                   [&] { return libmodbusWriteReadCall(lib, Pauses::Bench, libValue); })});
+        results.push_back({"readBlock of 125 registers, bench timing",
+                           inTurns([&] { return crmbReadBlockCall(*m.mb); },
+                                   [&] { return libmodbusReadCall(lib); })});
+    }
+    return results;
+}
 
 // Keeps each benchmark's time per iteration for the ratios printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -194,36 +298,36 @@ private:
     std::map<std::string, double> seconds_;
 };
 
+void printRatio(const char* what, double seconds, double reference) {
+    if (seconds > 0 && reference > 0)
+        std::printf("  %-60s %9.3f ms vs %9.3f ms: %.2f x\n", what, seconds * 1e3, reference * 1e3,
+                    seconds / reference);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::vector<TurnsResult> turns = measureInTurns();
     struct Pair {
         const char* measured;
         const char* reference;
         const char* what;
     };
     const Pair pairs[] = {
-        {"crmbPass/RtuOverTcp/bench", "libmodbusPass/bench", "pass over 1,000 registers, RTU over TCP, bench timing"},
-        {"crmbPass/ModbusTcp/bench", "libmodbusPass/bench", "pass over 1,000 registers, Modbus TCP, bench timing"},
-        {"crmbWriteNow/bench", "libmodbusWriteRead/bench", "writeNow (write + confirming read), bench timing"},
-        {"crmbReadBlock/bench", "libmodbusRead/bench", "readBlock of 125 registers, bench timing"},
-        {"crmbPass/RtuOverTcp/default", "libmodbusPass/bench", "pass over 1,000 registers, RTU over TCP, default timing"},
         {"crmbPass/ModbusTcp/default", "libmodbusPass/default", "pass over 1,000 registers, Modbus TCP, default timing"},
         {"crmbWriteNow/default", "libmodbusWriteRead/default", "writeNow, Modbus TCP, default timing"},
         {"crmbReadBlock/default", "libmodbusRead/default", "readBlock of 125 registers, Modbus TCP, default timing"},
     };
     std::printf("\nRatios against libmodbus doing the same transactions (with the protocol's "
-                "pauses where the timing is the default one):\n");
-    for (const Pair& p : pairs) {
-        const double t = reporter.time(p.measured);
-        const double reference = reporter.time(p.reference);
-        if (t > 0 && reference > 0)
-            std::printf("  %-60s %9.3f ms vs %9.3f ms: %.2f x\n", p.what, t * 1e3, reference * 1e3,
-                        t / reference);
-    }
+                "pauses where the timing is the default one); the first five in turns, the best "
+                "batch of each:\n");
+    for (const TurnsResult& t : turns)
+        printRatio(t.what, t.turns.measured, t.turns.reference);
+    for (const Pair& p : pairs)
+        printRatio(p.what, reporter.time(p.measured), reporter.time(p.reference));
     benchmark::Shutdown();
     return 0;
 }

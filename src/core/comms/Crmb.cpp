@@ -597,13 +597,16 @@ bool Crmb::carryOut(Done done) {
     // Only on a link without trouble, and never before a worker that waits
     // to poll. A transaction that fails (after its failure pause) is left to
     // the worker to try again, like a reconnection or a line to be opened.
-    if (errors_.load(std::memory_order_acquire) != 0 || workerWantsRole_.load(std::memory_order_acquire))
+    // Identification's deadline must end a wait on time, which a caller in
+    // the middle of a transaction could not: it leaves its requests to the
+    // worker.
+    if (errors_.load(std::memory_order_acquire) != 0 || workerWantsRole_.load(std::memory_order_acquire)
+        || callerDeadline_ != Deadline::max())
         return false;
     bool held = false;
     if (!roleHeld_.compare_exchange_strong(held, true, std::memory_order_seq_cst))
         return false;
-    while (!done() && keepWaiting() && errors_.load(std::memory_order_acquire) == 0
-           && Clock::now() < callerDeadline_ && busyForCaller())
+    while (!done() && keepWaiting() && errors_.load(std::memory_order_acquire) == 0 && busyForCaller())
         turn();
     const bool left = state_ != State::Wait || anythingAsked();
     if (left)

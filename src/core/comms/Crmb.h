@@ -18,9 +18,10 @@
 // would, rather than waking the worker and sleeping until it is woken in
 // turn: two thread hand-overs that would cost more than a transaction on a
 // fast line. Anything unusual (a failure, a line to be made again, the poll
-// falling due) goes back to the worker thread. Shared by its users through
-// std::shared_ptr; the last owner's release stops the worker before the line
-// is closed.
+// falling due) goes back to the worker thread, and identification, whose
+// deadline must end a wait on time, leaves its requests to it. Shared by its
+// users through std::shared_ptr; the last owner's release stops the worker
+// before the line is closed.
 //
 // The caller side (everything public) is used from one thread at a time, the
 // user-interface thread: request numbers are handed out there.
