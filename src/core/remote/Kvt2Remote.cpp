@@ -1,6 +1,8 @@
 #include "remote/Kvt2Remote.h"
 
+#include "comms/IdentificationCycle.h"
 #include "instruments/LogDownload.h"
+#include "instsettings/Kvt2Settings.h"
 #include "text/Str.h"
 
 namespace corvane {
@@ -47,6 +49,11 @@ void Kvt2Remote::read(const InstrumentIdentity& identity) {
         k_.forget();
     serial_ = k_.serial;
     k_.set.capabilities = identity.identityWord1 == 1 ? 1 : 0;
+    modelName_ = IdentificationCycle::familyName(identity.modelCode);
+}
+
+std::unique_ptr<SettingsModel> Kvt2Remote::userSettings() {
+    return std::make_unique<Kvt2Settings>(k_, UserDialog, modelName_);
 }
 
 RemoteFamily::Enabling Kvt2Remote::enabling(unsigned state) {

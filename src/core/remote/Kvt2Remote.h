@@ -28,6 +28,9 @@ public:
     std::unique_ptr<LogDownload> makeDownload(RecordImporter& importer,
                                               ImportReporter* reporter) override;
 
+    bool hasSettings() const override { return true; }
+    std::unique_ptr<SettingsModel> userSettings() override;
+
     void read(const InstrumentIdentity& identity) override;
     Live live() const override;
     std::optional<QString> codeText() const override { return k_.codeText(); }
@@ -44,6 +47,7 @@ private:
     std::shared_ptr<Crmb> mb_;
     Kvt2mb k_;
     std::uint32_t serial_ = 0;
+    QString modelName_; // "KVT2" or "FOJ2", for the settings' identification
 };
 
 } // namespace corvane

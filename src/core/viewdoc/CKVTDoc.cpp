@@ -15,7 +15,6 @@
 #include "viewdoc/StandardGraph.h"
 
 #include <QFile>
-#include <QLocale>
 #include <QSaveFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -160,25 +159,7 @@ QString CKVTDoc::currentText(int position, TextUse use) const {
         return {};
     const QVariant value = current_->value(position);
     const ColumnType type = fields_[static_cast<std::size_t>(position)].type;
-    if (use == TextUse::Graph)
-        return CellText::numberText(type, value);
-    if (value.isNull())
-        return {};
-    switch (type) {
-    case ColumnType::Long:
-        return QString::number(value.toLongLong());
-    case ColumnType::Boolean:
-        return value.toLongLong() != 0 ? QStringLiteral("-1") : QStringLiteral("0");
-    case ColumnType::Double:
-        return ExchangeValue::exportDouble(value.toDouble());
-    case ColumnType::Date: {
-        const auto time = ExchangeTimestamp::fromStoredText(value.toString());
-        return time ? QLocale::c().toString(*time, QStringLiteral("yyyy/MMM/dd HH:mm")) : QString();
-    }
-    case ColumnType::Text:
-        return value.toString();
-    }
-    return {};
+    return use == TextUse::Graph ? CellText::numberText(type, value) : CellText::formText(type, value);
 }
 
 FilterQuery CKVTDoc::filterQuery() const { return FilterQueryBuilder(fields_).build(query_); }

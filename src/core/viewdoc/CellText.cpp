@@ -3,6 +3,8 @@
 #include "exchange/ExchangeTimestamp.h"
 #include "exchange/ExchangeValue.h"
 
+#include <QLocale>
+
 namespace corvane {
 
 namespace {
@@ -66,6 +68,21 @@ QString CellText::numberText(ColumnType type, const QVariant& value) {
         return QString::number(leadingInteger(value.toString()));
     }
     return {};
+}
+
+QString CellText::formText(ColumnType type, const QVariant& value) {
+    if (value.isNull())
+        return {};
+    switch (type) {
+    case ColumnType::Date: {
+        const auto time = ExchangeTimestamp::fromStoredText(value.toString());
+        return time ? QLocale::c().toString(*time, QStringLiteral("yyyy/MMM/dd HH:mm")) : QString();
+    }
+    case ColumnType::Text:
+        return value.toString();
+    default:
+        return numberText(type, value);
+    }
 }
 
 } // namespace corvane

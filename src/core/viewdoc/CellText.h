@@ -20,6 +20,9 @@ public:
     // without one, as C's atol reads it), booleans as -1 or 0; null as
     // nothing.
     static QString numberText(ColumnType type, const QVariant& value);
+    // The value as the forms show it: numbers as graphs read them, dates as
+    // "yyyy/MMM/dd HH:mm", texts as stored; null as nothing.
+    static QString formText(ColumnType type, const QVariant& value);
     // Shown for a cell that could not be read.
     static QString unreadable() { return QStringLiteral("---"); }
 };

@@ -12,6 +12,7 @@
 #include "instsettings/Kvt2Settings.h"
 #include "instsettings/Kvt3Settings.h"
 #include "instsettings/WqnSettings.h"
+#include "remote/Kvt2Remote.h"
 #include "remote/Kvt3Remote.h"
 #include "remote/RemoteControlDlg.h"
 #include "settings/SettingsDlg.h"
@@ -229,7 +230,16 @@ private Q_SLOTS:
         snapshot(sys3, "settings-kvt3-system");
     }
 
-    void theKvt3WindowsSettingsButtonWritesTheInstrumentOnOkOnly() {
+    void theWindowsSettingsButtonWritesTheInstrumentOnOkOnly_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("kvt3") << QStringLiteral("kvt3") << QStringLiteral("sample_volume_ml");
+        QTest::newRow("kvt2") << QStringLiteral("kvt2") << QStringLiteral("test_interval_minutes");
+    }
+
+    void theWindowsSettingsButtonWritesTheInstrumentOnOkOnly() {
+        QFETCH(QString, family);
+        QFETCH(QString, field);
         test::TestEnvironment env;
         const QString dbPath = env.path(QStringLiteral("db5.sqlite"));
         createTestDatabase(dbPath);
@@ -237,34 +247,42 @@ private Q_SLOTS:
         db.open(dbPath);
         sim::SimulatorConfig config;
         config.rtu = true;
-        sim::Simulator simulator(sim::FamilyModel::create("kvt3", {}), config);
+        sim::Simulator simulator(sim::FamilyModel::create(family.toStdString(), {}), config);
         simulator.start();
         auto mb = std::make_shared<Crmb>();
         mb->openTcp(QStringLiteral("127.0.0.1"), 3, simulator.port());
-        RemoteControlDlg window(std::make_unique<Kvt3Remote>(mb), db, nullptr);
+        std::unique_ptr<RemoteFamily> remote;
+        if (family == QLatin1String("kvt3"))
+            remote = std::make_unique<Kvt3Remote>(mb);
+        else
+            remote = std::make_unique<Kvt2Remote>(mb);
+        RemoteControlDlg window(std::move(remote), db, nullptr);
         window.show();
         auto* settings = window.findChild<QPushButton*>(QStringLiteral("settings"));
         QTRY_VERIFY_WITH_TIMEOUT(settings->isEnabled(), 15000);
-        const auto volume = [&] {
-            return simulator.inspect([](sim::ModbusSlave& s) { return s.bank().number("sample_volume_ml"); });
+        const std::string name = field.toStdString();
+        const auto stored = [&] {
+            return simulator.inspect([&name](sim::ModbusSlave& s) { return s.bank().number(name); });
         };
-        const auto before = volume();
+        const auto before = stored();
+        QVERIFY(before != 77);
 
-        onNextDialog([](QDialog& dlg) {
-            type(dlg, "sample_volume_ml", QStringLiteral("77"));
+        const QByteArray controlName = field.toLatin1();
+        onNextDialog([controlName](QDialog& dlg) {
+            type(dlg, controlName.constData(), QStringLiteral("77"));
             button(dlg, QDialogButtonBox::Cancel)->click();
         });
         settings->click();
         mb->flush();
-        QCOMPARE(volume(), before);
+        QCOMPARE(stored(), before);
 
-        onNextDialog([](QDialog& dlg) {
-            type(dlg, "sample_volume_ml", QStringLiteral("77"));
+        onNextDialog([controlName](QDialog& dlg) {
+            type(dlg, controlName.constData(), QStringLiteral("77"));
             button(dlg, QDialogButtonBox::Ok)->click();
         });
         settings->click();
         mb->flush();
-        QCOMPARE(volume(), 77);
+        QCOMPARE(stored(), 77);
     }
 };
 
