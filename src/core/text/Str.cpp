@@ -185,6 +185,14 @@ QString builtinText(Str id) {
     case Str::CountsPer100mlAxis: return QStringLiteral("Particles per 100 ml");
     case Str::GraphPropertiesTitle: return QStringLiteral("Enter Graph Properties");
     case Str::NoGraphData: return QStringLiteral("No tests to draw: the graph needs at least one test and an X field with one Y field.");
+    case Str::ReportValueUnreadable: return QStringLiteral("\"%s\" cannot be read as %s. Correct the entry or clear it; the test keeps its stored value until then.");
+    case Str::ReportNotSaved: return QStringLiteral("The report data of test %d could not be saved:\n%s");
+    case Str::ReferenceLimitUnreadable: return QStringLiteral("The limit \"%s\" of %s is not a whole number. Correct it or clear it (-1 or empty for no limit).");
+    case Str::ReferenceNotSaved: return QStringLiteral("The limits of reference system %d could not be saved:\n%s");
+    case Str::EditReferenceDataTitle: return QStringLiteral("Edit Reference Data");
+    case Str::LaboratoryTestReport: return QStringLiteral("Laboratory Test Report");
+    case Str::ReportSheetTitle: return QStringLiteral("Report Sheet %d");
+    case Str::ReferenceRecordPosition: return QStringLiteral("%d of %d");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

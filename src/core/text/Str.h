@@ -183,6 +183,14 @@ enum class Str : int {
     CountsPer100mlAxis = 3760,
     GraphPropertiesTitle = 3761,
     NoGraphData = 3762,
+    ReportValueUnreadable = 3810,
+    ReportNotSaved = 3811,
+    ReferenceLimitUnreadable = 3812,
+    ReferenceNotSaved = 3813,
+    EditReferenceDataTitle = 3814,
+    LaboratoryTestReport = 3815,
+    ReportSheetTitle = 3816,
+    ReferenceRecordPosition = 3817,
     ApplicationTitle = 57344,
 };
 
