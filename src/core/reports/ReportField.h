@@ -34,6 +34,8 @@ struct ReportGroup {
     std::vector<ReportField> fields;
     // A frame printed empty, for pasting a picture or signing.
     bool emptyFrame = false;
+    // The frame holds the test's size-distribution chart.
+    bool chart = false;
 };
 
 } // namespace corvane

@@ -180,7 +180,7 @@ ReportForm page2() {
 
 ReportForm page3() {
     return {QStringLiteral("Printed Report Page 3"),
-            {{QStringLiteral("Size Distribution"), {}},
+            {{QStringLiteral("Size Distribution"), {}, false, true},
              {QStringLiteral("Reference System"),
               {{QStringLiteral("ReferenceID"), QStringLiteral("Reference System"), {}, K::Reference, 0},
                shown("ReferenceExplanation", "Description:")}},
