@@ -150,7 +150,7 @@ ReportForm page1() {
 ReportForm page2() {
     std::vector<ReportField> particles = isoCounts(">");
     for (ReportField f : nasCounts()) {
-        f.label = QStringLiteral("NAS1638 / AS4059E-1 ") + f.label;
+        f.label = QStringLiteral("NAS ") + f.label;
         particles.push_back(f);
     }
     std::vector<ReportField> classes;

@@ -163,6 +163,12 @@ private:
         const int rows = (static_cast<int>(cells.size()) + columns - 1) / columns;
         const qreal gap = 24;
         const qreal cellWidth = (width - gap * (columns - 1)) / columns;
+        // Units stand in a column of their own, so that the value boxes of a group line up.
+        unitColumn_ = 0;
+        for (const ReportField& f : cells) {
+            if (!f.unit.isEmpty())
+                unitColumn_ = std::max(unitColumn_, QFontMetricsF(text_).horizontalAdvance(f.unit) + 10);
+        }
         for (int r = 0; r < rows; ++r) {
             qreal height = rowHeight;
             for (int c = 0; c < columns; ++c) {
@@ -206,7 +212,7 @@ private:
         const bool labelled = !f.label.isEmpty();
         const qreal labelWidth = labelled ? box.width() * 0.5 : 0;
         const QString value = values_.text(editor_, f);
-        const qreal unitWidth = f.unit.isEmpty() ? 0 : metrics.horizontalAdvance(f.unit) + 8;
+        const qreal unitWidth = unitColumn_;
         const QRectF valueBox(box.left() + labelWidth, box.top() + 2, box.width() - labelWidth - unitWidth, 0);
         const QRectF labelNeeded =
             metrics.boundingRect(QRectF(box.left(), box.top(), labelWidth - 8, 0), Qt::TextWordWrap, f.label);
@@ -223,7 +229,7 @@ private:
             painter_->drawRect(framed);
             painter_->setPen(Qt::black);
             painter_->drawText(framed.adjusted(5, 0, -5, 0), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, value);
-            if (unitWidth > 0) {
+            if (!f.unit.isEmpty()) {
                 painter_->setPen(unitColour);
                 painter_->drawText(QRectF(framed.right() + 6, box.top(), unitWidth, box.height()),
                                    Qt::AlignLeft | Qt::AlignVCenter, f.unit);
@@ -240,6 +246,7 @@ private:
     QFont text_;
     QFont bold_;
     qreal y_ = 0;
+    qreal unitColumn_ = 0;
 };
 
 qreal ReportPrinter::layoutPage(QPainter* painter, int number, const TestRecordEditor& editor) const {
