@@ -48,6 +48,8 @@ CKVTTestReportForm::CKVTTestReportForm(TestDatabase& db, const TextTable& texts,
             QString label = f.label;
             if (!f.unit.isEmpty())
                 label += QStringLiteral(" (%1)").arg(f.unit);
+            // A label shows "&" itself, never as a keyboard mark.
+            label.replace(u'&', QStringLiteral("&&"));
             if (f.kind == ReportField::Kind::Check)
                 fields->addRow(control);
             else
