@@ -18,5 +18,6 @@ int runTest(CommandContext& ctx, const QStringList& args);
 int runSettings(CommandContext& ctx, const QStringList& args);
 // Built with the desktop program's charts only (CORVANE_GRAPH_COMMAND).
 int runGraph(CommandContext& ctx, const QStringList& args);
+int runReport(CommandContext& ctx, const QStringList& args);
 
 } // namespace corvane::cli

@@ -36,6 +36,7 @@ constexpr std::array subcommands{
     Subcommand{"settings", "show or change an instrument's settings", runSettings},
 #ifdef CORVANE_GRAPH_COMMAND
     Subcommand{"graph", "draw the trend graph of the tests to a PNG, SVG or PDF file", runGraph, true},
+    Subcommand{"report", "print the three-page laboratory report of a test to a PDF file", runReport, true},
 #endif
 };
 

@@ -192,6 +192,14 @@ QString builtinText(Str id) {
     case Str::StoppingOperation: return QStringLiteral("Stopping after the tests already done...");
     case Str::CancelledNotWritten: return QStringLiteral("Cancelled: %s was not written.");
     case Str::ImportingUploadFile: return QStringLiteral("Importing a test file from the upload folder %s...");
+    case Str::ReportValueUnreadable: return QStringLiteral("\"%s\" cannot be read as %s. Correct the entry or clear it; the test keeps its stored value until then.");
+    case Str::ReportNotSaved: return QStringLiteral("The report data of test %d could not be saved:\n%s");
+    case Str::ReferenceLimitUnreadable: return QStringLiteral("The limit \"%s\" of %s is not a whole number. Correct it or clear it (-1 or empty for no limit).");
+    case Str::ReferenceNotSaved: return QStringLiteral("The limits of reference system %d could not be saved:\n%s");
+    case Str::EditReferenceDataTitle: return QStringLiteral("Edit Reference Data");
+    case Str::LaboratoryTestReport: return QStringLiteral("Laboratory Test Report");
+    case Str::ReportSheetTitle: return QStringLiteral("Report Sheet %d");
+    case Str::ReferenceRecordPosition: return QStringLiteral("%d of %d");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

@@ -190,6 +190,14 @@ enum class Str : int {
     StoppingOperation = 3605,
     CancelledNotWritten = 3606,
     ImportingUploadFile = 3607,
+    ReportValueUnreadable = 3810,
+    ReportNotSaved = 3811,
+    ReferenceLimitUnreadable = 3812,
+    ReferenceNotSaved = 3813,
+    EditReferenceDataTitle = 3814,
+    LaboratoryTestReport = 3815,
+    ReportSheetTitle = 3816,
+    ReferenceRecordPosition = 3817,
     ApplicationTitle = 57344,
 };
 

@@ -1,13 +1,16 @@
 #pragma once
-// The test a details form shows, held by its ID, and the form's two editable
-// values (date and reference). Saving writes into that test by its ID, never
-// into whichever row another view stands on. A failed save keeps the edits
-// and gives the reason, so that the form can show it and stay on its test.
+// The test a details form or report sheet shows, held by its ID, and the
+// values typed into the form: the details form's date and reference, and
+// any column a report sheet lets the user change. Saving writes into that
+// test by its ID, never into whichever row another view stands on. A failed
+// save keeps the edits and gives the reason, so that the form can show it
+// and stay on its test.
 
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
+#include <map>
 #include <optional>
 
 namespace corvane {
@@ -34,8 +37,17 @@ public:
     void setReference(const QString& text);
     QString dateText() const { return dateText_; }
     QString reference() const { return reference_; }
+    // A value typed for `column`, as the form shows it (numbers in the C
+    // locale or with a decimal comma, dates as YYYY-MM-DD [HH:MM:SS], a tick
+    // as 1 or 0, empty for no value). `label` names the field in the reason
+    // a save gives when the value cannot be read.
+    void setValue(const QString& column, const QString& text, const QString& label = {});
+    // The typed value of `column`, else the stored one.
+    QString value(const QString& column) const;
     bool modified() const;
     bool dateReadable() const;
+    // The first typed column whose value cannot be stored; none when all can.
+    std::optional<QString> unreadableColumn() const;
 
     // Saves the edits into the shown test. Returns the reason when it could
     // not be saved (a date that cannot be read, a text that is too long, the
@@ -43,6 +55,13 @@ public:
     std::optional<QString> save();
 
 private:
+    struct Edit {
+        QString text;
+        QString label;
+    };
+    // The value to store for a typed text; none when it cannot be read.
+    std::optional<QVariant> storedValue(const QString& column, const QString& text) const;
+
     TestDatabase& db_;
     qint64 id_ = -1;
     QSqlRecord record_;
@@ -50,6 +69,7 @@ private:
     QString storedReference_;
     QString dateText_;
     QString reference_;
+    std::map<QString, Edit> edits_;
 };
 
 } // namespace corvane
