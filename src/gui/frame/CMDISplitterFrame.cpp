@@ -2,6 +2,8 @@
 
 #include "app/App.h"
 #include "codes/ViewFormat.h"
+#include "reports/CKVTTestReportForm.h"
+#include "reports/CReferenceForm.h"
 #include "text/Str.h"
 #include "views/CKVTGraphPropertiesDialog.h"
 #include "views/CKVTGraphReportView.h"
@@ -173,6 +175,8 @@ void CMDISplitterFrame::OnDetails() {
 
 void CMDISplitterFrame::togglePane(int kind) {
     const int shown = kind == paneKind_ ? EmptyPane : kind;
+    if (auto* sheet = qobject_cast<CKVTTestReportForm*>(upperPane_); sheet && !sheet->saveEdits())
+        return;
     QWidget* pane = nullptr;
     switch (shown) {
     case SizeDistributionPane:
@@ -180,6 +184,15 @@ void CMDISplitterFrame::togglePane(int kind) {
         break;
     case TrendGraphPane:
         pane = new CKVTGraphView(app_, *doc_);
+        break;
+    case FirstReportSheetPane:
+    case FirstReportSheetPane + 1:
+    case FirstReportSheetPane + 2:
+    case FirstReportSheetPane + 3:
+        pane = new CKVTTestReportForm(app_.database, app_.texts, *doc_, shown - FirstReportSheetPane + 1);
+        break;
+    case ReferencePane:
+        pane = new CReferenceForm(app_.database, app_.texts);
         break;
     default:
         // An empty pane: nothing drawn, no height.
@@ -228,7 +241,8 @@ void CMDISplitterFrame::OnGraphProperties() {
 void CMDISplitterFrame::OnCreateEmpty() { doc_->createEmpty(); }
 
 void CMDISplitterFrame::closeEvent(QCloseEvent* event) {
-    if (details_ && !details_->close()) {
+    auto* sheet = qobject_cast<CKVTTestReportForm*>(upperPane_);
+    if ((details_ && !details_->close()) || (sheet && !sheet->saveEdits())) {
         event->ignore();
         return;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The child window of a view document: an upper pane for one auxiliary view
-// (empty until graphs and report sheets are shown there) above the test
-// list. It owns the document and carries out the document's commands.
+// (a graph, a report sheet or the reference systems; empty until one is
+// chosen) above the test list. It owns the document and carries out the document's commands.
 
 #include "viewdoc/CKVTDoc.h"
 
@@ -36,10 +36,14 @@ public:
     static constexpr int EmptyPane = 0;
     static constexpr int SizeDistributionPane = 1;
     static constexpr int TrendGraphPane = 2;
+    // Report sheets 1 to 4 are kinds FirstReportSheetPane to + 3.
+    static constexpr int FirstReportSheetPane = 3;
+    static constexpr int ReferencePane = 7;
     static constexpr int paneHeight = 250;
     int paneKind() const { return paneKind_; }
     // Shows that kind of view in the upper pane, or empties the pane when
-    // it shows it already.
+    // it shows it already. A report sheet whose entries cannot be saved
+    // stays (it has told the user why).
     void togglePane(int kind);
     QWidget* paneView() const { return upperPane_; }
     CKVTGraphView* trendGraph() const;

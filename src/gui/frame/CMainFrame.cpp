@@ -196,18 +196,22 @@ void CMainFrame::createActions() {
     QAction* tabs = makeAction(QStringLiteral("documentTabs"), tr("Use Document Tabs"), QString(), QString());
     tabs->setCheckable(true);
     connect(tabs, &QAction::triggered, this, &CMainFrame::setUseDocumentTabs);
-    // The report sheets come with their own windows; the commands are
-    // shown in their places but not offered yet.
-    for (int sheet = 1; sheet <= 4; ++sheet)
-        makeAction(QStringLiteral("report%1").arg(sheet), tr("Report Sheet %1").arg(sheet),
-                   QStringLiteral("report-sheet-%1").arg(sheet), QString(), QKeySequence(tr("Alt+%1").arg(sheet)))
-            ->setEnabled(false);
     const auto pane = [this](int kind) {
         return [this, kind] {
             if (CMDISplitterFrame* f = activeFrame())
                 f->togglePane(kind);
         };
     };
+    for (int sheet = 1; sheet <= 4; ++sheet) {
+        QAction* report = makeAction(QStringLiteral("report%1").arg(sheet), tr("Report Sheet %1").arg(sheet),
+                                     QStringLiteral("report-sheet-%1").arg(sheet), QString(),
+                                     QKeySequence(tr("Alt+%1").arg(sheet)));
+        report->setCheckable(true);
+        connect(report, &QAction::triggered, this, pane(CMDISplitterFrame::FirstReportSheetPane + sheet - 1));
+    }
+    QAction* reference = makeAction(QStringLiteral("editReferenceData"), tr("Edit Reference Data"), QString(), QString());
+    reference->setCheckable(true);
+    connect(reference, &QAction::triggered, this, pane(CMDISplitterFrame::ReferencePane));
     QAction* sizeDistribution = makeAction(QStringLiteral("sizeDistribution"), tr("Size Distribution"),
                                            QStringLiteral("size-distribution"), QString(), QKeySequence(tr("Alt+5")));
     sizeDistribution->setCheckable(true);
@@ -286,6 +290,7 @@ void CMainFrame::createMenus() {
     QMenu* tools = menuBar()->addMenu(tr("&Tools"));
     tools->addAction(action(QStringLiteral("upload")));
     tools->addAction(action(QStringLiteral("remote")));
+    tools->addAction(action(QStringLiteral("editReferenceData")));
     tools->addSeparator();
     tools->addAction(action(QStringLiteral("compact")));
 
@@ -525,6 +530,13 @@ void CMainFrame::updateActions() {
         action(QLatin1String(name))->setEnabled(f != nullptr);
     action(QStringLiteral("details"))->setEnabled(f && !f->detailsOpen());
     action(QStringLiteral("graphProperties"))->setEnabled(f && !f->graphProperties());
+    for (int sheet = 1; sheet <= 4; ++sheet) {
+        QAction* report = action(QStringLiteral("report%1").arg(sheet));
+        report->setEnabled(f != nullptr);
+        report->setChecked(f && f->paneKind() == CMDISplitterFrame::FirstReportSheetPane + sheet - 1);
+    }
+    action(QStringLiteral("editReferenceData"))->setEnabled(f != nullptr);
+    action(QStringLiteral("editReferenceData"))->setChecked(f && f->paneKind() == CMDISplitterFrame::ReferencePane);
     action(QStringLiteral("sizeDistribution"))->setEnabled(f != nullptr);
     action(QStringLiteral("sizeDistribution"))->setChecked(f && f->paneKind() == CMDISplitterFrame::SizeDistributionPane);
     action(QStringLiteral("trendGraph"))->setEnabled(f != nullptr);

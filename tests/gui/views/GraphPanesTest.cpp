@@ -11,6 +11,8 @@
 #include "app/App.h"
 #include "frame/CMDISplitterFrame.h"
 #include "frame/CMainFrame.h"
+#include "reports/CKVTTestReportForm.h"
+#include "reports/CReferenceForm.h"
 #include "settings/AppSettings.h"
 #include "testdb/DatabaseTemplate.h"
 #include "viewdoc/CKVTDoc.h"
@@ -28,6 +30,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QPainter>
@@ -45,6 +48,7 @@ class GraphPanesTest : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void paneCommandsShowAndHideTheirPanes();
+    void reportSheetAndReferenceCommandsShowTheirPanes();
     void trendGraphDrawsTheListedTests();
     void chartCommandsToggleFlagsAndCheckMarks();
     void propertiesApplyChangesTheGraph();
@@ -122,6 +126,45 @@ void GraphPanesTest::paneCommandsShowAndHideTheirPanes() {
     QVERIFY(!frame()->sizeDistribution());
     QVERIFY(!action("sizeDistribution")->isChecked());
     QCOMPARE(upperHeight(), 0);
+}
+
+void GraphPanesTest::reportSheetAndReferenceCommandsShowTheirPanes() {
+    action("report3")->trigger();
+    auto* third = qobject_cast<CKVTTestReportForm*>(frame()->paneView());
+    QVERIFY(third);
+    QCOMPARE(third->sheet(), 3);
+    QVERIFY(action("report3")->isChecked());
+    action("report1")->trigger();
+    auto* first = qobject_cast<CKVTTestReportForm*>(frame()->paneView());
+    QVERIFY(first);
+    QCOMPARE(first->sheet(), 1);
+    QVERIFY(action("report1")->isChecked());
+    QVERIFY(!action("report3")->isChecked());
+
+    // An entry that cannot be read keeps the sheet; a readable one is saved
+    // into the sheet's test as the sheet is hidden.
+    QStringList problems;
+    first->setProblemHandler([&problems](const QString& text) { problems << text; });
+    const QString id = qobject_cast<QLineEdit*>(first->control(QStringLiteral("ID")))->text();
+    auto* volume = qobject_cast<QLineEdit*>(first->control(QStringLiteral("TankVolume")));
+    QVERIFY(volume);
+    volume->selectAll();
+    QTest::keyClicks(volume, QStringLiteral("lots"));
+    action("report1")->trigger();
+    QCOMPARE(frame()->paneView(), first);
+    QCOMPARE(problems.size(), 1);
+    volume->selectAll();
+    QTest::keyClicks(volume, QStringLiteral("12.5"));
+    action("report1")->trigger();
+    QCOMPARE(frame()->paneKind(), CMDISplitterFrame::EmptyPane);
+    QCOMPARE(app->database.scalar(QStringLiteral("SELECT TankVolume FROM Log WHERE ID = ?"), {id}).toDouble(), 12.5);
+
+    action("editReferenceData")->trigger();
+    QVERIFY(qobject_cast<CReferenceForm*>(frame()->paneView()));
+    QVERIFY(action("editReferenceData")->isChecked());
+    action("editReferenceData")->trigger();
+    QCOMPARE(frame()->paneKind(), CMDISplitterFrame::EmptyPane);
+    QVERIFY(!action("editReferenceData")->isChecked());
 }
 
 void GraphPanesTest::trendGraphDrawsTheListedTests() {
