@@ -192,6 +192,14 @@ QString builtinText(Str id) {
     case Str::StoppingOperation: return QStringLiteral("Stopping after the tests already done...");
     case Str::CancelledNotWritten: return QStringLiteral("Cancelled: %s was not written.");
     case Str::ImportingUploadFile: return QStringLiteral("Importing a test file from the upload folder %s...");
+    case Str::RigMultOutOfRange: return QStringLiteral("Parameter \"M\" must be a number from %g to %g.");
+    case Str::RigConstantOutOfRange: return QStringLiteral("Parameter \"C\" must be a number from %g to %g.");
+    case Str::RigWithoutVolume: return QStringLiteral("The calibration rig has M = 0 and C = 0, which gives no fluid volume. Enter the rig's constants with \"Other Rig....\" before calibrating; nothing was written to the instrument.");
+    case Str::RigVolumeNotPositive: return QStringLiteral("The calibration rig gives a final fluid volume of %g litres. Enter the final fluid level and Apply it before calibrating; nothing was written to the instrument.");
+    case Str::CalibrationTargetInvalid: return QStringLiteral("The target count for %gum(c) is %s; every target must be a number above 0. Nothing was written to the instrument.");
+    case Str::CustomCountInvalid: return QStringLiteral("The reference count for %gum(c) must be a number above 0.");
+    case Str::CustomCountsRise: return QStringLiteral("The reference count for %gum(c) is higher than the one for %gum(c); counts of larger particles cannot be higher.");
+    case Str::RigNotSaved: return QStringLiteral("The rig parameters could not be saved: %s");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

@@ -190,6 +190,14 @@ enum class Str : int {
     StoppingOperation = 3605,
     CancelledNotWritten = 3606,
     ImportingUploadFile = 3607,
+    RigMultOutOfRange = 3900,
+    RigConstantOutOfRange = 3901,
+    RigWithoutVolume = 3902,
+    RigVolumeNotPositive = 3903,
+    CalibrationTargetInvalid = 3904,
+    CustomCountInvalid = 3905,
+    CustomCountsRise = 3906,
+    RigNotSaved = 3907,
     ApplicationTitle = 57344,
 };
 

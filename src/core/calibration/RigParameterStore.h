@@ -1,0 +1,38 @@
+#pragma once
+// Keeps the rig's identifier and its constants M and C in the user's
+// settings, so that the rig entered once serves every later calibration on
+// this computer. The values are kept as text ("%g" numbers), as older
+// installations wrote them.
+
+#include "calibration/RigParameters.h"
+#include "settings/CRegistry.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace corvane::cal {
+
+class RigParameterStore {
+public:
+    explicit RigParameterStore(const CRegistry& store) : store_(store) {}
+
+    // Reads the stored rig into `rig`. A computer that never had a rig
+    // keeps the record as it is and marks the settings "NOT SET"; a stored
+    // number that does not read as a finite number reads as 0. Returns
+    // false when that mark could not be written.
+    bool load(RigParameters& rig) const;
+
+    // Stores the rig of `rig` unless its constants cannot describe a rig
+    // (RigParameters::checkRig) or a write fails; says why it did not.
+    std::optional<QString> save(const RigParameters& rig) const;
+
+    // The leading number of `text` as the C library reads it ("12.5 mm"
+    // is 12.5), 0 when there is none or it is not finite.
+    static double readNumber(const QString& text);
+
+private:
+    const CRegistry& store_;
+};
+
+} // namespace corvane::cal
