@@ -10,12 +10,13 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace corvane::cal {
 
 class RigParameterStore {
 public:
-    explicit RigParameterStore(const CRegistry& store) : store_(store) {}
+    explicit RigParameterStore(CRegistry store) : store_(std::move(store)) {}
 
     // Reads the stored rig into `rig`. A computer that never had a rig
     // keeps the record as it is and marks the settings "NOT SET"; a stored
@@ -32,7 +33,7 @@ public:
     static double readNumber(const QString& text);
 
 private:
-    const CRegistry& store_;
+    CRegistry store_;
 };
 
 } // namespace corvane::cal
