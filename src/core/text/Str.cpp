@@ -200,6 +200,12 @@ QString builtinText(Str id) {
     case Str::CustomCountInvalid: return QStringLiteral("The reference count for %gum(c) must be a number above 0.");
     case Str::CustomCountsRise: return QStringLiteral("The reference count for %gum(c) is higher than the one for %gum(c); counts of larger particles cannot be higher.");
     case Str::RigNotSaved: return QStringLiteral("The rig parameters could not be saved: %s");
+    case Str::CalibrationFileNotWritten: return QStringLiteral("Could not write the calibration file %s: %s");
+    case Str::CalibrationFileNotRead: return QStringLiteral("Could not read the calibration file %s: %s");
+    case Str::CalibrationFileEndsEarly: return QStringLiteral("The calibration file %s ends early.");
+    case Str::NotACalibrationFile: return QStringLiteral("%s is not a calibration file of this kind.");
+    case Str::KvtCalibrationExportFilter: return QStringLiteral("KVT Calibration Data Files (*.kvtcal)|*.kvtcal|Excel/Spreadsheet File (*.csv)|*.csv||");
+    case Str::WqnCalibrationExportFilter: return QStringLiteral("WQN Calibration Data Files (*.wqncal)|*.wqncal|Excel/Spreadsheet File (*.csv)|*.csv||");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

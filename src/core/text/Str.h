@@ -198,6 +198,12 @@ enum class Str : int {
     CustomCountInvalid = 3905,
     CustomCountsRise = 3906,
     RigNotSaved = 3907,
+    CalibrationFileNotWritten = 3908,
+    CalibrationFileNotRead = 3909,
+    CalibrationFileEndsEarly = 3910,
+    NotACalibrationFile = 3911,
+    KvtCalibrationExportFilter = 3912,
+    WqnCalibrationExportFilter = 3913,
     ApplicationTitle = 57344,
 };
 
