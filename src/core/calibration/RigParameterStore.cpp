@@ -22,9 +22,9 @@ double RigParameterStore::readNumber(const QString& text) {
     if (bytes.startsWith('+'))
         bytes.remove(0, 1);
     double value = 0;
-    const auto [end, error] = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
-    Q_UNUSED(end);
-    return error == std::errc() && std::isfinite(value) ? value : 0;
+    const std::from_chars_result read =
+        std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
+    return read.ec == std::errc() && std::isfinite(value) ? value : 0;
 }
 
 bool RigParameterStore::load(RigParameters& rig) const {
@@ -45,6 +45,18 @@ std::optional<QString> RigParameterStore::save(const RigParameters& rig) const {
         store_.write_text(SettingName::RigVolumeMult, formatNumber(rig.rig_param_volume_mult));
     if (!written)
         return printfFormat(builtinText(Str::RigNotSaved), {store_.lastError()});
+    return std::nullopt;
+}
+
+std::optional<QString> RigParameterStore::change(RigParameters& rig, double mult, double constant,
+                                                const QString& identifier) const {
+    RigParameters changed = rig;
+    changed.rig_param_volume_mult = mult;
+    changed.rig_param_volume_constant = constant;
+    changed.rig_param_identifier = identifier;
+    if (auto fault = save(changed))
+        return fault;
+    rig = changed;
     return std::nullopt;
 }
 

@@ -28,6 +28,12 @@ public:
     // (RigParameters::checkRig) or a write fails; says why it did not.
     std::optional<QString> save(const RigParameters& rig) const;
 
+    // The OK of the rig dialog: stores the new rig and only then puts it
+    // into the shared record, so that a refused or unsaved rig changes
+    // neither; says why it did not.
+    std::optional<QString> change(RigParameters& rig, double mult, double constant,
+                                  const QString& identifier) const;
+
     // The leading number of `text` as the C library reads it ("12.5 mm"
     // is 12.5), 0 when there is none or it is not finite.
     static double readNumber(const QString& text);

@@ -76,3 +76,23 @@ TEST_F(RigParameterStoreTest, StoredNumbersReadAsTheCLibraryReadsThem) {
     EXPECT_EQ(rig.rig_param_volume_mult, 0);
     EXPECT_EQ(rig.rig_param_volume_constant, 250);
 }
+
+TEST_F(RigParameterStoreTest, TheRigDialogChangesRecordAndStoreTogether) {
+    RigParameters rig;
+    rig.meas_final_level = 140;
+    ASSERT_EQ(store.change(rig, -1, 0, QStringLiteral("Volume output")), std::nullopt);
+    EXPECT_EQ(rig.rig_param_identifier, QStringLiteral("Volume output"));
+    EXPECT_EQ(rig.volume_for_level(rig.meas_final_level), 140);
+    EXPECT_EQ(user.read_text(SettingName::RigIdentifier), QStringLiteral("Volume output"));
+
+    // Refused values touch neither the record nor the settings.
+    const RigParameters before = rig;
+    EXPECT_EQ(store.change(rig, 3, 0, QStringLiteral("Typo")),
+              QStringLiteral("Parameter \"M\" must be a number from -2 to 2."));
+    EXPECT_EQ(store.change(rig, 0, 0, QStringLiteral("Empty")), builtinText(Str::RigWithoutVolume));
+    EXPECT_EQ(rig.rig_param_identifier, before.rig_param_identifier);
+    EXPECT_EQ(rig.rig_param_volume_mult, before.rig_param_volume_mult);
+    EXPECT_EQ(rig.rig_param_volume_constant, before.rig_param_volume_constant);
+    EXPECT_EQ(user.read_text(SettingName::RigIdentifier), QStringLiteral("Volume output"));
+    EXPECT_EQ(user.read_text(SettingName::RigVolumeMult), QStringLiteral("-1"));
+}
