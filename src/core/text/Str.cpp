@@ -200,6 +200,20 @@ QString builtinText(Str id) {
     case Str::LaboratoryTestReport: return QStringLiteral("Laboratory Test Report");
     case Str::ReportSheetTitle: return QStringLiteral("Report Sheet %d");
     case Str::ReferenceRecordPosition: return QStringLiteral("%d of %d");
+    case Str::RigMultOutOfRange: return QStringLiteral("Parameter \"M\" must be a number from %g to %g.");
+    case Str::RigConstantOutOfRange: return QStringLiteral("Parameter \"C\" must be a number from %g to %g.");
+    case Str::RigWithoutVolume: return QStringLiteral("The calibration rig has M = 0 and C = 0, which gives no fluid volume. Enter the rig's constants with \"Other Rig....\" before calibrating; nothing was written to the instrument.");
+    case Str::RigVolumeNotPositive: return QStringLiteral("The calibration rig gives a final fluid volume of %g litres. Enter the final fluid level and Apply it before calibrating; nothing was written to the instrument.");
+    case Str::CalibrationTargetInvalid: return QStringLiteral("The target count for %gum(c) is %s; every target must be a number above 0. Nothing was written to the instrument.");
+    case Str::CustomCountInvalid: return QStringLiteral("The reference count for %gum(c) must be a number above 0.");
+    case Str::CustomCountsRise: return QStringLiteral("The reference count for %gum(c) is higher than the one for %gum(c); counts of larger particles cannot be higher.");
+    case Str::RigNotSaved: return QStringLiteral("The rig parameters could not be saved: %s");
+    case Str::CalibrationFileNotWritten: return QStringLiteral("Could not write the calibration file %s: %s");
+    case Str::CalibrationFileNotRead: return QStringLiteral("Could not read the calibration file %s: %s");
+    case Str::CalibrationFileEndsEarly: return QStringLiteral("The calibration file %s ends early.");
+    case Str::NotACalibrationFile: return QStringLiteral("%s is not a calibration file of this kind.");
+    case Str::KvtCalibrationExportFilter: return QStringLiteral("KVT Calibration Data Files (*.kvtcal)|*.kvtcal|Excel/Spreadsheet File (*.csv)|*.csv||");
+    case Str::WqnCalibrationExportFilter: return QStringLiteral("WQN Calibration Data Files (*.wqncal)|*.wqncal|Excel/Spreadsheet File (*.csv)|*.csv||");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};
