@@ -23,6 +23,7 @@ struct FamilyOptions {
     std::uint32_t seed = 1;          // makes serial numbers and log contents repeatable
     bool legacy = false;             // KVT2/FOJ2 without model code, answering at address 4
     std::optional<int> firmware;     // firmware revision instead of the family's default
+    bool calibrationDueUnset = false; // a WQN whose firmware never set the calibration due date
 };
 
 class FamilyModel {

@@ -1,5 +1,8 @@
 #include "WqnModel.h"
 
+#include "instruments/ServiceAccess.h"
+#include "instruments/wqn.h"
+
 #include <array>
 #include <utility>
 
@@ -115,7 +118,8 @@ WqnModel::WqnModel(int modelCode, const FamilyOptions& options)
     : PagedLogModel(wqnLog, "time", options, modelCode == hwuModel),
       model_(modelCode),
       firmware_(options.firmware.value_or(modelCode == hwuModel ? hwuFirmware : yfeFirmware)),
-      serial_(40000000u + options.seed % 1000000u) {}
+      serial_(40000000u + options.seed % 1000000u),
+      calibrationDueUnset_(options.calibrationDueUnset) {}
 
 std::span<const RegisterField> WqnModel::registerMap() const { return wqnMap; }
 
@@ -126,7 +130,7 @@ void WqnModel::initialise(RegisterBank& bank) {
     bank.setNumber("serial_number", serial_);
     for (const auto& [name, value] : wqnSettings)
         bank.setNumber(name, value);
-    bank.setNumber("factory_options", hwu ? 471 : 336);
+    bank.setNumber("factory_options", (hwu ? 471 : 336) | (calibrationDueUnset_ ? wqn::CalibrationDueUnset : 0u));
     bank.setNumber("com_options", hwu ? 0 : 1);
     bank.setText("ref", hwu ? "HWU SIMULATOR" : "YFE SIMULATOR");
     // The flow cell of a new HWU or a 54240, and of a 54238.
@@ -150,6 +154,20 @@ void WqnModel::initialise(RegisterBank& bank) {
     bank.setNumber("calibration_date_next", now + 86400 * 335);
     if (!log_.tests().empty())
         bank.setNumber("test_number", log_.tests().front().testNumber + 1);
+}
+
+void WqnModel::afterWrite(RegisterBank& bank, std::uint16_t start, std::uint16_t count) {
+    PagedLogModel::afterWrite(bank, start, count);
+    constexpr std::uint16_t factoryOptionsRegister = 3;
+    if (!calibrationDueUnset_ || factoryOptionsRegister < start || factoryOptionsRegister >= start + count)
+        return;
+    const auto options = static_cast<unsigned>(bank.number("factory_options"));
+    if ((options & wqn::CalibrationDueUnset) != 0)
+        return;
+    if (bank.number("settings_access_code") == ServiceAccess::builtinValue)
+        calibrationDueUnset_ = false;
+    else
+        bank.setNumber("factory_options", options | wqn::CalibrationDueUnset);
 }
 
 } // namespace corvane::sim

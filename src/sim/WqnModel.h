@@ -17,11 +17,15 @@ public:
 
     std::span<const RegisterField> registerMap() const override;
     void initialise(RegisterBank& bank) override;
+    // The unit takes the clearing of its "calibration due unset" option only
+    // while it holds the service access value; otherwise the bit stays.
+    void afterWrite(RegisterBank& bank, std::uint16_t start, std::uint16_t count) override;
 
 private:
     int model_;
     int firmware_;
     std::uint32_t serial_;
+    bool calibrationDueUnset_;
 };
 
 } // namespace corvane::sim

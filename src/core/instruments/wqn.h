@@ -30,6 +30,8 @@ public:
     enum ResultFlag : unsigned { ResultPresent = 1, ResultComplete = 2, LogThisResult = 4 };
     enum Feature : int { Log = 3, LogFlaggedResults = 4, EditReference = 6, CalibrationDueRepair = 8,
                          TimeZoneOffset = 9, SecondChannelSet = 31, ClockBattery = 32 };
+    // Factory option: the calibration due date was never set.
+    static constexpr unsigned CalibrationDueUnset = 1u << 5;
     // The register value of "no value" in the limits and presets.
     static constexpr int noValue = 32768;
 

@@ -4,6 +4,7 @@
 #include "instruments/RegisterRow.h"
 
 #include <array>
+#include <vector>
 
 namespace corvane {
 
@@ -102,6 +103,15 @@ void wqnmb::sync(int direction) {
 void wqnmb::command(int code) {
     registers::guarded<e_disconn>(
         [&] { mb_->writeNow(commandRegister, static_cast<std::uint16_t>(code), true); });
+}
+
+void wqnmb::rereadFactoryOptions() {
+    registers::guarded<e_disconn>([&] {
+        constexpr std::uint16_t factoryOptionsRegister = 3;
+        const std::vector<std::uint8_t> bytes = mb_->readBlock(factoryOptionsRegister, 1);
+        if (bytes.size() == 2)
+            factory_options = static_cast<unsigned>(bytes[0] << 8 | bytes[1]);
+    });
 }
 
 bool wqnmb::isConnected() {

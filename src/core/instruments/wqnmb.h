@@ -18,6 +18,9 @@ public:
     bool isConnected() override;
     void forget() override;
     void flush();
+    // Reads the factory options from the unit itself rather than the mirror:
+    // a unit that did not take a protected change shows its own value.
+    void rereadFactoryOptions();
 
     Crmb& modbus() const { return *mb_; }
 

@@ -2,6 +2,7 @@
 
 #include "comms/InstrumentIdentity.h"
 #include "instruments/LogDownload.h"
+#include "instruments/ServiceAccess.h"
 #include "instsettings/WqnSettings.h"
 #include "remote/UtcOffset.h"
 #include "text/Str.h"
@@ -31,14 +32,33 @@ std::optional<int> WqnRemote::commandCode(RemoteAction action) const {
 
 QStringList WqnRemote::repairOnOpening() {
     w_.sync(Instrument::Read);
-    if (!w_.supports(wqn::TimeZoneOffset))
-        return {};
-    const auto offset = UtcOffset::forRegister();
-    if (!offset)
-        return {UtcOffset::notWritten()};
-    w_.tz_offset_seconds = *offset;
+    QStringList notices;
+    if (w_.supports(wqn::CalibrationDueRepair) && (w_.factory_options & wqn::CalibrationDueUnset) != 0)
+        notices << repairCalibrationDue();
+    if (w_.supports(wqn::TimeZoneOffset)) {
+        if (const auto offset = UtcOffset::forRegister()) {
+            w_.tz_offset_seconds = *offset;
+            w_.sync(Instrument::Write);
+        } else {
+            notices << UtcOffset::notWritten();
+        }
+    }
+    return notices;
+}
+
+// Firmware of that age never set the due date: the option bit is cleared
+// under service access, and read back to see whether the unit took it.
+QString WqnRemote::repairCalibrationDue() {
+    w_.settings_access_code = ServiceAccess::configured();
     w_.sync(Instrument::Write);
-    return {};
+    w_.flush();
+    w_.factory_options &= ~wqn::CalibrationDueUnset;
+    w_.sync(Instrument::Write);
+    w_.flush();
+    w_.sync(Instrument::Read);
+    w_.rereadFactoryOptions();
+    return builtinText((w_.factory_options & wqn::CalibrationDueUnset) == 0 ? Str::CalibrationDueFixed
+                                                                           : Str::CalibrationDueNeedsFirmware);
 }
 
 std::unique_ptr<LogDownload> WqnRemote::makeDownload(RecordImporter& importer,

@@ -33,6 +33,8 @@ public:
     std::unique_ptr<SettingsModel> userSettings() override;
 
 private:
+    QString repairCalibrationDue();
+
     wqnmb w_;
 };
 

@@ -32,6 +32,9 @@ inline const QString Kvt2SettingsWriteCode = QStringLiteral("KVT2SettingsWriteCo
 // Per-machine: milliseconds the Modbus master waits after each Modbus TCP
 // request before reading its reply (Crmb::Timing::forMachine).
 inline const QString ModbusTcpRequestPause = QStringLiteral("ModbusTcpRequestPause");
+// Per-machine: the value a KVT3 or WQN wants in register 124 before it takes
+// protected changes (ServiceAccess).
+inline const QString ServiceAccessValue = QStringLiteral("ServiceAccessValue");
 } // namespace SettingName
 
 class AppSettings {

@@ -214,6 +214,8 @@ QString builtinText(Str id) {
     case Str::NotACalibrationFile: return QStringLiteral("%s is not a calibration file of this kind.");
     case Str::KvtCalibrationExportFilter: return QStringLiteral("KVT Calibration Data Files (*.kvtcal)|*.kvtcal|Excel/Spreadsheet File (*.csv)|*.csv||");
     case Str::WqnCalibrationExportFilter: return QStringLiteral("WQN Calibration Data Files (*.wqncal)|*.wqncal|Excel/Spreadsheet File (*.csv)|*.csv||");
+    case Str::CalibrationDueFixed: return QStringLiteral("Information: remote device calibration due date now fixed");
+    case Str::CalibrationDueNeedsFirmware: return QStringLiteral("Warning: remote device needs firmware update please contact vendor");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

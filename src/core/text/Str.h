@@ -212,6 +212,9 @@ enum class Str : int {
     NotACalibrationFile = 3911,
     KvtCalibrationExportFilter = 3912,
     WqnCalibrationExportFilter = 3913,
+    // The calibration due date repaired on opening a WQN.
+    CalibrationDueFixed = 3950,
+    CalibrationDueNeedsFirmware = 3951,
     ApplicationTitle = 57344,
 };
 

@@ -4,10 +4,14 @@
 #include "DownloadHarness.h"
 
 #include "instruments/LogDownload.h"
+#include "instruments/ServiceAccess.h"
 #include "remote/Kvt2Remote.h"
 #include "remote/Kvt3Remote.h"
 #include "remote/RemoteControl.h"
 #include "remote/WqnRemote.h"
+#include "settings/AppSettings.h"
+#include "settings/CRegistry.h"
+#include "sim/FamilyModel.h"
 #include "sim/ModbusSlave.h"
 #include "text/Str.h"
 
@@ -15,6 +19,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 
 namespace corvane::test {
@@ -246,6 +251,36 @@ const auto familyName = [](const auto& info) { return std::string(info.param.sim
 INSTANTIATE_TEST_SUITE_P(Families, RemoteControlTest, ::testing::ValuesIn(families), familyName);
 INSTANTIATE_TEST_SUITE_P(Families, UtcOffsetTest,
                          ::testing::ValuesIn(std::begin(families), std::end(families) - 1), familyName);
+
+// A WQN whose firmware never set its calibration due date has the option
+// cleared under service access when the window finds it; a unit that does not
+// take the access value keeps it, and the user hears which.
+TEST(WqnCalibrationDue, RepairedOnOpeningUnderServiceAccessOrReportedAsNeedingFirmware) {
+    struct Case {
+        std::optional<int> configuredAccess;
+        Str told;
+        bool stillUnset;
+    };
+    for (const Case& c : {Case{std::nullopt, Str::CalibrationDueFixed, false},
+                          Case{ServiceAccess::builtinValue + 1, Str::CalibrationDueNeedsFirmware, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.told));
+        sim::FamilyOptions options;
+        options.firmware = 3010; // a new HWU before the firmware that sets the date itself
+        options.calibrationDueUnset = true;
+        DownloadHarness h(sim::FamilyModel::create("hwu", options), DownloadHarness::Line::RtuOverTcp);
+        if (c.configuredAccess) {
+            ASSERT_TRUE(CRegistry(CRegistry::Root::LocalMachine)
+                            .write_number(SettingName::ServiceAccessValue, *c.configuredAccess));
+        }
+        RemoteControl control(std::make_unique<WqnRemote>(h.mb()), h.importer());
+        ASSERT_TRUE(connected(control));
+        std::optional<QString> message;
+        ASSERT_TRUE(tickUntil(control, [&] { return (message = control.takeMessage()).has_value(); }, 5s));
+        EXPECT_EQ(*message, builtinText(c.told));
+        const auto stored = h.simulator().inspect([](sim::ModbusSlave& s) { return s.bank().number("factory_options"); });
+        EXPECT_EQ((stored & wqn::CalibrationDueUnset) != 0, c.stillUnset);
+    }
+}
 
 // What only the KVT2/FOJ2 window does: buttons enabled by the state of the
 // test, the test type and the alarm shown, and a continuous test keeping its
