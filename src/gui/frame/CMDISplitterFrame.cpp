@@ -215,11 +215,12 @@ CKVTGraphReportView* CMDISplitterFrame::sizeDistribution() const {
     return qobject_cast<CKVTGraphReportView*>(upperPane_);
 }
 
-bool CMDISplitterFrame::trendGraphActive() const {
-    const CKVTGraphView* graph = trendGraph();
+QWidget* CMDISplitterFrame::focusedPane() const {
     const QWidget* focus = QApplication::focusWidget();
-    return graph && focus && (focus == graph || graph->isAncestorOf(focus));
+    return focus && upperPane_ && (focus == upperPane_ || upperPane_->isAncestorOf(focus)) ? upperPane_ : nullptr;
 }
+
+bool CMDISplitterFrame::trendGraphActive() const { return trendGraph() && focusedPane(); }
 
 CKVTGraphPropertiesDialog* CMDISplitterFrame::graphProperties() const { return graphProperties_.data(); }
 

@@ -48,8 +48,9 @@ public:
     QWidget* paneView() const { return upperPane_; }
     CKVTGraphView* trendGraph() const;
     CKVTGraphReportView* sizeDistribution() const;
-    // The trend graph is shown and has the keyboard focus: Copy and Print
-    // are its commands then.
+    // The upper pane's view while it holds the keyboard focus, else null:
+    // Print, Print Preview and Copy are its commands then.
+    QWidget* focusedPane() const;
     bool trendGraphActive() const;
 
     // The graph properties window (one, modeless); raised when open.

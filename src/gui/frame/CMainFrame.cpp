@@ -5,6 +5,7 @@
 #include "codes/ReportingFormat.h"
 #include "frame/CMDISplitterFrame.h"
 #include "frame/ThemeIcon.h"
+#include "reports/CKVTTestReportForm.h"
 #include "settings/CRegistry.h"
 #include "text/Str.h"
 #include "upload/InotifyFolderNotifier.h"
@@ -149,20 +150,28 @@ void CMainFrame::createActions() {
     connect(makeAction(QStringLiteral("import"), tr("Import Data"), QStringLiteral("document-import"), QStringLiteral("document-import"), QKeySequence(tr("Ctrl+I"))),
             &QAction::triggered, this, onView(&CKVTView::OnImportData));
     // Print, Print Preview and Copy act on the trend graph while it has the
-    // focus, else on the test list.
-    const auto onGraphOrList = [this](void (CKVTGraphView::*graph)(), void (CKVTView::*list)()) {
-        return [this, graph, list] {
+    // focus, Print and Print Preview on a report sheet likewise (the
+    // laboratory report of its test), else on the test list.
+    const auto onPaneOrList = [this](void (CKVTGraphView::*graph)(), void (CKVTTestReportForm::*sheet)(),
+                                     void (CKVTView::*list)()) {
+        return [this, graph, sheet, list] {
             CMDISplitterFrame* f = activeFrame();
-            if (f && f->trendGraphActive())
-                (f->trendGraph()->*graph)();
-            else if (f)
+            if (!f)
+                return;
+            QWidget* pane = f->focusedPane();
+            if (auto* g = qobject_cast<CKVTGraphView*>(pane))
+                (g->*graph)();
+            else if (auto* s = qobject_cast<CKVTTestReportForm*>(pane); s && sheet)
+                (s->*sheet)();
+            else
                 (f->view()->*list)();
         };
     };
     connect(makeAction(QStringLiteral("print"), tr("&Print..."), QStringLiteral("document-print"), QStringLiteral("document-print"), QKeySequence::Print),
-            &QAction::triggered, this, onGraphOrList(&CKVTGraphView::OnFilePrint, &CKVTView::OnFilePrint));
+            &QAction::triggered, this, onPaneOrList(&CKVTGraphView::OnFilePrint, &CKVTTestReportForm::OnFilePrint, &CKVTView::OnFilePrint));
     connect(makeAction(QStringLiteral("printPreview"), tr("Print Pre&view"), QStringLiteral("document-print-preview"), QStringLiteral("document-print-preview")),
-            &QAction::triggered, this, onGraphOrList(&CKVTGraphView::OnFilePrintPreview, &CKVTView::OnFilePrintPreview));
+            &QAction::triggered, this, onPaneOrList(&CKVTGraphView::OnFilePrintPreview, &CKVTTestReportForm::OnFilePrintPreview,
+                                         &CKVTView::OnFilePrintPreview));
     connect(makeAction(QStringLiteral("exportPdf"), tr("Export PDF..."), QStringLiteral("export-pdf"), QString()),
             &QAction::triggered, this, onView(&CKVTView::OnExportPdf));
     connect(makeAction(QStringLiteral("printSetup"), tr("P&rint Setup..."), QStringLiteral("print-setup"), QStringLiteral("document-page-setup")),
@@ -174,7 +183,7 @@ void CMainFrame::createActions() {
     connect(makeAction(QStringLiteral("exit"), tr("E&xit"), QString(), QStringLiteral("application-exit"), QKeySequence::Quit),
             &QAction::triggered, this, &QWidget::close);
     connect(makeAction(QStringLiteral("copy"), tr("&Copy"), QStringLiteral("edit-copy"), QStringLiteral("edit-copy"), QKeySequence::Copy),
-            &QAction::triggered, this, onGraphOrList(&CKVTGraphView::OnEditCopy, &CKVTView::copySelection));
+            &QAction::triggered, this, onPaneOrList(&CKVTGraphView::OnEditCopy, nullptr, &CKVTView::copySelection));
     connect(makeAction(QStringLiteral("details"), tr("Details"), QStringLiteral("record-details"), QString(), QKeySequence(tr("Alt+Return"))),
             &QAction::triggered, this, onFrame(&CMDISplitterFrame::OnDetails));
     connect(makeAction(QStringLiteral("delete"), tr("Delete"), QStringLiteral("record-delete"), QString()),

@@ -36,6 +36,8 @@
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTimer>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
@@ -49,6 +51,7 @@ private Q_SLOTS:
     void initTestCase();
     void paneCommandsShowAndHideTheirPanes();
     void reportSheetAndReferenceCommandsShowTheirPanes();
+    void printPreviewActsOnTheFocusedReportSheet();
     void trendGraphDrawsTheListedTests();
     void chartCommandsToggleFlagsAndCheckMarks();
     void propertiesApplyChangesTheGraph();
@@ -165,6 +168,29 @@ void GraphPanesTest::reportSheetAndReferenceCommandsShowTheirPanes() {
     action("editReferenceData")->trigger();
     QCOMPARE(frame()->paneKind(), CMDISplitterFrame::EmptyPane);
     QVERIFY(!action("editReferenceData")->isChecked());
+}
+
+// With the keyboard in a report sheet, Print Preview shows the laboratory
+// report of its test (a preview owned by the sheet), not the list.
+void GraphPanesTest::printPreviewActsOnTheFocusedReportSheet() {
+    action("report2")->trigger();
+    auto* sheet = qobject_cast<CKVTTestReportForm*>(frame()->paneView());
+    QVERIFY(sheet);
+    auto* field = sheet->findChild<QLineEdit*>();
+    QVERIFY(field);
+    field->setFocus();
+    QTRY_VERIFY(frame()->focusedPane() == sheet);
+    QWidget* previewParent = nullptr;
+    QTimer::singleShot(0, [&previewParent] {
+        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
+            previewParent = preview->parentWidget();
+            preview->reject();
+        }
+    });
+    action("printPreview")->trigger();
+    QCOMPARE(previewParent, sheet);
+    action("report2")->trigger();
+    QCOMPARE(frame()->paneKind(), CMDISplitterFrame::EmptyPane);
 }
 
 void GraphPanesTest::trendGraphDrawsTheListedTests() {
