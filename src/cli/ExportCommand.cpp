@@ -83,13 +83,9 @@ int runExport(CommandContext& ctx, const QStringList& args) {
     try {
         const std::vector<FieldDescription> fields = FieldDescription::ofQueryLog(db);
         CKVTQuery query = allTestsQuery(fields);
-        for (const QString& condition : parser.values(where)) {
-            if (!addCondition(condition, fields, query))
-                return ctx.fail(QStringLiteral("export: '%1' is not FIELD=VALUE, FIELD>=VALUE or "
-                                               "FIELD<=VALUE with a field of the test list")
-                                    .arg(condition),
-                                ExitUsage);
-        }
+        if (const QString problem = addConditions(QStringLiteral("export"), parser.values(where), fields, query);
+            !problem.isEmpty())
+            return ctx.fail(problem, ExitUsage);
         const QByteArray text =
             RecordExporter::export_records(db, FilterQueryBuilder(fields).build(query)).toUtf8();
         ctx.out.flush();

@@ -108,13 +108,9 @@ int runGraph(CommandContext& ctx, const QStringList& args) {
         CKVTQuery query = allTestsQuery(fields);
         query.sortField = QStringLiteral("DateTime");
         query.sortDirection = CKVTQuery::descending();
-        for (const QString& condition : parser.values(where)) {
-            if (!addCondition(condition, fields, query))
-                return ctx.fail(QStringLiteral("graph: '%1' is not FIELD=VALUE, FIELD>=VALUE or "
-                                               "FIELD<=VALUE with a field of the test list")
-                                    .arg(condition),
-                                ExitUsage);
-        }
+        if (const QString problem = addConditions(QStringLiteral("graph"), parser.values(where), fields, query);
+            !problem.isEmpty())
+            return ctx.fail(problem, ExitUsage);
 
         CKVTGraph graph;
         QStringList names;

@@ -32,4 +32,15 @@ bool addCondition(const QString& condition, const std::vector<FieldDescription>&
     return false;
 }
 
+QString addConditions(const QString& command, const QStringList& conditions,
+                      const std::vector<FieldDescription>& fields, CKVTQuery& query) {
+    for (const QString& condition : conditions) {
+        if (!addCondition(condition, fields, query))
+            return QStringLiteral("%1: '%2' is not FIELD=VALUE, FIELD>=VALUE or FIELD<=VALUE with a field of the "
+                                  "test list")
+                .arg(command, condition);
+    }
+    return {};
+}
+
 } // namespace corvane::cli

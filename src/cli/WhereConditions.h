@@ -17,5 +17,9 @@ CKVTQuery allTestsQuery(const std::vector<FieldDescription>& fields);
 // Puts one condition into the filter texts; false when its field is not a
 // column of the test list or it has no operator.
 bool addCondition(const QString& condition, const std::vector<FieldDescription>& fields, CKVTQuery& query);
+// Puts every condition into the filter texts; the message for `command`
+// naming the first condition that could not be put there, else empty.
+QString addConditions(const QString& command, const QStringList& conditions,
+                      const std::vector<FieldDescription>& fields, CKVTQuery& query);
 
 } // namespace corvane::cli
