@@ -12,7 +12,10 @@ with the named packages and everything their Depends pull in:
     every header the compiler opened (ninja's dependency log);
   - every shared library the built programs load (ldd);
   - every Python module file that the test run's interpreters loaded (recorded
-    by tools/pytrace/sitecustomize.py into --py-trace).
+    by tools/pytrace/sitecustomize.py into --py-trace);
+  - the programs that the program starts by name (STARTED_PROGRAMS), which
+    neither the build nor ldd sees; one that is not installed at all counts
+    as not installed by the list.
 
 Files no package owns (the build's own, /usr/local, the Python user site) are
 ignored; packages marked Essential are on every Debian machine and count as
@@ -24,6 +27,7 @@ present.
 import argparse
 import os
 import re
+import shutil
 import subprocess
 import sys
 from pathlib import Path
@@ -83,6 +87,23 @@ class PackageIndex:
             if found:
                 return found
         return set()
+
+
+# Programs that corvane starts through PATH: the mdbtools programs that read
+# a Windows installation's Access database (src/core/accessdb/MdbTools.cpp).
+STARTED_PROGRAMS = ["mdb-tables", "mdb-schema", "mdb-export"]
+
+
+def started_programs():
+    """The started programs' paths, and the names of those not found."""
+    found, missing = set(), []
+    for name in STARTED_PROGRAMS:
+        path = shutil.which(name)
+        if path:
+            found.add(path)
+        else:
+            missing.append(name)
+    return found, missing
 
 
 def cmake_cache_paths(build):
@@ -155,8 +176,12 @@ def main():
     args = parser.parse_args()
     build = args.build.resolve()
 
+    programs, missing_programs = started_programs()
+    for name in missing_programs:
+        print(f"check_packages: the program {name} that corvane starts is not installed; "
+              f"{PACKAGE_LIST.relative_to(ROOT)} must install its package", file=sys.stderr)
     sources = [("CMake cache", cmake_cache_paths(build)), ("build", ninja_paths(build)),
-               ("ldd", loaded_libraries(build))]
+               ("ldd", loaded_libraries(build)), ("started program", programs)]
     if args.py_trace:
         traced = traced_python_files(args.py_trace)
         if not traced:
@@ -181,6 +206,7 @@ def main():
             uncovered += 1
             print(f"check_packages: {source} {path} comes from {', '.join(sorted(packages))}, "
                   f"which {PACKAGE_LIST.relative_to(ROOT)} does not install", file=sys.stderr)
+    uncovered += len(missing_programs)
     print(f"check_packages: {checked} packaged files used, {uncovered} not installed by the list")
     return 1 if uncovered else 0
 
