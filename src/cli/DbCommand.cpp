@@ -66,7 +66,10 @@ int upgrade(CommandContext& ctx, const QStringList& args) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Carry the tests of a database of an earlier layout into a new, empty test database."));
-    parser.addPositionalArgument(QStringLiteral("OLD"), QStringLiteral("The database to read."));
+    parser.addPositionalArgument(
+        QStringLiteral("OLD"),
+        QStringLiteral("The database to read: a test database file, or the Access file (db5.mdb, "
+                       "kvt.mdb) of a Windows installation, read through mdbtools."));
     parser.addPositionalArgument(QStringLiteral("NEW"),
                                  QStringLiteral("A current test database without tests, or a file to make."));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Do not ask first."));

@@ -6,6 +6,7 @@
 #include "testdb/DatabaseUi.h"
 #include "testdb/LogSchema.h"
 #include "testdb/TestDatabase.h"
+#include "testdb/UpgradeSource.h"
 #include "text/PrintfFormat.h"
 #include "text/Str.h"
 
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <cstdio>
 #include <ctime>
@@ -64,42 +64,41 @@ struct MappedColumn {
 
 class TableMerge {
 public:
-    TableMerge(const TestDatabase& oldDb, const TestDatabase& newDb, const QString& table,
+    TableMerge(const UpgradeSource& oldDb, const TestDatabase& newDb, const QString& table,
                UpgradeLog& log)
         : old_(oldDb), new_(newDb), table_(table), log_(log) {}
 
     void run() {
         const QString key = new_.keyColumn(table_);
-        const QString select = QStringLiteral("SELECT * FROM %1 ORDER BY %2")
-                                   .arg(quoteIdentifier(table_), quoteIdentifier(key));
-        QSqlQuery oldRows = old_.exec(select);
-        mapColumns(oldRows.record());
-        bool oldLeft = oldRows.next();
+        const std::unique_ptr<UpgradeRows> oldRows = old_.rows(table_, key);
+        mapColumns(oldRows->columns());
+        bool oldLeft = oldRows->next();
         if (!oldLeft)
             return; // an empty old table leaves the new one as it is
         // The new rows are read up front: the merge deletes and adds rows of
         // the same table while it walks them.
         std::vector<qint64> newKeys;
-        QSqlQuery newRows = new_.exec(select);
+        QSqlQuery newRows = new_.exec(QStringLiteral("SELECT * FROM %1 ORDER BY %2")
+                                          .arg(quoteIdentifier(table_), quoteIdentifier(key)));
         while (newRows.next())
             newKeys.push_back(newRows.value(0).toLongLong());
         auto newKey = newKeys.begin();
 
         while (oldLeft || newKey != newKeys.end()) {
-            const qint64 oldKey = oldLeft ? qint64(oldRows.value(0).toInt()) : 0;
+            const qint64 oldKey = oldLeft ? qint64(oldRows->value(0).toInt()) : 0;
             if (oldLeft && newKey != newKeys.end() && oldKey == *newKey) {
                 if (table_ == u"Reference") {
                     line("\tRecord %d exists in old and new database. Keeping new version\n", oldKey);
                 } else {
                     line("\tRecord %d exists in old and new database. Updating new version with old version\n",
                          oldKey);
-                    new_.update(table_, oldKey, mappedValues(oldRows));
+                    new_.update(table_, oldKey, mappedValues(*oldRows));
                 }
-                oldLeft = oldRows.next();
+                oldLeft = oldRows->next();
                 ++newKey;
             } else if (oldLeft && newKey != newKeys.end() && oldKey < *newKey) {
                 line("\tRecord %d exists in old, but not the new database. RECORD DISCARDED\n", oldKey);
-                oldLeft = oldRows.next();
+                oldLeft = oldRows->next();
             } else if (newKey != newKeys.end()) {
                 line("\tRecord %d exists in new, but not the old database. Unwanted Record - Removing from new database\n",
                      *newKey);
@@ -108,19 +107,19 @@ public:
             } else {
                 line("\tRecord %d exists in old, but not the new database. Appending to table in new database.\n",
                      oldKey);
-                ColumnValues values = mappedValues(oldRows);
+                ColumnValues values = mappedValues(*oldRows);
                 values.insert(values.begin(), {new_.keyColumn(table_), oldKey});
                 new_.insert(table_, values);
-                oldLeft = oldRows.next();
+                oldLeft = oldRows->next();
             }
         }
     }
 
 private:
-    void mapColumns(const QSqlRecord& oldRecord) {
+    void mapColumns(const QStringList& oldColumns) {
         const QStringList newColumns = new_.columnsOf(table_);
-        for (int i = 1; i < oldRecord.count(); ++i) {
-            const QString name = oldRecord.fieldName(i);
+        for (int i = 1; i < oldColumns.size(); ++i) {
+            const QString& name = oldColumns[i];
             if (newColumns.indexOf(name) > 0)
                 mapped_.push_back({i, name});
             else
@@ -129,7 +128,7 @@ private:
         }
     }
 
-    ColumnValues mappedValues(const QSqlQuery& oldRow) const {
+    ColumnValues mappedValues(const UpgradeRows& oldRow) const {
         ColumnValues values;
         for (const MappedColumn& c : mapped_)
             values.emplace_back(c.name, oldRow.value(c.oldIndex));
@@ -140,7 +139,7 @@ private:
         log_.write(printfFormat(QString::fromLatin1(format), {key}));
     }
 
-    const TestDatabase& old_;
+    const UpgradeSource& old_;
     const TestDatabase& new_;
     QString table_;
     UpgradeLog& log_;
@@ -193,14 +192,18 @@ UpgradeOutcome upgrade_database(const QString& oldPath, const QString& newPath, 
         return UpgradeOutcome::Failed;
     };
 
+    // Both ends are checked before the question: a target that cannot take
+    // the tests and an old file that cannot be read are refused at once.
     const bool targetExists = QFileInfo::exists(newPath);
-    if (targetExists) {
-        try {
+    std::unique_ptr<UpgradeSource> oldDb;
+    try {
+        if (targetExists) {
             if (const QString why = unsuitableTarget(newPath); !why.isEmpty())
                 return fail(why);
-        } catch (const DatabaseError& e) {
-            return fail(e.text());
         }
+        oldDb = openUpgradeSource(oldPath);
+    } catch (const DatabaseError& e) {
+        return fail(e.text());
     }
     if (!ui.confirm(builtinText(Str::ConfirmUpgrade).arg(oldPath, newPath)))
         return UpgradeOutcome::Declined;
@@ -220,11 +223,9 @@ UpgradeOutcome upgrade_database(const QString& oldPath, const QString& newPath, 
         return fail(e.text());
     }
     try {
-        TestDatabase oldDb;
-        oldDb.open(oldPath, TestDatabase::Access::ReadOnly);
         TestDatabase newDb;
         newDb.open(newPath);
-        const QStringList oldTables = oldDb.tables();
+        const QStringList oldTables = oldDb->tables();
         TestDatabase::Transaction transaction(newDb);
         for (const QString& table : newDb.tables()) {
             if (table == u"sqlite_sequence")
@@ -232,7 +233,7 @@ UpgradeOutcome upgrade_database(const QString& oldPath, const QString& newPath, 
             log.write(printfFormat(builtinText(Str::UpgradingTable), {table}));
             if (skippedTables.contains(table) || !oldTables.contains(table))
                 continue;
-            TableMerge(oldDb, newDb, table, log).run();
+            TableMerge(*oldDb, newDb, table, log).run();
         }
         transaction.commit();
         log.write(QStringLiteral("\nCONVERSION COMPLETE %1\n---------------------------------\n\n")

@@ -1,7 +1,9 @@
 #pragma once
 // Carries the tests of a database of an earlier layout into a current, empty
 // test database, table by table and row by row, keeping the keys of the rows,
-// and logs every decision to the upgrade log.
+// and logs every decision to the upgrade log. The old database is a test
+// database file of this program or the Access file of a Windows installation
+// (read through mdbtools); both go through the same merge.
 
 #include <QString>
 

@@ -1,5 +1,6 @@
 #include "testdb/TestDatabaseLocator.h"
 
+#include "accessdb/MdbUpgradeSource.h"
 #include "settings/AppPaths.h"
 #include "settings/AppSettings.h"
 #include "testdb/DatabaseTemplate.h"
@@ -22,9 +23,13 @@ QString TestDatabaseLocator::databaseDirectory() const {
 }
 
 TestDatabaseLocator::Outcome TestDatabaseLocator::openByContent(TestDatabase& db, QString& path) {
+    // The Access file of a Windows installation is a database of an earlier
+    // layout; the upgrade reads it through mdbtools.
+    const bool accessFile = MdbUpgradeSource::isAccessFile(path);
     try {
-        db.open(path);
-        switch (db.layout()) {
+        if (!accessFile)
+            db.open(path);
+        switch (accessFile ? DatabaseLayout::Older : db.layout()) {
         case DatabaseLayout::Current:
             if (!db.sharingWarning().isEmpty())
                 ui_.showInformation(db.sharingWarning());

@@ -1,7 +1,8 @@
 #pragma once
 // Finds and opens the test database at start-up. A file is judged by what it
 // holds, never by its name: a current test database opens as it is, one of
-// an earlier layout is upgraded into the current database of the database
+// an earlier layout (also the Access file of a Windows installation) is
+// upgraded into the current database of the database
 // folder, one written by a newer program is refused untouched. Only a first
 // start (no database registered yet, none in the database folder) makes the
 // default database from the template; otherwise opening creates no file

@@ -216,6 +216,23 @@ QString builtinText(Str id) {
     case Str::WqnCalibrationExportFilter: return QStringLiteral("WQN Calibration Data Files (*.wqncal)|*.wqncal|Excel/Spreadsheet File (*.csv)|*.csv||");
     case Str::CalibrationDueFixed: return QStringLiteral("Information: remote device calibration due date now fixed");
     case Str::CalibrationDueNeedsFirmware: return QStringLiteral("Warning: remote device needs firmware update please contact vendor");
+    case Str::MdbToolMissing: return QStringLiteral("Reading an Access database needs the program %s of mdbtools, which was not found. Install the package mdbtools and try again.");
+    case Str::NotAnAccessFile: return QStringLiteral("<%s> is not an Access database file.");
+    case Str::MdbToolFailed: return QStringLiteral("%s could not read <%s>: %s");
+    case Str::MdbToolSilent: return QStringLiteral("%s gave no answer for %s seconds while reading <%s> and was stopped.");
+    case Str::MdbTableUnreadable: return QStringLiteral("Table <%s> of the old database cannot be read: %s");
+    case Str::MdbValueUnreadable: return QStringLiteral("Table <%s> of the old database: the value <%s> in column <%s> is not %s.");
+    case Str::MdbWholeNumber: return QStringLiteral("a whole number");
+    case Str::MdbNumber: return QStringLiteral("a number");
+    case Str::MdbYesNo: return QStringLiteral("a yes/no value");
+    case Str::MdbDate: return QStringLiteral("a date and time");
+    case Str::MdbTableWithoutColumns: return QStringLiteral("mdb-schema described no columns of table <%s>.");
+    case Str::MdbExportDamaged: return QStringLiteral("mdb-export gave unreadable rows of table <%s>: %s");
+    case Str::MdbQuoteNotClosed: return QStringLiteral("a quoted value is not closed");
+    case Str::MdbTextAfterQuote: return QStringLiteral("a quoted value is followed by other text at byte %s");
+    case Str::MdbRowLength: return QStringLiteral("a row has %s values for %s columns");
+    case Str::MdbHeaderDiffers: return QStringLiteral("its columns <%s> are not the columns <%s> that mdb-schema describes");
+    case Str::MdbNoKeyColumn: return QStringLiteral("it has no column <%s> to order its rows by");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

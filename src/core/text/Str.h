@@ -215,6 +215,24 @@ enum class Str : int {
     // The calibration due date repaired on opening a WQN.
     CalibrationDueFixed = 3950,
     CalibrationDueNeedsFirmware = 3951,
+    // Reading the Access database of a Windows installation through mdbtools.
+    MdbToolMissing = 4150,
+    NotAnAccessFile = 4151,
+    MdbToolFailed = 4152,
+    MdbToolSilent = 4153,
+    MdbTableUnreadable = 4154,
+    MdbValueUnreadable = 4155,
+    MdbWholeNumber = 4156,
+    MdbNumber = 4157,
+    MdbYesNo = 4158,
+    MdbDate = 4159,
+    MdbTableWithoutColumns = 4160,
+    MdbExportDamaged = 4161,
+    MdbQuoteNotClosed = 4162,
+    MdbTextAfterQuote = 4163,
+    MdbRowLength = 4164,
+    MdbHeaderDiffers = 4165,
+    MdbNoKeyColumn = 4166,
     ApplicationTitle = 57344,
 };
 
