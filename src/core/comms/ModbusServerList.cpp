@@ -1,9 +1,10 @@
 #include "comms/ModbusServerList.h"
 
+#include "exchange/LegacyText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QStringList>
 
 namespace corvane {
@@ -36,17 +37,6 @@ bool isDottedIpv4(const QString& text) {
     return true;
 }
 
-QString decode(const QByteArray& bytes, const QByteArray& codePage) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString asUtf8 = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return asUtf8;
-    QStringDecoder legacy(codePage.constData());
-    if (!legacy.isValid())
-        legacy = QStringDecoder(QStringDecoder::Latin1);
-    return legacy.decode(bytes);
-}
-
 } // namespace
 
 std::optional<HostPort> splitHostPort(const QString& text) {
@@ -64,11 +54,11 @@ std::optional<HostPort> splitHostPort(const QString& text) {
     return result;
 }
 
-std::vector<ModbusServer> ModbusServerList::parse(const QByteArray& bytes, const QByteArray& codePage) {
+std::vector<ModbusServer> ModbusServerList::parse(const QByteArray& bytes, const QString& codePage) {
     std::vector<ModbusServer> servers;
     ModbusServer entry;
     int place = 0; // which of the entry's four lines comes next
-    const QStringList lines = decode(bytes, codePage).split(u'\n');
+    const QStringList lines = LegacyText::decode(bytes, codePage).split(u'\n');
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
@@ -109,7 +99,7 @@ std::vector<ModbusServer> ModbusServerList::parse(const QByteArray& bytes, const
 }
 
 std::vector<ModbusServer> read_modbus_servers(const QString& path, const QString& databaseDirectory,
-                                              const QByteArray& codePage) {
+                                              const QString& codePage) {
     QString chosen;
     if (QFileInfo(path).isFile())
         chosen = path;

@@ -44,16 +44,15 @@ class ModbusServerList {
 public:
     static constexpr const char* fileName = "MODBusTCP.txt";
 
-    // The entries of a server list file's bytes. Text that is valid UTF-8
-    // (or carries its byte-order mark) is read as UTF-8, any other in the
-    // legacy code page `codePage`.
-    static std::vector<ModbusServer> parse(const QByteArray& bytes,
-                                           const QByteArray& codePage = "windows-1252");
+    // The entries of a server list file's bytes, decoded as LegacyText
+    // does: UTF-16 or UTF-8 by their marks, else the legacy code page
+    // `codePage` (empty: the one the setting LegacyCodePage names).
+    static std::vector<ModbusServer> parse(const QByteArray& bytes, const QString& codePage = QString());
 };
 
 // Reads the server list: `path` when that file exists, else `path` + ".txt",
 // else "MODBusTCP.txt" in `databaseDirectory`. No file gives an empty list.
 std::vector<ModbusServer> read_modbus_servers(const QString& path, const QString& databaseDirectory,
-                                              const QByteArray& codePage = "windows-1252");
+                                              const QString& codePage = QString());
 
 } // namespace corvane

@@ -6,6 +6,10 @@
 namespace corvane {
 
 QString ExchangeText::decode(const QByteArray& bytes, const QString& codePage) {
+    // UTF-16 text has zero bytes in every ASCII character: it is decoded
+    // whole, and the reader ends it at its first zero character instead.
+    if (LegacyText::isUtf16(bytes))
+        return LegacyText::decode(bytes, codePage);
     const qsizetype zero = bytes.indexOf('\0');
     return LegacyText::decode(zero >= 0 ? bytes.left(zero) : bytes, codePage);
 }

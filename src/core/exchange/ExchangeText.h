@@ -13,8 +13,9 @@ namespace corvane {
 
 class ExchangeText {
 public:
-    // The text of an exchange file's bytes: cut at the first zero byte, then
-    // UTF-8 or, when the bytes are not UTF-8, the legacy code page.
+    // The text of an exchange file's bytes: UTF-16 when it starts with that
+    // byte-order mark; otherwise cut at the first zero byte, then UTF-8 or,
+    // when the bytes are not UTF-8, the legacy code page.
     static QString decode(const QByteArray& bytes, const QString& codePage = QString());
 
     // `text` must outlive the reader.

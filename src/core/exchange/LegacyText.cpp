@@ -16,7 +16,15 @@ QString LegacyText::configuredCodePage() {
     return defaultCodePage();
 }
 
+bool LegacyText::isUtf16(const QByteArray& bytes) {
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+}
+
 QString LegacyText::decode(const QByteArray& bytes, const QString& codePage) {
+    if (isUtf16(bytes)) {
+        QStringDecoder utf16(bytes.startsWith('\xFF') ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return utf16.decode(QByteArrayView(bytes).sliced(2));
+    }
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())

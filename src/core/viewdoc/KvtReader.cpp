@@ -2,6 +2,7 @@
 
 #include "exchange/LegacyText.h"
 
+#include <QStringDecoder>
 #include <QtEndian>
 
 namespace corvane {
@@ -24,18 +25,29 @@ quint32 KvtReader::count(qsizetype itemSize, const char* what) {
     return n;
 }
 
+quint32 KvtReader::length() {
+    const quint8 small = u8();
+    if (small < 0xFF)
+        return small;
+    const quint16 medium = u16();
+    return medium < 0xFFFF ? medium : u32();
+}
+
 QString KvtReader::string() {
-    quint32 n = u8();
-    if (n == 0xFF) {
-        n = u16();
-        if (n == 0xFFFE)
-            throw KvtFileError("The view file is damaged: unknown string marker.");
-        if (n == 0xFFFF)
-            n = u32();
-    }
-    if (static_cast<qint64>(n) > left())
+    // The marker 0xFF 0xFFFE announces a text in UTF-16, as a Unicode build
+    // of the Windows program stores it; its length (in characters) follows
+    // in the same form as any other length.
+    const bool utf16 = left() >= 3 && static_cast<quint8>(bytes_[pos_]) == 0xFF &&
+                       qFromLittleEndian<quint16>(bytes_.constData() + pos_ + 1) == 0xFFFE;
+    if (utf16)
+        pos_ += 3;
+    const quint32 n = length();
+    const qint64 size = static_cast<qint64>(n) * (utf16 ? 2 : 1);
+    if (size > left())
         throw KvtFileError("The view file is damaged: a text is longer than the file.");
-    const char* p = take(static_cast<qsizetype>(n));
+    const char* p = take(static_cast<qsizetype>(size));
+    if (utf16)
+        return QStringDecoder(QStringConverter::Utf16LE).decode(QByteArrayView(p, size));
     return LegacyText::decode(QByteArray(p, static_cast<qsizetype>(n)), codePage_);
 }
 

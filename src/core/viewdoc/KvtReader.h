@@ -36,6 +36,8 @@ public:
     qsizetype left() const { return bytes_.size() - pos_; }
 
 private:
+    // A length of one, three or seven bytes (0xFF and 0xFFFF announce the longer forms).
+    quint32 length();
     const char* take(qsizetype n);
 
     const QByteArray& bytes_;
