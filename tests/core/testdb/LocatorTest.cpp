@@ -1,3 +1,4 @@
+#include "FakeMdbTools.h"
 #include "QtPrinters.h"
 #include "ScriptedUi.h"
 #include "TestEnvironment.h"
@@ -185,6 +186,21 @@ TEST_F(LocatorTest, OlderLayoutIsUpgradedIntoTheDatabaseFolder) {
     TestDatabase check;
     check.open(target);
     EXPECT_EQ(check.scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt(), 1);
+}
+
+TEST_F(LocatorTest, TheAccessFileOfAWindowsInstallationIsUpgraded) {
+    const test::FakeMdbTools mdbtools(env, QStringLiteral("windows-db5"));
+    const QString old = mdbtools.accessFile(QStringLiteral("Corvane/db5.mdb"));
+    settings.machine().write_text(SettingName::Database, old);
+
+    ASSERT_TRUE(locate()) << ui.errors.join(u'\n').toStdString();
+    const QString target = AppPaths::userDataFile(QStringLiteral("db5.sqlite"));
+    EXPECT_EQ(db.path(), target);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt(), 3);
+    EXPECT_EQ(registered(), target);
+    ASSERT_EQ(ui.questions.size(), 1);
+    EXPECT_TRUE(ui.questions.front().contains(old));
+    EXPECT_TRUE(ui.errors.isEmpty());
 }
 
 TEST_F(LocatorTest, ADeclinedUpgradeCreatesNothingAndRunsOn) {
