@@ -1,7 +1,11 @@
 #include "comms/ModbusServerList.h"
+#include "settings/AppSettings.h"
+#include "settings/CRegistry.h"
 
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
+
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -59,11 +63,57 @@ TEST(ModbusServerList, PortAfterTheAddress) {
 }
 
 TEST(ModbusServerList, LegacyCodePageOrUtf8) {
+    corvane::test::TestEnvironment env; // no LegacyCodePage setting: windows-1252
     // "Prüfstand" from the Windows program (windows-1252), and written as UTF-8.
     EXPECT_EQ(ModbusServerList::parse("Pr\xFC" "fstand \x80\n1\nRTU\n1.2.3.4\n").at(0).name,
               QStringLiteral(u"Prüfstand €"));
     EXPECT_EQ(ModbusServerList::parse("\xEF\xBB\xBFPr\xC3\xBC" "fstand\n1\nRTU\n1.2.3.4\n").at(0).name,
               QStringLiteral(u"Prüfstand"));
+}
+
+TEST(ModbusServerList, WindowsFilesReadUnchanged) {
+    // As Notepad on Windows saves the file: CR LF line ends, and the texts in
+    // the installation's code page, or as "Unicode" (UTF-16 with its mark).
+    corvane::test::TestEnvironment env;
+    const auto file = [](const QString& second) {
+        return QStringLiteral(u"# Prüfstände, 40 °C\r\n\r\nKühler µ-Sensor\r\n17\r\nModBus\r\n"
+                              u"192.168.0.20\r\n") +
+               second + QStringLiteral("\r\n3\r\nRTU\r\n10.0.0.9:4001\r\n");
+    };
+    const auto utf16 = [](const QString& text, bool littleEndian) {
+        QByteArray bytes = littleEndian ? QByteArray("\xff\xfe", 2) : QByteArray("\xfe\xff", 2);
+        for (const QChar c : text) {
+            const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
+            bytes += littleEndian ? low : high;
+            bytes += littleEndian ? high : low;
+        }
+        return bytes;
+    };
+    const QString west = QStringLiteral(u"Halle 2 – Süd"), central = QStringLiteral(u"Hala 2 – Dvůr ř");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString second;
+        const char* codePageSetting;
+    } files[] = {
+        {"windows-1252", QStringEncoder("windows-1252").encode(file(west)), west, nullptr},
+        {"windows-1250 named by the setting", QStringEncoder("windows-1250").encode(file(central)), central,
+         "windows-1250"},
+        {"UTF-16LE", utf16(file(central), true), central, nullptr},
+        {"UTF-16BE", utf16(file(west), false), west, nullptr},
+    };
+    for (const auto& f : files) {
+        if (f.codePageSetting) {
+            ASSERT_TRUE(corvane::CRegistry(corvane::CRegistry::Root::CurrentUser)
+                            .write_text(corvane::SettingName::LegacyCodePage, QString::fromLatin1(f.codePageSetting)));
+        }
+        const QString path = env.writeFile(QStringLiteral("upload/MODBusTCP.txt"), f.bytes);
+        const auto servers = corvane::read_modbus_servers(path, QString());
+        ASSERT_EQ(servers.size(), 2u) << f.what;
+        EXPECT_EQ(servers[0], server("Kühler µ-Sensor", 17, ModbusServer::ModbusTcp, "192.168.0.20")) << f.what;
+        EXPECT_EQ(servers[1].name, f.second) << f.what;
+        EXPECT_EQ(servers[1].tcpPort(), 4001) << f.what;
+    }
 }
 
 TEST(ModbusServerList, FileIsFoundByPathPathTxtOrDatabaseFolder) {

@@ -225,3 +225,17 @@ TEST(ExchangeTimestamp, StoredTextOverTheRangeOfYears) {
     }
     EXPECT_EQ(ExchangeTimestamp::storedText(QDateTime()), QString());
 }
+
+TEST(ExchangeText, Utf16FilesWithTheirMarkAreReadWhole) {
+    test::TestEnvironment env; // no LegacyCodePage setting: windows-1252
+    const QString text = QStringLiteral(u"Machine,DateTime,TestRef\r\nKühler µ,2021-01-01 00:00:01,40 °C\r\n");
+    QByteArray little("\xff\xfe", 2);
+    for (const QChar c : text)
+        little += char(c.unicode() & 0xFF), little += char(c.unicode() >> 8);
+    EXPECT_EQ(ExchangeText::decode(little), text);
+    EXPECT_EQ(LegacyText::decode(little), text);
+    // Without the mark a zero byte still ends the text.
+    EXPECT_EQ(ExchangeText::decode(QByteArray("a,b\n\x00" "c", 6)), QStringLiteral("a,b\n"));
+    // A lone 0xFF at the start is no mark.
+    EXPECT_EQ(LegacyText::decode(QByteArray("\xff" "abc")), QStringLiteral(u"ÿabc"));
+}

@@ -2,6 +2,8 @@
 
 #include "QtPrinters.h"
 
+#include <QStringEncoder>
+
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -80,5 +82,84 @@ TEST(KvtFile, InflatedCountsAndLengthsAreRefused) {
         } catch (const KvtFileError& e) {
             EXPECT_NE(std::string(e.what()).find("view file"), std::string::npos);
         }
+    }
+}
+
+namespace {
+
+// A view file as the Windows program saves it: every text in windows-1252
+// bytes (an ANSI build) or, after the marker 0xFF 0xFFFE, in UTF-16 (a
+// Unicode build); lengths of 255 and more in their longer forms.
+class WindowsKvt {
+public:
+    explicit WindowsKvt(bool unicode) : unicode_(unicode) {}
+
+    QByteArray bytes(const std::vector<std::int32_t>& series, const QStringList& equals,
+                     const QStringList& from, const QStringList& to) {
+        QByteArray b;
+        putCount(b, series.size());
+        for (std::int32_t p : series)
+            put32(b, static_cast<quint32>(p));
+        put32(b, static_cast<quint32>(series.size()));
+        for (quint32 flag : {0u, 1u, 0u, 0u})
+            put32(b, flag);
+        for (const QStringList* list : {&equals, &from, &to}) {
+            putCount(b, list->size());
+            for (const QString& s : *list)
+                putString(b, s);
+        }
+        putString(b, QStringLiteral(" DESC"));
+        putString(b, QStringLiteral("DateTime"));
+        return b;
+    }
+
+private:
+    static void put16(QByteArray& b, quint16 v) { b += char(v & 0xFF), b += char(v >> 8); }
+    static void put32(QByteArray& b, quint32 v) { put16(b, quint16(v & 0xFFFF)), put16(b, quint16(v >> 16)); }
+    static void putCount(QByteArray& b, std::size_t n) { put16(b, quint16(n)); }
+    static void putLength(QByteArray& b, qsizetype n) {
+        if (n < 0xFF) {
+            b += char(n);
+        } else {
+            b += '\xff';
+            put16(b, quint16(n));
+        }
+    }
+    void putString(QByteArray& b, const QString& s) const {
+        if (!unicode_) {
+            const QByteArray cp1252 = QStringEncoder("windows-1252").encode(s);
+            putLength(b, cp1252.size());
+            b += cp1252;
+            return;
+        }
+        b += '\xff';
+        put16(b, 0xFFFE);
+        putLength(b, s.size());
+        for (const QChar c : s)
+            put16(b, c.unicode());
+    }
+
+    bool unicode_;
+};
+
+} // namespace
+
+TEST(KvtFile, WindowsViewFilesOpenUnchanged) {
+    QStringList equals(144), from(144), to(144);
+    equals[1] = QStringLiteral(u"Kühler µ");
+    equals[9] = QStringLiteral(u"40 °C");
+    from[4] = QStringLiteral("01/03/2021");
+    to[5] = QString(300, u'ä');
+    for (const bool unicode : {false, true}) {
+        const QByteArray bytes = WindowsKvt(unicode).bytes({0, 6, 7}, equals, from, to);
+        const KvtFile::Content c = KvtFile::read(bytes, QStringLiteral("windows-1252"));
+        EXPECT_EQ(c.graph.series, (std::vector<std::int32_t>{0, 6, 7})) << unicode;
+        EXPECT_EQ(c.graph.seriesCount, 3) << unicode;
+        EXPECT_TRUE(c.graph.area) << unicode;
+        EXPECT_EQ(c.query.equalsTexts, equals) << unicode;
+        EXPECT_EQ(c.query.fromTexts, from) << unicode;
+        EXPECT_EQ(c.query.toTexts, to) << unicode;
+        EXPECT_EQ(c.query.sortDirection, QStringLiteral(" DESC")) << unicode;
+        EXPECT_EQ(c.query.sortField, QStringLiteral("DateTime")) << unicode;
     }
 }
