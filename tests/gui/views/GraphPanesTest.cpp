@@ -7,12 +7,14 @@
 #include "GraphChart.h"
 #include "graphs/ReferenceSystem.h"
 #include "graphs/SizeDistributionData.h"
+#include "PdfPages.h"
 #include "TestEnvironment.h"
 #include "app/App.h"
 #include "frame/CMDISplitterFrame.h"
 #include "frame/CMainFrame.h"
 #include "reports/CKVTTestReportForm.h"
 #include "reports/CReferenceForm.h"
+#include "reports/ReportPrinter.h"
 #include "settings/AppSettings.h"
 #include "testdb/DatabaseTemplate.h"
 #include "viewdoc/CKVTDoc.h"
@@ -26,9 +28,11 @@
 #include <QApplication>
 #include <QAreaSeries>
 #include <QBarSeries>
+#include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -37,7 +41,6 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTimer>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
@@ -52,6 +55,7 @@ private Q_SLOTS:
     void paneCommandsShowAndHideTheirPanes();
     void reportSheetAndReferenceCommandsShowTheirPanes();
     void printPreviewActsOnTheFocusedReportSheet();
+    void printAndPreviewFromTheSizeDistributionGiveTheReportOfItsTest();
     void trendGraphDrawsTheListedTests();
     void chartCommandsToggleFlagsAndCheckMarks();
     void propertiesApplyChangesTheGraph();
@@ -71,6 +75,30 @@ private:
         if (frame()->paneKind() != CMDISplitterFrame::TrendGraphPane)
             action("trendGraph")->trigger();
         return frame()->trendGraph();
+    }
+
+    // The print preview a command opens: its owner and its page count.
+    struct Preview {
+        QWidget* parent = nullptr;
+        int pages = 0;
+    };
+    Preview previewOf(const char* command) {
+        Preview seen;
+        // Whatever window the command opens is closed again, so that a wrong
+        // one cannot keep the test waiting.
+        QTimer::singleShot(0, [&seen] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen.parent = dialog->parentWidget();
+            if (auto* preview = qobject_cast<PrintPreviewDlg*>(dialog)) {
+                preview->previewWidget()->updatePreview();
+                seen.pages = preview->previewWidget()->pageCount();
+            }
+            dialog->reject();
+        });
+        action(command)->trigger();
+        return seen;
     }
 
     std::unique_ptr<test::TestEnvironment> env;
@@ -180,17 +208,41 @@ void GraphPanesTest::printPreviewActsOnTheFocusedReportSheet() {
     QVERIFY(field);
     field->setFocus();
     QTRY_VERIFY(frame()->focusedPane() == sheet);
-    QWidget* previewParent = nullptr;
-    QTimer::singleShot(0, [&previewParent] {
-        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
-            previewParent = preview->parentWidget();
-            preview->reject();
-        }
-    });
-    action("printPreview")->trigger();
-    QCOMPARE(previewParent, sheet);
+    const Preview preview = previewOf("printPreview");
+    QCOMPARE(preview.parent, sheet);
+    QCOMPARE(preview.pages, ReportPrinter::pageCount);
     action("report2")->trigger();
     QCOMPARE(frame()->paneKind(), CMDISplitterFrame::EmptyPane);
+}
+
+// With the keyboard in the size-distribution pane, Print Preview and Print
+// give the three pages of the laboratory report of the current test.
+void GraphPanesTest::printAndPreviewFromTheSizeDistributionGiveTheReportOfItsTest() {
+    action("sizeDistribution")->trigger();
+    CKVTGraphReportView* sizes = frame()->sizeDistribution();
+    QVERIFY(sizes);
+    const qint64 shown = frame()->doc().idAt(std::max(0, frame()->doc().currentRow()));
+    QVERIFY(frame()->doc().set_current_test(QString::number(referenced)));
+    app->mainFrame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app->mainFrame()));
+    QTest::mouseClick(sizes->findChild<QChartView*>()->viewport(), Qt::LeftButton);
+    QTRY_VERIFY(frame()->focusedPane() == sizes);
+    const Preview preview = previewOf("printPreview");
+    QCOMPARE(preview.parent, sizes);
+    QCOMPARE(preview.pages, ReportPrinter::pageCount);
+
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    const QString path = env->path(QStringLiteral("sizes-report.pdf"));
+    pdf.setOutputFileName(path);
+    QVERIFY(sizes->print(pdf, true));
+    const QStringList pages = test::pdfPageTexts(path);
+    QCOMPARE(pages.size(), ReportPrinter::pageCount);
+    for (const QString& page : pages)
+        QVERIFY2(page.contains(QStringLiteral("Analysis Number %1").arg(referenced)), qPrintable(page));
+    QVERIFY(pages[2].contains(QStringLiteral("Upper Limit")));
+    QVERIFY(frame()->doc().set_current_test(QString::number(shown)));
+    action("sizeDistribution")->trigger();
 }
 
 void GraphPanesTest::trendGraphDrawsTheListedTests() {
