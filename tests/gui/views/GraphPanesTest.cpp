@@ -34,6 +34,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileInfo>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QLegend>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QLogValueAxis>
@@ -65,6 +68,8 @@ private Q_SLOTS:
     void sizeDistributionShowsTheTestInRedInItsBand();
     void sizeDistributionPaintsIntoAPageRectangle();
     void axisNumbersFollowTheLanguagesDecimalPoint();
+    void legendStandsWhereTheGraphAsks();
+    void logAxisWritesCountsInFull();
     void cleanupTestCase();
 
 private:
@@ -484,6 +489,56 @@ void GraphPanesTest::axisNumbersFollowTheLanguagesDecimalPoint() {
     const QRect yLabels(0, 0, 40, 260);
     QVERIFY(dot.copy(yLabels) != comma.copy(yLabels));
     QCOMPARE(dot.copy(60, 0, 340, 300), comma.copy(60, 0, 340, 300));
+}
+
+void GraphPanesTest::legendStandsWhereTheGraphAsks() {
+    GraphData data = SizeDistributionData::forTest(app->database, referenced, QStringLiteral("Test"), app->texts);
+    QCOMPARE(data.series.size(), std::size_t(3));
+    struct Case {
+        GraphData::Legend legend;
+        bool (*where)(const QRectF& legend, const QRectF& plot);
+    };
+    const Case cases[] = {
+        {GraphData::Legend::Right, [](const QRectF& l, const QRectF& p) { return l.left() >= p.right(); }},
+        {GraphData::Legend::Left, [](const QRectF& l, const QRectF& p) { return l.right() <= p.left(); }},
+        // Under the axis and its title, starting at the plot's left edge.
+        {GraphData::Legend::BelowLeft,
+         [](const QRectF& l, const QRectF& p) { return l.top() > p.bottom() + 20 && qAbs(l.left() - p.left()) < 1; }},
+    };
+    for (const Case& c : cases) {
+        QGraphicsScene scene;
+        auto* chart = new charts::GraphChart;
+        scene.addItem(chart);
+        chart->setGeometry(QRectF(0, 0, 900, 500));
+        data.legend = c.legend;
+        chart->draw(data);
+        chart->layout()->activate();
+        QCoreApplication::sendPostedEvents();
+        const QRectF legend = chart->legend()->geometry();
+        QVERIFY2(c.where(legend, chart->plotArea()), qPrintable(QStringLiteral("legend %1: %2,%3 %4x%5 plot %6,%7 %8x%9")
+                                                                 .arg(int(c.legend)).arg(legend.x()).arg(legend.y())
+                                                                 .arg(legend.width()).arg(legend.height())
+                                                                 .arg(chart->plotArea().x()).arg(chart->plotArea().y())
+                                                                 .arg(chart->plotArea().width()).arg(chart->plotArea().height())));
+        QVERIFY2(legend.bottom() <= 500, qPrintable(QStringLiteral("%1: %2").arg(int(c.legend)).arg(legend.bottom())));
+    }
+}
+
+void GraphPanesTest::logAxisWritesCountsInFull() {
+    GraphData data;
+    data.logAxis = true;
+    data.categories = {QStringLiteral("4"), QStringLiteral("6")};
+    data.series.push_back({QStringLiteral("Counts"), GraphSeries::Role::Field, {250000.0, 800.0}});
+    charts::GraphChart chart;
+    chart.draw(data);
+    auto* axis = qobject_cast<QLogValueAxis*>(chart.axes(Qt::Vertical).front());
+    QVERIFY(axis);
+    QCOMPARE(QString::asprintf(axis->labelFormat().toLatin1().constData(), axis->max()), QStringLiteral("1000000"));
+    // A range below 1 keeps its decimals.
+    data.series.front().values = {0.05, 0.5};
+    chart.draw(data);
+    axis = qobject_cast<QLogValueAxis*>(chart.axes(Qt::Vertical).front());
+    QCOMPARE(QString::asprintf(axis->labelFormat().toLatin1().constData(), axis->min()), QStringLiteral("0.01"));
 }
 
 void GraphPanesTest::cleanupTestCase() {
