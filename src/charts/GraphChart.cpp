@@ -24,6 +24,8 @@ using Style = CKVTGraph::Style;
 // characters; the others are left out so that none overlap.
 constexpr qsizetype maxXLabels = 12;
 constexpr qsizetype labelCharacters = 80;
+// Free space around the chart, in pixels.
+constexpr int edge = 4;
 
 // The runs of consecutive values of a series, as (category, value) points.
 std::vector<std::vector<QPointF>> runsOf(const GraphData& data, const GraphSeries& series) {
@@ -62,9 +64,40 @@ QString axisTitle(const QString& text) {
 } // namespace
 
 GraphChart::GraphChart(QGraphicsItem* parent) : QChart(parent), depth_(new DepthEffect(this)) {
-    legend()->setAlignment(Qt::AlignRight);
-    setMargins(QMargins(4, 4, 4 + static_cast<int>(DepthEffect::depth), 4));
-    connect(this, &QChart::plotAreaChanged, this, [this] { depth_->plotAreaChanged(); });
+    placeLegend();
+    connect(this, &QChart::plotAreaChanged, this, [this] {
+        depth_->plotAreaChanged();
+        moveLegendBelow();
+    });
+}
+
+void GraphChart::placeLegend() {
+    const QMargins margins(edge, edge, edge + static_cast<int>(DepthEffect::depth), edge);
+    if (data_.legend != GraphData::Legend::BelowLeft) {
+        legend()->attachToChart();
+        legend()->setAlignment(data_.legend == GraphData::Legend::Left ? Qt::AlignLeft : Qt::AlignRight);
+        setMargins(margins);
+        return;
+    }
+    // Detached, the legend lays its entries out in rows from its top-left
+    // corner; the chart keeps a margin free for it under the axis title.
+    legend()->setAlignment(Qt::AlignTop);
+    legend()->detachFromChart();
+    legend()->setBackgroundVisible(false);
+    setMargins(margins + QMargins(0, 0, 0, static_cast<int>(std::ceil(legendRowHeight()))));
+    moveLegendBelow();
+}
+
+qreal GraphChart::legendRowHeight() const {
+    // The height the legend asks for its row of entries.
+    return legend()->effectiveSizeHint(Qt::PreferredSize).height();
+}
+
+void GraphChart::moveLegendBelow() {
+    if (data_.legend != GraphData::Legend::BelowLeft)
+        return;
+    const qreal height = legendRowHeight();
+    legend()->setGeometry(QRectF(plotArea().left(), size().height() - height - edge, plotArea().width(), height));
 }
 
 QColor GraphChart::seriesColor(std::size_t index) {
@@ -90,20 +123,22 @@ void GraphChart::draw(const GraphData& data) {
     data_ = data;
     setLocalizeNumbers(true);
     setLocale(data_.numberLocale);
-    if (data_.isEmpty())
-        return;
-    addAxes();
-    const bool sizeDistribution =
-        std::any_of(data_.series.begin(), data_.series.end(),
-                    [](const GraphSeries& s) { return s.role != GraphSeries::Role::Field; });
-    if (sizeDistribution)
-        addSizeDistribution();
-    else
-        addTrendSeries();
-    for (QAbstractSeries* s : hiddenInLegend_) {
-        for (QLegendMarker* marker : legend()->markers(s))
-            marker->setVisible(false);
+    if (!data_.isEmpty()) {
+        addAxes();
+        const bool sizeDistribution =
+            std::any_of(data_.series.begin(), data_.series.end(),
+                        [](const GraphSeries& s) { return s.role != GraphSeries::Role::Field; });
+        if (sizeDistribution)
+            addSizeDistribution();
+        else
+            addTrendSeries();
+        for (QAbstractSeries* s : hiddenInLegend_) {
+            for (QLegendMarker* marker : legend()->markers(s))
+                marker->setVisible(false);
+        }
     }
+    // Placed once its entries are known: a row under the chart is as high as they are.
+    placeLegend();
 }
 
 std::pair<double, double> GraphChart::valueRange() const {
@@ -172,7 +207,9 @@ void GraphChart::addAxes() {
     if (data_.logAxis) {
         auto* y = new QLogValueAxis;
         y->setBase(10);
-        y->setLabelFormat(QStringLiteral("%.6g"));
+        // Counts are written out in full (1000000, not 1e+06); only a
+        // range below 1 needs the short form.
+        y->setLabelFormat(low >= 1 ? QStringLiteral("%.0f") : QStringLiteral("%.6g"));
         y->setRange(low, high);
         y->setMinorTickCount(-1);
         yAxis_ = y;

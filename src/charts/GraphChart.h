@@ -29,6 +29,12 @@ public:
 
 private:
     void clear();
+    // Puts the legend where the data ask for it.
+    void placeLegend();
+    // A legend in a row under the chart stands outside the chart's own
+    // layout: it is moved whenever the plot area moves.
+    void moveLegendBelow();
+    qreal legendRowHeight() const;
     void addAxes();
     void addTrendSeries();
     void addSizeDistribution();

@@ -1,9 +1,9 @@
 #include "CliRun.h"
+#include "PdfPages.h"
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -36,24 +36,13 @@ protected:
         args.prepend(QStringLiteral("--database"));
         return runCorvane(args);
     }
-    // The texts of the PDF's pages, as poppler reads them.
-    static QStringList pages(const QString& pdf) {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        if (!p.waitForFinished(30000) || p.exitCode() != 0)
-            return {};
-        QStringList result = QString::fromUtf8(p.readAllStandardOutput()).split(u'\f');
-        if (!result.isEmpty() && result.back().trimmed().isEmpty())
-            result.removeLast();
-        return result;
-    }
 };
 
 TEST_F(ReportCommand, PrintsTheThreePagesOfTheTest) {
     const QString pdf = env.path(QStringLiteral("report.pdf"));
     const auto r = run({"--id", "2", "-o", pdf});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QStringList text = pages(pdf);
+    const QStringList text = corvane::test::pdfPageTexts(pdf);
     ASSERT_EQ(text.size(), 3) << text.join(u'|').toStdString();
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(text[i].contains(QStringLiteral("Laboratory Test Report"))) << i;

@@ -1,7 +1,8 @@
 #pragma once
 // What a chart draws, worked out without a window: the category labels
 // along X (left to right), the series with one value or gap per category,
-// the axis titles, the chart type and the number form of the language.
+// the axis titles, the chart type, where the legend stands and the number
+// form of the language.
 
 #include "viewdoc/CKVTGraph.h"
 
@@ -26,7 +27,12 @@ struct GraphSeries {
 };
 
 struct GraphData {
+    // Where the legend stands: right of the plot, left of it, or in a row
+    // under the chart starting at its left edge.
+    enum class Legend { Right, Left, BelowLeft };
+
     CKVTGraph::ChartType chartType = CKVTGraph::ChartType::Line2D;
+    Legend legend = Legend::Right;
     bool logAxis = false;
     QString xAxisTitle;
     QString yAxisTitle;

@@ -9,6 +9,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace corvane {
 
 namespace {
@@ -48,6 +50,18 @@ GraphData SizeDistributionData::forTest(const TestDatabase& db, qint64 testId, c
     if (const auto reference = ReferenceSystem::ofTest(db, q.value(8))) {
         addLimits(data, Str::UpperLimit, GraphSeries::Role::UpperLimit, reference->upper);
         addLimits(data, Str::LowerLimit, GraphSeries::Role::LowerLimit, reference->lower);
+    }
+    return data;
+}
+
+GraphData SizeDistributionData::forPrintedReport(const TestDatabase& db, qint64 testId, const QString& label,
+                                                const TextTable& texts) {
+    constexpr std::size_t isoCodeChannels = 3;
+    GraphData data = forTest(db, testId, label, texts);
+    data.legend = GraphData::Legend::BelowLeft;
+    for (GraphSeries& series : data.series) {
+        if (series.role == GraphSeries::Role::UpperLimit && series.values.size() > isoCodeChannels)
+            std::fill(series.values.begin() + isoCodeChannels, series.values.end(), std::nullopt);
     }
     return data;
 }

@@ -21,6 +21,12 @@ public:
     // refuses the query.
     static GraphData forTest(const TestDatabase& db, qint64 testId, const QString& label,
                              const TextTable& texts);
+    // The same on page 3 of the printed laboratory report: the legend in a
+    // row under the chart, and of the upper limits only those of 4, 6 and
+    // 14 µm(c), the channels of the ISO 4406 code that a cleanliness
+    // target names.
+    static GraphData forPrintedReport(const TestDatabase& db, qint64 testId, const QString& label,
+                                      const TextTable& texts);
     // It is drawn again on every hint but repaint (1), a changed or
     // filtered list (2, 3, 4), the current test about to change (6) and 9:
     // the current test changing (7) brings it up to date.

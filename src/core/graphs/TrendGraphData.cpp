@@ -35,6 +35,8 @@ GraphData TrendGraphData::read(const TestDatabase& db, const std::vector<FieldDe
     GraphData data;
     data.chartType = graph.chartType();
     data.logAxis = graph.log;
+    // Beside the Y axis, where the series' names are read with their values.
+    data.legend = GraphData::Legend::Left;
     data.numberLocale = GraphData::localeWithDecimalPoint(texts.decimalPoint());
     std::vector<const FieldDescription*> drawn;
     for (const std::int32_t position : graph.series) {

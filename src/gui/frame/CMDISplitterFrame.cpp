@@ -189,7 +189,7 @@ void CMDISplitterFrame::togglePane(int kind) {
     case FirstReportSheetPane + 1:
     case FirstReportSheetPane + 2:
     case FirstReportSheetPane + 3:
-        pane = new CKVTTestReportForm(app_.database, app_.texts, *doc_, shown - FirstReportSheetPane + 1);
+        pane = new CKVTTestReportForm(app_.database, app_.texts, *doc_, shown - FirstReportSheetPane + 1, app_.printer());
         break;
     case ReferencePane:
         pane = new CReferenceForm(app_.database, app_.texts);

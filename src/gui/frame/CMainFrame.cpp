@@ -11,6 +11,7 @@
 #include "upload/InotifyFolderNotifier.h"
 #include "upload/UploadFolderWatch.h"
 #include "viewdoc/Hint.h"
+#include "views/CKVTGraphReportView.h"
 #include "views/CKVTGraphView.h"
 #include "views/CKVTView.h"
 #include "views/FieldChooserDlg.h"
@@ -150,28 +151,39 @@ void CMainFrame::createActions() {
     connect(makeAction(QStringLiteral("import"), tr("Import Data"), QStringLiteral("document-import"), QStringLiteral("document-import"), QKeySequence(tr("Ctrl+I"))),
             &QAction::triggered, this, onView(&CKVTView::OnImportData));
     // Print, Print Preview and Copy act on the trend graph while it has the
-    // focus, Print and Print Preview on a report sheet likewise (the
-    // laboratory report of its test), else on the test list.
-    const auto onPaneOrList = [this](void (CKVTGraphView::*graph)(), void (CKVTTestReportForm::*sheet)(),
-                                     void (CKVTView::*list)()) {
-        return [this, graph, sheet, list] {
+    // focus; Print and Print Preview on a report sheet or the size
+    // distribution likewise (the laboratory report of the current test);
+    // else on the test list.
+    struct PaneCommands {
+        void (CKVTGraphView::*graph)();
+        void (CKVTTestReportForm::*sheet)();
+        void (CKVTGraphReportView::*sizes)();
+        void (CKVTView::*list)();
+    };
+    const auto onPaneOrList = [this](PaneCommands commands) {
+        return [this, commands] {
             CMDISplitterFrame* f = activeFrame();
             if (!f)
                 return;
             QWidget* pane = f->focusedPane();
             if (auto* g = qobject_cast<CKVTGraphView*>(pane))
-                (g->*graph)();
-            else if (auto* s = qobject_cast<CKVTTestReportForm*>(pane); s && sheet)
-                (s->*sheet)();
+                (g->*commands.graph)();
+            else if (auto* s = qobject_cast<CKVTTestReportForm*>(pane); s && commands.sheet)
+                (s->*commands.sheet)();
+            else if (auto* d = qobject_cast<CKVTGraphReportView*>(pane); d && commands.sizes)
+                (d->*commands.sizes)();
             else
-                (f->view()->*list)();
+                (f->view()->*commands.list)();
         };
     };
     connect(makeAction(QStringLiteral("print"), tr("&Print..."), QStringLiteral("document-print"), QStringLiteral("document-print"), QKeySequence::Print),
-            &QAction::triggered, this, onPaneOrList(&CKVTGraphView::OnFilePrint, &CKVTTestReportForm::OnFilePrint, &CKVTView::OnFilePrint));
+            &QAction::triggered, this,
+            onPaneOrList({&CKVTGraphView::OnFilePrint, &CKVTTestReportForm::OnFilePrint, &CKVTGraphReportView::OnFilePrint,
+                          &CKVTView::OnFilePrint}));
     connect(makeAction(QStringLiteral("printPreview"), tr("Print Pre&view"), QStringLiteral("document-print-preview"), QStringLiteral("document-print-preview")),
-            &QAction::triggered, this, onPaneOrList(&CKVTGraphView::OnFilePrintPreview, &CKVTTestReportForm::OnFilePrintPreview,
-                                         &CKVTView::OnFilePrintPreview));
+            &QAction::triggered, this,
+            onPaneOrList({&CKVTGraphView::OnFilePrintPreview, &CKVTTestReportForm::OnFilePrintPreview,
+                          &CKVTGraphReportView::OnFilePrintPreview, &CKVTView::OnFilePrintPreview}));
     connect(makeAction(QStringLiteral("exportPdf"), tr("Export PDF..."), QStringLiteral("export-pdf"), QString()),
             &QAction::triggered, this, onView(&CKVTView::OnExportPdf));
     connect(makeAction(QStringLiteral("printSetup"), tr("P&rint Setup..."), QStringLiteral("print-setup"), QStringLiteral("document-page-setup")),
@@ -183,7 +195,7 @@ void CMainFrame::createActions() {
     connect(makeAction(QStringLiteral("exit"), tr("E&xit"), QString(), QStringLiteral("application-exit"), QKeySequence::Quit),
             &QAction::triggered, this, &QWidget::close);
     connect(makeAction(QStringLiteral("copy"), tr("&Copy"), QStringLiteral("edit-copy"), QStringLiteral("edit-copy"), QKeySequence::Copy),
-            &QAction::triggered, this, onPaneOrList(&CKVTGraphView::OnEditCopy, nullptr, &CKVTView::copySelection));
+            &QAction::triggered, this, onPaneOrList({&CKVTGraphView::OnEditCopy, nullptr, nullptr, &CKVTView::copySelection}));
     connect(makeAction(QStringLiteral("details"), tr("Details"), QStringLiteral("record-details"), QString(), QKeySequence(tr("Alt+Return"))),
             &QAction::triggered, this, onFrame(&CMDISplitterFrame::OnDetails));
     connect(makeAction(QStringLiteral("delete"), tr("Delete"), QStringLiteral("record-delete"), QString()),

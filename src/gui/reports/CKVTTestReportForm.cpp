@@ -8,6 +8,7 @@
 #include "text/Str.h"
 #include "viewdoc/CKVTDoc.h"
 #include "viewdoc/Hint.h"
+#include "views/PrintCommands.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,8 +19,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -29,8 +28,8 @@
 namespace corvane::gui {
 
 CKVTTestReportForm::CKVTTestReportForm(TestDatabase& db, const TextTable& texts, CKVTDoc& doc, int sheet,
-                                       QWidget* parent)
-    : QWidget(parent), db_(db), texts_(texts), doc_(doc), sheet_(sheet), editor_(db) {
+                                       QPrinter& printer, QWidget* parent)
+    : QWidget(parent), db_(db), texts_(texts), doc_(doc), sheet_(sheet), printer_(printer), editor_(db) {
     setObjectName(QStringLiteral("CKVTTestReportFormView%1").arg(sheet));
     problem_ = [this](const QString& text) { QMessageBox::warning(isVisible() ? this : nullptr, windowTitle(), text); };
     setWindowTitle(printfFormat(builtinText(Str::ReportSheetTitle), {sheet}));
@@ -179,22 +178,20 @@ void CKVTTestReportForm::showCurrentTest() {
 bool CKVTTestReportForm::print(QPrinter& printer, bool paper) {
     if (!saveEdits() || !editor_.loaded())
         return false;
+    printer.setDocName(builtinText(Str::LaboratoryTestReport));
     return ReportPrinter(db_, texts_).print(printer, editor_, paper);
 }
 
+// The entries are saved before the print dialog or the preview opens: a
+// report is never printed from entries that its test does not keep.
 void CKVTTestReportForm::OnFilePrint() {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(builtinText(Str::LaboratoryTestReport));
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
-        print(printer, true);
+    if (saveEdits() && editor_.loaded())
+        PrintCommands::print(printer_, this, [this](QPrinter& printer, bool paper) { print(printer, paper); });
 }
 
 void CKVTTestReportForm::OnFilePrintPreview() {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog preview(&printer, this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { print(*p, false); });
-    preview.exec();
+    if (saveEdits() && editor_.loaded())
+        PrintCommands::preview(printer_, this, [this](QPrinter& printer, bool paper) { print(printer, paper); });
 }
 
 } // namespace corvane::gui

@@ -28,7 +28,9 @@ namespace corvane::gui {
 class CKVTTestReportForm : public QWidget {
     Q_OBJECT
 public:
-    CKVTTestReportForm(TestDatabase& db, const TextTable& texts, CKVTDoc& doc, int sheet, QWidget* parent = nullptr);
+    // `printer` is the one the user set up, shared by every print job.
+    CKVTTestReportForm(TestDatabase& db, const TextTable& texts, CKVTDoc& doc, int sheet, QPrinter& printer,
+                       QWidget* parent = nullptr);
     ~CKVTTestReportForm() override;
 
     int sheet() const { return sheet_; }
@@ -42,7 +44,8 @@ public:
     // Who is told why a save failed (a message box unless replaced).
     void setProblemHandler(std::function<void(const QString&)> handler) { problem_ = std::move(handler); }
 
-    // Saves, then prints the report onto `printer`; `paper` adds the page decoration.
+    // Saves, then prints the report onto `printer`; `paper` adds the page
+    // decoration. False when the entries could not be saved or there is no test.
     bool print(QPrinter& printer, bool paper);
     void OnFilePrint();
     void OnFilePrintPreview();
@@ -56,6 +59,7 @@ private:
     const TextTable& texts_;
     CKVTDoc& doc_;
     const int sheet_;
+    QPrinter& printer_;
     TestRecordEditor editor_;
     std::map<QString, QWidget*> controls_;
     std::function<void(const QString&)> problem_;

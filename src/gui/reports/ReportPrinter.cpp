@@ -261,7 +261,7 @@ void ReportPrinter::paintChart(QPainter& painter, const QRectF& target, const Te
         return;
     const QString reference = editor.text(QStringLiteral("TestRef"));
     const QString label = reference.isEmpty() ? QStringLiteral("Test ") + editor.text(QStringLiteral("ID")) : reference;
-    const GraphData data = SizeDistributionData::forTest(db_, editor.id(), label, texts_);
+    const GraphData data = SizeDistributionData::forPrintedReport(db_, editor.id(), label, texts_);
     charts::ChartPainter::paint(painter, target, data);
 }
 

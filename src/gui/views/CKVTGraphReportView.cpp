@@ -4,11 +4,14 @@
 #include "app/App.h"
 #include "graphs/ReferenceSystem.h"
 #include "graphs/SizeDistributionData.h"
+#include "reports/ReportPrinter.h"
 #include "text/Str.h"
 #include "viewdoc/DocumentRegistry.h"
 #include "testdb/DatabaseError.h"
 #include "testdb/RowSet.h"
 #include "viewdoc/CKVTDoc.h"
+#include "views/PrintCommands.h"
+#include "views/TestRecordEditor.h"
 
 #include <QApplication>
 #include <QChartView>
@@ -16,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QLabel>
+#include <QPrinter>
 #include <QVBoxLayout>
 
 namespace corvane::gui {
@@ -24,6 +28,8 @@ CKVTGraphReportView::CKVTGraphReportView(App& app, CKVTDoc& doc, QWidget* parent
     : QWidget(parent), app_(app), doc_(doc), list_(new QComboBox(this)), reference_(new QLabel(this)),
       chart_(new charts::GraphChart) {
     setObjectName(QStringLiteral("CKVTGraphReportView"));
+    // A click anywhere in the pane makes Print and Print Preview its commands.
+    setFocusPolicy(Qt::ClickFocus);
     auto* view = new QChartView(chart_, this);
     view->setRenderHint(QPainter::Antialiasing);
     reference_->setObjectName(QStringLiteral("referenceSystem"));
@@ -59,8 +65,7 @@ void CKVTGraphReportView::redraw() {
     int entry = -1;
     try {
         chart_->draw(SizeDistributionData::of(doc_, app_.database, app_.texts));
-        const RowSet* current = doc_.currentRecord();
-        if (current && !current->atEnd()) {
+        if (const RowSet* current = currentTest()) {
             // Read from the table: the list may just have changed it.
             const QVariant id = app_.database.scalar(QStringLiteral("SELECT \"ReferenceID\" FROM \"Log\" WHERE \"ID\" = ?"),
                                                      {current->value(QStringLiteral("ID"))});
@@ -74,14 +79,14 @@ void CKVTGraphReportView::redraw() {
         chart_->draw(GraphData{});
     }
     list_->setCurrentIndex(entry >= 0 && entry < list_->count() ? entry : -1);
-    list_->setEnabled(doc_.currentRecord() && !doc_.currentRecord()->atEnd());
+    list_->setEnabled(currentTest() != nullptr);
     reference_->setText(explanation);
     QApplication::restoreOverrideCursor();
 }
 
 void CKVTGraphReportView::OnReferenceChosen(int entry) {
-    const RowSet* current = doc_.currentRecord();
-    if (!current || current->atEnd())
+    const RowSet* current = currentTest();
+    if (!current)
         return;
     try {
         ReferenceSystem::tie(app_.database, current->value(QStringLiteral("ID")).toLongLong(), entry);
@@ -91,6 +96,38 @@ void CKVTGraphReportView::OnReferenceChosen(int entry) {
     // Every list shows the test's new value; this pane draws the new band.
     app_.registry.broadcast(Hint::TestsChanged);
     redraw();
+}
+
+const RowSet* CKVTGraphReportView::currentTest() const {
+    const RowSet* current = doc_.currentRecord();
+    return current && !current->atEnd() ? current : nullptr;
+}
+
+bool CKVTGraphReportView::print(QPrinter& printer, bool paper) const {
+    const RowSet* current = currentTest();
+    if (!current)
+        return false;
+    TestRecordEditor editor(app_.database);
+    try {
+        if (!editor.load(current->value(QStringLiteral("ID")).toLongLong()))
+            return false;
+        printer.setDocName(builtinText(Str::LaboratoryTestReport));
+        return ReportPrinter(app_.database, app_.texts).print(printer, editor, paper);
+    } catch (const DatabaseError&) {
+        // The list shows the database's complaint; nothing is printed.
+        return false;
+    }
+}
+
+void CKVTGraphReportView::OnFilePrint() {
+    if (currentTest())
+        PrintCommands::print(app_.printer(), this, [this](QPrinter& printer, bool paper) { print(printer, paper); });
+}
+
+void CKVTGraphReportView::OnFilePrintPreview() {
+    if (currentTest())
+        PrintCommands::preview(app_.printer(), this,
+                               [this](QPrinter& printer, bool paper) { print(printer, paper); });
 }
 
 } // namespace corvane::gui

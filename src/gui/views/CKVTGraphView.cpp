@@ -7,13 +7,12 @@
 #include "testdb/DatabaseError.h"
 #include "viewdoc/CKVTDoc.h"
 #include "views/PageDecoration.h"
-#include "views/PrintPreviewDlg.h"
+#include "views/PrintCommands.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 
 namespace corvane::gui {
@@ -68,15 +67,11 @@ void CKVTGraphView::paintPage(QPainter& painter, const ListPrinter::Page& page, 
 }
 
 void CKVTGraphView::OnFilePrint() {
-    QPrintDialog dialog(&app_.printer(), this);
-    if (dialog.exec() == QDialog::Accepted)
-        print(app_.printer(), false);
+    PrintCommands::print(app_.printer(), this, [this](QPrinter& printer, bool paper) { print(printer, !paper); });
 }
 
 void CKVTGraphView::OnFilePrintPreview() {
-    PrintPreviewDlg preview(app_.printer(), [this](QPrinter* printer) { print(*printer, true); }, this);
-    if (preview.exec() == QDialog::Accepted)
-        OnFilePrint();
+    PrintCommands::preview(app_.printer(), this, [this](QPrinter& printer, bool paper) { print(printer, !paper); });
 }
 
 } // namespace corvane::gui

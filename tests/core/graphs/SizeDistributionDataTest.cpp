@@ -45,6 +45,27 @@ TEST_F(SizeDistributionDataTest, TheTestBetweenItsLimits) {
               (Values{16000, 4000, 500, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
 }
 
+// Page 3 of the printed report: the legend under the chart, and the upper
+// limits of the ISO code's channels (4, 6, 14 µm(c)) only.
+TEST_F(SizeDistributionDataTest, ThePrintedReportsChart) {
+    t.db.exec(QStringLiteral("UPDATE Reference SET Count21 = 40, Count50_Upper = 90 WHERE ID = 2"));
+    const qint64 id = addTest(0, counts(2));
+    const GraphData pane = SizeDistributionData::forTest(t.db, id, QStringLiteral("Pump 7"), texts);
+    const GraphData printed = SizeDistributionData::forPrintedReport(t.db, id, QStringLiteral("Pump 7"), texts);
+    EXPECT_EQ(pane.legend, GraphData::Legend::Right);
+    EXPECT_EQ(printed.legend, GraphData::Legend::BelowLeft);
+    ASSERT_EQ(printed.series.size(), 3u);
+    EXPECT_EQ(printed.series[0].values, pane.series[0].values);
+    EXPECT_EQ(pane.series[1].values[6], 90);
+    EXPECT_EQ(printed.series[1].values, (Values{32000, 8000, 1000, std::nullopt, std::nullopt, std::nullopt,
+                                                std::nullopt, std::nullopt}));
+    EXPECT_EQ(printed.series[2].values, (Values{16000, 4000, 500, 40, std::nullopt, std::nullopt, std::nullopt,
+                                                std::nullopt}));
+    // Without a reference system: the test's counts alone.
+    const qint64 alone = addTest(1, counts(QVariant()));
+    EXPECT_EQ(SizeDistributionData::forPrintedReport(t.db, alone, QStringLiteral("x"), texts).series.size(), 1u);
+}
+
 TEST_F(SizeDistributionDataTest, NoBandWithoutAReferenceOrWithTheFirstSystem) {
     for (const QVariant& reference : {QVariant(), QVariant(1), QVariant(99)}) {
         const qint64 id = addTest(0, counts(reference));

@@ -34,6 +34,7 @@ TEST_F(TrendGraphDataTest, TwoHundredNewestTestsTheFirstRightMost) {
     EXPECT_EQ(data.xAxisTitle, QStringLiteral("Test ID.             NOTE: ISO codes over 24 INVALID."));
     EXPECT_FALSE(data.logAxis);
     EXPECT_EQ(data.chartType, CKVTGraph::ChartType::Line2D);
+    EXPECT_EQ(data.legend, GraphData::Legend::Left);
 
     // Oldest first: the first 200 of that order, the oldest right-most.
     doc->sort_by_field(QStringLiteral("DateTime"));

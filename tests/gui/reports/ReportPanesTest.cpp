@@ -57,7 +57,7 @@ private:
         Q_EMIT box->activated(index);
     }
     std::unique_ptr<CKVTTestReportForm> sheet(int number) {
-        auto form = std::make_unique<CKVTTestReportForm>(db, texts, *doc, number);
+        auto form = std::make_unique<CKVTTestReportForm>(db, texts, *doc, number, printer);
         form->setProblemHandler([this](const QString& text) { problems << text; });
         form->show();
         return form;
@@ -68,6 +68,7 @@ private:
     TextTable texts;
     DocumentRegistry registry;
     std::unique_ptr<CKVTDoc> doc;
+    QPrinter printer{QPrinter::HighResolution};
     qint64 first = 0;
     qint64 second = 0;
     QStringList problems;

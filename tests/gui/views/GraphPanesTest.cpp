@@ -7,12 +7,14 @@
 #include "GraphChart.h"
 #include "graphs/ReferenceSystem.h"
 #include "graphs/SizeDistributionData.h"
+#include "PdfPages.h"
 #include "TestEnvironment.h"
 #include "app/App.h"
 #include "frame/CMDISplitterFrame.h"
 #include "frame/CMainFrame.h"
 #include "reports/CKVTTestReportForm.h"
 #include "reports/CReferenceForm.h"
+#include "reports/ReportPrinter.h"
 #include "settings/AppSettings.h"
 #include "testdb/DatabaseTemplate.h"
 #include "viewdoc/CKVTDoc.h"
@@ -26,10 +28,15 @@
 #include <QApplication>
 #include <QAreaSeries>
 #include <QBarSeries>
+#include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileInfo>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QLegend>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QLogValueAxis>
@@ -37,7 +44,6 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTimer>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
@@ -52,6 +58,7 @@ private Q_SLOTS:
     void paneCommandsShowAndHideTheirPanes();
     void reportSheetAndReferenceCommandsShowTheirPanes();
     void printPreviewActsOnTheFocusedReportSheet();
+    void printAndPreviewFromTheSizeDistributionGiveTheReportOfItsTest();
     void trendGraphDrawsTheListedTests();
     void chartCommandsToggleFlagsAndCheckMarks();
     void propertiesApplyChangesTheGraph();
@@ -61,6 +68,8 @@ private Q_SLOTS:
     void sizeDistributionShowsTheTestInRedInItsBand();
     void sizeDistributionPaintsIntoAPageRectangle();
     void axisNumbersFollowTheLanguagesDecimalPoint();
+    void legendStandsWhereTheGraphAsks();
+    void logAxisWritesCountsInFull();
     void cleanupTestCase();
 
 private:
@@ -71,6 +80,30 @@ private:
         if (frame()->paneKind() != CMDISplitterFrame::TrendGraphPane)
             action("trendGraph")->trigger();
         return frame()->trendGraph();
+    }
+
+    // The print preview a command opens: its owner and its page count.
+    struct Preview {
+        QWidget* parent = nullptr;
+        int pages = 0;
+    };
+    Preview previewOf(const char* command) {
+        Preview seen;
+        // Whatever window the command opens is closed again, so that a wrong
+        // one cannot keep the test waiting.
+        QTimer::singleShot(0, [&seen] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen.parent = dialog->parentWidget();
+            if (auto* preview = qobject_cast<PrintPreviewDlg*>(dialog)) {
+                preview->previewWidget()->updatePreview();
+                seen.pages = preview->previewWidget()->pageCount();
+            }
+            dialog->reject();
+        });
+        action(command)->trigger();
+        return seen;
     }
 
     std::unique_ptr<test::TestEnvironment> env;
@@ -180,17 +213,41 @@ void GraphPanesTest::printPreviewActsOnTheFocusedReportSheet() {
     QVERIFY(field);
     field->setFocus();
     QTRY_VERIFY(frame()->focusedPane() == sheet);
-    QWidget* previewParent = nullptr;
-    QTimer::singleShot(0, [&previewParent] {
-        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget())) {
-            previewParent = preview->parentWidget();
-            preview->reject();
-        }
-    });
-    action("printPreview")->trigger();
-    QCOMPARE(previewParent, sheet);
+    const Preview preview = previewOf("printPreview");
+    QCOMPARE(preview.parent, sheet);
+    QCOMPARE(preview.pages, ReportPrinter::pageCount);
     action("report2")->trigger();
     QCOMPARE(frame()->paneKind(), CMDISplitterFrame::EmptyPane);
+}
+
+// With the keyboard in the size-distribution pane, Print Preview and Print
+// give the three pages of the laboratory report of the current test.
+void GraphPanesTest::printAndPreviewFromTheSizeDistributionGiveTheReportOfItsTest() {
+    action("sizeDistribution")->trigger();
+    CKVTGraphReportView* sizes = frame()->sizeDistribution();
+    QVERIFY(sizes);
+    const qint64 shown = frame()->doc().idAt(std::max(0, frame()->doc().currentRow()));
+    QVERIFY(frame()->doc().set_current_test(QString::number(referenced)));
+    app->mainFrame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app->mainFrame()));
+    QTest::mouseClick(sizes->findChild<QChartView*>()->viewport(), Qt::LeftButton);
+    QTRY_VERIFY(frame()->focusedPane() == sizes);
+    const Preview preview = previewOf("printPreview");
+    QCOMPARE(preview.parent, sizes);
+    QCOMPARE(preview.pages, ReportPrinter::pageCount);
+
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    const QString path = env->path(QStringLiteral("sizes-report.pdf"));
+    pdf.setOutputFileName(path);
+    QVERIFY(sizes->print(pdf, true));
+    const QStringList pages = test::pdfPageTexts(path);
+    QCOMPARE(pages.size(), ReportPrinter::pageCount);
+    for (const QString& page : pages)
+        QVERIFY2(page.contains(QStringLiteral("Analysis Number %1").arg(referenced)), qPrintable(page));
+    QVERIFY(pages[2].contains(QStringLiteral("Upper Limit")));
+    QVERIFY(frame()->doc().set_current_test(QString::number(shown)));
+    action("sizeDistribution")->trigger();
 }
 
 void GraphPanesTest::trendGraphDrawsTheListedTests() {
@@ -432,6 +489,56 @@ void GraphPanesTest::axisNumbersFollowTheLanguagesDecimalPoint() {
     const QRect yLabels(0, 0, 40, 260);
     QVERIFY(dot.copy(yLabels) != comma.copy(yLabels));
     QCOMPARE(dot.copy(60, 0, 340, 300), comma.copy(60, 0, 340, 300));
+}
+
+void GraphPanesTest::legendStandsWhereTheGraphAsks() {
+    GraphData data = SizeDistributionData::forTest(app->database, referenced, QStringLiteral("Test"), app->texts);
+    QCOMPARE(data.series.size(), std::size_t(3));
+    struct Case {
+        GraphData::Legend legend;
+        bool (*where)(const QRectF& legend, const QRectF& plot);
+    };
+    const Case cases[] = {
+        {GraphData::Legend::Right, [](const QRectF& l, const QRectF& p) { return l.left() >= p.right(); }},
+        {GraphData::Legend::Left, [](const QRectF& l, const QRectF& p) { return l.right() <= p.left(); }},
+        // Under the axis and its title, starting at the plot's left edge.
+        {GraphData::Legend::BelowLeft,
+         [](const QRectF& l, const QRectF& p) { return l.top() > p.bottom() + 20 && qAbs(l.left() - p.left()) < 1; }},
+    };
+    for (const Case& c : cases) {
+        QGraphicsScene scene;
+        auto* chart = new charts::GraphChart;
+        scene.addItem(chart);
+        chart->setGeometry(QRectF(0, 0, 900, 500));
+        data.legend = c.legend;
+        chart->draw(data);
+        chart->layout()->activate();
+        QCoreApplication::sendPostedEvents();
+        const QRectF legend = chart->legend()->geometry();
+        QVERIFY2(c.where(legend, chart->plotArea()), qPrintable(QStringLiteral("legend %1: %2,%3 %4x%5 plot %6,%7 %8x%9")
+                                                                 .arg(int(c.legend)).arg(legend.x()).arg(legend.y())
+                                                                 .arg(legend.width()).arg(legend.height())
+                                                                 .arg(chart->plotArea().x()).arg(chart->plotArea().y())
+                                                                 .arg(chart->plotArea().width()).arg(chart->plotArea().height())));
+        QVERIFY2(legend.bottom() <= 500, qPrintable(QStringLiteral("%1: %2").arg(int(c.legend)).arg(legend.bottom())));
+    }
+}
+
+void GraphPanesTest::logAxisWritesCountsInFull() {
+    GraphData data;
+    data.logAxis = true;
+    data.categories = {QStringLiteral("4"), QStringLiteral("6")};
+    data.series.push_back({QStringLiteral("Counts"), GraphSeries::Role::Field, {250000.0, 800.0}});
+    charts::GraphChart chart;
+    chart.draw(data);
+    auto* axis = qobject_cast<QLogValueAxis*>(chart.axes(Qt::Vertical).front());
+    QVERIFY(axis);
+    QCOMPARE(QString::asprintf(axis->labelFormat().toLatin1().constData(), axis->max()), QStringLiteral("1000000"));
+    // A range below 1 keeps its decimals.
+    data.series.front().values = {0.05, 0.5};
+    chart.draw(data);
+    axis = qobject_cast<QLogValueAxis*>(chart.axes(Qt::Vertical).front());
+    QCOMPARE(QString::asprintf(axis->labelFormat().toLatin1().constData(), axis->min()), QStringLiteral("0.01"));
 }
 
 void GraphPanesTest::cleanupTestCase() {
