@@ -5,7 +5,8 @@
 // dialogs' checks, writes them as the dialogs' OK does (a KVT2/FOJ2 after
 // this machine's settings write code), reads them back and prints them.
 // A value refused names the setting and its range; then nothing is
-// written.
+// written. `set-calibration-code` sets this computer's calibration access
+// code instead (CalibrationCodeCommand.cpp).
 
 #include "CliConnection.h"
 #include "Commands.h"
@@ -39,11 +40,15 @@ QString line(const SettingsModel& m, const SettingInfo& s) {
 } // namespace
 
 int runSettings(CommandContext& ctx, const QStringList& args) {
+    if (args.value(0) == QLatin1String("set-calibration-code"))
+        return runSetCalibrationCode(ctx, args.mid(1));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Show or change the settings of the instrument on a port.\n\n"
         "  settings show            prints every setting as NAME=VALUE\n"
-        "  settings set NAME=VALUE...  checks every value, writes them, reads them back\n\n"
+        "  settings set NAME=VALUE...  checks every value, writes them, reads them back\n"
+        "  settings set-calibration-code  sets this computer's calibration access code\n"
+        "                           (see settings set-calibration-code --help)\n\n"
         "Values are entered as 'show' prints them: numbers, 0 or 1 for check boxes, the\n"
         "stored value of a list (its text in brackets), HH:MM:SS for times, hexadecimal\n"
         "digits for a CANbus address, an empty value for \"no value\" where a field allows it.\n\n"
@@ -62,7 +67,7 @@ int runSettings(CommandContext& ctx, const QStringList& args) {
     QStringList positional = parser.positionalArguments();
     const QString action = positional.isEmpty() ? QString() : positional.takeFirst();
     if (action != QLatin1String("show") && action != QLatin1String("set"))
-        return ctx.fail(QStringLiteral("settings: say show or set"), ExitUsage);
+        return ctx.fail(QStringLiteral("settings: say show, set or set-calibration-code"), ExitUsage);
     if (action == QLatin1String("show") && !positional.isEmpty())
         return ctx.fail(QStringLiteral("settings show takes no values"), ExitUsage);
     if (action == QLatin1String("set") && positional.isEmpty())

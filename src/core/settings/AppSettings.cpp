@@ -60,9 +60,11 @@ bool AppSettings::calibrationEnabled() const {
     return user_.read_number(SettingName::CalibrationEnabled) == 1;
 }
 
-bool AppSettings::resetCalibrationAccess() {
-    return check(user_.write_number(SettingName::CalibrationEnabled, 0), user_);
+bool AppSettings::setCalibrationEnabled(bool on) {
+    return check(user_.write_number(SettingName::CalibrationEnabled, on ? 1 : 0), user_);
 }
+
+bool AppSettings::resetCalibrationAccess() { return setCalibrationEnabled(false); }
 
 bool AppSettings::registerDatabase(const QString& absolutePath) {
     return check(machine_.write_text(SettingName::Database, absolutePath), machine_) &&

@@ -35,6 +35,8 @@ inline const QString ModbusTcpRequestPause = QStringLiteral("ModbusTcpRequestPau
 // Per-machine: the value a KVT3 or WQN wants in register 124 before it takes
 // protected changes (ServiceAccess).
 inline const QString ServiceAccessValue = QStringLiteral("ServiceAccessValue");
+// Per-machine: the salted hash of the calibration access code (CalibrationCode).
+inline const QString CalibrationAccessCode = QStringLiteral("CalibrationAccessCode");
 } // namespace SettingName
 
 class AppSettings {
@@ -57,7 +59,10 @@ public:
 
     bool useDocumentTabs() const;
     bool setUseDocumentTabs(bool on);
+    // The stored CalibrationEnabled, which alone grants nothing: access is
+    // held in memory for the run (CalibrationAccess).
     bool calibrationEnabled() const;
+    bool setCalibrationEnabled(bool on);
     // Run at every exit: calibration access ends with the program.
     bool resetCalibrationAccess();
 
