@@ -12,10 +12,12 @@ constexpr std::uint16_t wideMarker = 0xFFFE;
 }
 
 const char* ArchiveReader::take(qsizetype n) {
-    if (fault_ == Fault::EndsEarly)
+    if (ended_)
         return nullptr;
     if (n > bytes_.size() - pos_) {
-        fault_ = Fault::EndsEarly;
+        ended_ = true;
+        if (fault_ == Fault::None)
+            fault_ = Fault::EndsEarly;
         return nullptr;
     }
     const char* p = bytes_.data() + pos_;
@@ -53,16 +55,21 @@ double ArchiveReader::real() {
 std::uint32_t ArchiveReader::length(std::uint8_t first) {
     if (first < 0xFF)
         return first;
-    // 0xFFFE here is the marker of 16-bit text, for the caller to see.
     const std::uint16_t n16 = uint16();
     return n16 < 0xFFFF ? n16 : uint32();
 }
 
 std::string ArchiveReader::text() {
-    std::uint32_t n = length(uint8());
-    const bool wide = n == wideMarker;
-    if (wide)
-        n = length(uint8());
+    std::uint32_t n = uint8();
+    bool wide = false;
+    if (n == 0xFF) {
+        n = uint16();
+        wide = n == wideMarker;
+        if (wide)
+            n = length(uint8());
+        else if (n == 0xFFFF)
+            n = uint32();
+    }
     const char* p = take(wide ? qsizetype(n) * 2 : qsizetype(n));
     if (!p)
         return {};

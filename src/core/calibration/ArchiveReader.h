@@ -3,9 +3,9 @@
 // ArchiveWriter). A text may also come as 16-bit characters, marked by 0xFF
 // and 0xFFFE before its length; it is read as Latin-1, as the fields it
 // fills are. A read past the end, a length beyond the bytes that are left,
-// or a value out of its field's range puts the reader into its fault; after
-// the end was met every read gives 0 or an empty text. The caller looks at
-// the fault once, at the end.
+// or a value out of its field's range is a fault; the first one met is the
+// reader's fault. After the end was met every read gives 0 or an empty
+// text. The caller looks at the fault once, at the end.
 
 #include "calibration/ArchiveRange.h"
 
@@ -65,11 +65,13 @@ private:
     std::uint8_t uint8();
     std::uint16_t uint16();
     std::uint32_t uint32();
-    // A length in the prefix scheme, after its first byte `first`.
+    // The length of a 16-bit text, after its first byte `first`.
     std::uint32_t length(std::uint8_t first);
 
     QByteArrayView bytes_;
     qsizetype pos_ = 0;
+    bool ended_ = false;
+    // The first fault met.
     Fault fault_ = Fault::None;
 };
 
