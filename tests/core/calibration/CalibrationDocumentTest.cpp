@@ -2,6 +2,7 @@
 #include "calibration/CalibrationWriteBack.h"
 #include "calibration/FojCalibrationDocument.h"
 #include "calibration/Kvt2CalibrationDocument.h"
+#include "calibration/Kvt3CalibrationDocument.h"
 #include "calibration/Kvt3CalibrationFile.h"
 #include "calibration/WqnCalibrationDocument.h"
 
@@ -410,4 +411,34 @@ TEST_F(CalibrationDocumentTest, WritingAFileBackKeepsTheInstrumentsOwnSerialNumb
     EXPECT_EQ(unit.ref, fileUnit.ref);
     EXPECT_EQ(unit.test_time, fileUnit.test_time);
     EXPECT_EQ(unit.channel_depth, fileUnit.channel_depth);
+}
+
+TEST_F(CalibrationDocumentTest, Kvt3ExportListsTheInstrumentThenTheMeasurementsThenTheDocumentAndTheRig) {
+    DetachedFields<kvt3> instrument;
+    instrument.test_reference = "CALIBRATED";
+    instrument.threshold = {30, 150, 400, 800, 1000, 2000, 3000, 5000};
+    Kvt3CalibrationDocument doc;
+    doc.header = calibrated;
+    for (int run = 1; run <= 3; ++run)
+        ASSERT_TRUE(doc.verification_count_.record(run, {std::uint32_t(run), 2, 3, 4, 5, 6, 7, std::uint32_t(80 + run)}));
+    doc.pump_current_sampling = 120;
+    doc.pump_current_emptying = 95.5;
+    doc.led_level = 4100;
+    doc.no_noise_threshold = 27.25;
+    RigParameters rig;
+    rig.rig_param_identifier = QStringLiteral("Bench 7");
+
+    const QString text = doc.exportText(instrument, rig);
+    const QString listing = instrument.settingsListing();
+    ASSERT_TRUE(text.startsWith(listing));
+    QString counts;
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 0; c < 8; ++c)
+            counts += QStringLiteral("verification_count_%1_%2,%3\n").arg(r).arg(c).arg(c == 0 ? r : c == 7 ? 80 + r : c + 1);
+    EXPECT_EQ(text.mid(listing.size()),
+              QStringLiteral("MEASURED PARAMETERS\n") + counts +
+                  QStringLiteral("Measured Counter Data\npump_current_sampling,120\npump_current_emptying,95.5\n"
+                                 "led_level,4100\nno_noise_threshold,27.25\n") +
+                  CalibrationExport::documentBlock(calibrated) + CalibrationExport::rigBlock(rig));
+    EXPECT_TRUE(listing.startsWith(QStringLiteral("    KVT SETTINGS\ntest_reference,CALIBRATED\n")));
 }
