@@ -7,12 +7,6 @@
 
 namespace corvane::cal {
 
-namespace {
-QString line(const char* key, const QString& value) {
-    return QLatin1String(key) + u',' + value + u'\n';
-}
-} // namespace
-
 CalibrationExport::FileChoice CalibrationExport::kvtChoice() {
     return {builtinText(Str::KvtCalibrationExportFilter), QStringLiteral("kvtcal"), QString()};
 }
@@ -27,22 +21,36 @@ QString CalibrationExport::number(double value) {
     return QString::number(value, 'g', 6);
 }
 
+QString CalibrationExport::line(const QString& key, const QString& value) {
+    return key + u',' + value + u'\n';
+}
+
+QString CalibrationExport::numberLine(const QString& key, double value) {
+    return line(key, number(value));
+}
+
 QString CalibrationExport::documentBlock(const CalibrationHeader& header) {
-    return QStringLiteral("CALIBRATION DOCUMENT VALUES\n") + line("date_", number(header.date_)) +
-           line("serial_number_", QString::number(header.serial_number_));
+    return QStringLiteral("CALIBRATION DOCUMENT VALUES\n") + numberLine(QStringLiteral("date_"), header.date_) +
+           line(QStringLiteral("serial_number_"), QString::number(header.serial_number_));
 }
 
 QString CalibrationExport::rigBlock(const RigParameters& rig) {
-    return QStringLiteral("    RIG PARAMETERS\n") + line("meas_init_level", number(rig.meas_init_level)) +
-           line("calc_init_volume", number(rig.calc_init_volume)) +
-           line("desired_concentration", number(rig.desired_concentration)) +
-           line("calc_qty_add", number(rig.calc_qty_add)) + line("meas_qty_add", number(rig.meas_qty_add)) +
-           line("meas_final_level", number(rig.meas_final_level)) + line("calc_volume", number(rig.calc_volume)) +
-           line("calc_concentration", number(rig.calc_concentration)) +
-           line("rig_param_volume_mult", number(rig.rig_param_volume_mult)) +
-           line("rig_param_volume_constant", number(rig.rig_param_volume_constant)) +
-           line("rig_param_identifier", rig.rig_param_identifier) +
-           line("rig_cleanliness_count", number(rig.rig_cleanliness_count));
+    const std::pair<const char*, double> before[] = {
+        {"meas_init_level", rig.meas_init_level},
+        {"calc_init_volume", rig.calc_init_volume},
+        {"desired_concentration", rig.desired_concentration},
+        {"calc_qty_add", rig.calc_qty_add},
+        {"meas_qty_add", rig.meas_qty_add},
+        {"meas_final_level", rig.meas_final_level},
+        {"calc_volume", rig.calc_volume},
+        {"calc_concentration", rig.calc_concentration},
+        {"rig_param_volume_mult", rig.rig_param_volume_mult},
+        {"rig_param_volume_constant", rig.rig_param_volume_constant}};
+    QString text = QStringLiteral("    RIG PARAMETERS\n");
+    for (const auto& [key, value] : before)
+        text += numberLine(QLatin1String(key), value);
+    return text + line(QStringLiteral("rig_param_identifier"), rig.rig_param_identifier) +
+           numberLine(QStringLiteral("rig_cleanliness_count"), rig.rig_cleanliness_count);
 }
 
 std::optional<QString> CalibrationExport::write(const QString& path, const QString& text) {

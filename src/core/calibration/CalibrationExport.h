@@ -29,6 +29,9 @@ public:
     static FileChoice wqnChoice(qint32 serialNumber, const QDate& today);
 
     static QString number(double value);
+    // "key,value\n".
+    static QString line(const QString& key, const QString& value);
+    static QString numberLine(const QString& key, double value);
     static QString documentBlock(const CalibrationHeader& header);
     static QString rigBlock(const RigParameters& rig);
 

@@ -3,7 +3,7 @@
 // instrument keeps everything else itself. Its extension is its own, so
 // that it is never taken for a file of the other families.
 
-#include "calibration/CalibrationHeader.h"
+#include "calibration/CalibrationFile.h"
 
 #include <QString>
 
@@ -15,10 +15,7 @@ class Kvt3CalibrationFile {
 public:
     static inline const QString extension = QStringLiteral("kvt3cal");
 
-    struct Loaded {
-        std::optional<CalibrationHeader> header;
-        QString error; // why there is no header
-    };
+    using Loaded = CalibrationFile::Loaded;
 
     // Writes the whole file or, on failure, leaves any earlier file as it
     // was; says why it failed.

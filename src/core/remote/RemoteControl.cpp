@@ -1,13 +1,10 @@
 #include "remote/RemoteControl.h"
 
 #include "comms/Crmb.h"
-#include "instruments/DataCsv.h"
 #include "instruments/Instrument.h"
 #include "instruments/LogDownload.h"
 #include "instsettings/SettingsModel.h"
 #include "remote/RemoteFamily.h"
-#include "testdb/DatabaseError.h"
-#include "text/PrintfFormat.h"
 #include "text/Str.h"
 
 #include <chrono>
@@ -22,7 +19,7 @@ constexpr std::chrono::seconds identifyBound{2};
 
 RemoteControl::RemoteControl(std::unique_ptr<RemoteFamily> family, RecordImporter& importer,
                              ImportReporter* reporter)
-    : family_(std::move(family)), importer_(importer), reporter_(reporter),
+    : family_(std::move(family)), handOver_(importer, reporter),
       download_(family_->makeDownload(importer, reporter)) {
     display_.status = builtinText(Str::NotConnected);
 }
@@ -154,24 +151,8 @@ void RemoteControl::showResult() {
 }
 
 void RemoteControl::logResult() {
-    const QString text = family_->resultText();
-    // data.csv holds the last text that went into the database, as after a
-    // download; a result whose text could not be kept there is not logged.
-    switch (DataCsv::write(text.toUtf8() + '\0')) {
-    case DataCsv::Outcome::Written:
-        break;
-    case DataCsv::Outcome::NotCreated:
-        messages_.push_back(builtinText(Str::CouldNotCreateDataFile));
-        return;
-    case DataCsv::Outcome::Incomplete:
-        messages_.push_back(builtinText(Str::ErrorWritingDataFile));
-        return;
-    }
-    try {
-        lastLogged_ = importer_.import_records(text, reporter_, 0);
-    } catch (const DatabaseError& e) {
-        messages_.push_back(printfFormat(builtinText(Str::ResultNotStored), {e.text()}));
-    }
+    if (auto fault = handOver_.record_and_import(family_->resultText()))
+        messages_.push_back(std::move(*fault));
 }
 
 void RemoteControl::refresh(bool served) {

@@ -21,6 +21,7 @@
 
 #include "exchange/RecordImporter.h"
 #include "instruments/LogDownload.h"
+#include "instruments/TestHandOver.h"
 #include "remote/RemoteAction.h"
 #include "remote/RemoteFamily.h"
 
@@ -98,7 +99,7 @@ public:
     std::optional<LogDownload::Outcome> downloadOutcome() const;
     int downloadRecordCount() const;
     // What the import of the last logged result did.
-    const std::optional<ImportResult>& lastLogged() const { return lastLogged_; }
+    const std::optional<ImportResult>& lastLogged() const { return handOver_.lastImport(); }
     // The instrument's time of the result shown, while one is.
     const std::optional<std::int64_t>& shownResult() const { return shownResult_; }
 
@@ -110,8 +111,7 @@ private:
     void refresh(bool served);
 
     std::unique_ptr<RemoteFamily> family_;
-    RecordImporter& importer_;
-    ImportReporter* reporter_;
+    TestHandOver handOver_;
     std::unique_ptr<LogDownload> download_;
     Confirm confirm_;
     std::deque<RemoteAction> pending_;
@@ -120,7 +120,6 @@ private:
     bool logging_ = true;
     bool repaired_ = false;
     std::optional<std::int64_t> shownResult_;
-    std::optional<ImportResult> lastLogged_;
     std::deque<QString> messages_;
     // The status the instrument last gave a text for.
     QString instrumentStatus_;

@@ -214,6 +214,9 @@ QString builtinText(Str id) {
     case Str::NotACalibrationFile: return QStringLiteral("%s is not a calibration file of this kind.");
     case Str::KvtCalibrationExportFilter: return QStringLiteral("KVT Calibration Data Files (*.kvtcal)|*.kvtcal|Excel/Spreadsheet File (*.csv)|*.csv||");
     case Str::WqnCalibrationExportFilter: return QStringLiteral("WQN Calibration Data Files (*.wqncal)|*.wqncal|Excel/Spreadsheet File (*.csv)|*.csv||");
+    case Str::CalibrationFileBeforeRead: return QStringLiteral("The calibration file is written to an instrument only after the instrument was read; wait until it is connected.");
+    case Str::CalibrationFileOfAnotherInstrument: return QStringLiteral("This calibration file was made for instrument %d, but the instrument connected is %d.\nWrite the file's calibration to instrument %d anyway? Its serial number stays as it is.");
+    case Str::CalibrationFileNamesNoInstrument: return QStringLiteral("This calibration file names no instrument.\nWrite its calibration to instrument %d? Its serial number stays as it is.");
     case Str::CalibrationDueFixed: return QStringLiteral("Information: remote device calibration due date now fixed");
     case Str::CalibrationDueNeedsFirmware: return QStringLiteral("Warning: remote device needs firmware update please contact vendor");
     case Str::MdbToolMissing: return QStringLiteral("Reading an Access database needs the program %s of mdbtools, which was not found. Install the package mdbtools and try again.");

@@ -212,6 +212,10 @@ enum class Str : int {
     NotACalibrationFile = 3911,
     KvtCalibrationExportFilter = 3912,
     WqnCalibrationExportFilter = 3913,
+    // Calibration files written back to an instrument.
+    CalibrationFileBeforeRead = 4300,
+    CalibrationFileOfAnotherInstrument = 4301,
+    CalibrationFileNamesNoInstrument = 4302,
     // The calibration due date repaired on opening a WQN.
     CalibrationDueFixed = 3950,
     CalibrationDueNeedsFirmware = 3951,
