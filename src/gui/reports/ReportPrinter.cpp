@@ -174,9 +174,10 @@ private:
             if (!f.unit.isEmpty())
                 unitColumn_ = std::max(unitColumn_, QFontMetricsF(text_).horizontalAdvance(f.unit) + 10);
         }
-        // Each column's labels take what its longest label needs, at most
-        // half the column, so that the value boxes get the rest.
-        std::vector<qreal> labelWidths(static_cast<std::size_t>(columns), 0);
+        // Each column's labels take what its longest label needs, at least
+        // a third of the column (so that the boxes of most groups line up)
+        // and at most half of it; the value boxes get the rest.
+        std::vector<qreal> labelWidths(static_cast<std::size_t>(columns), cellWidth * 0.35);
         for (std::size_t i = 0; i < cells.size(); ++i) {
             qreal& widest = labelWidths[i / static_cast<std::size_t>(rows)];
             if (cells[i].kind != ReportField::Kind::Check && !cells[i].label.isEmpty())
