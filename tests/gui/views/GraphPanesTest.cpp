@@ -45,6 +45,7 @@
 #include <QPrinter>
 #include <QTimer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTest>
 
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void initTestCase();
     void paneCommandsShowAndHideTheirPanes();
     void reportSheetAndReferenceCommandsShowTheirPanes();
+    void reportSheetsFitThePanesHeight();
     void printPreviewActsOnTheFocusedReportSheet();
     void printAndPreviewFromTheSizeDistributionGiveTheReportOfItsTest();
     void trendGraphDrawsTheListedTests();
@@ -201,6 +203,22 @@ void GraphPanesTest::reportSheetAndReferenceCommandsShowTheirPanes() {
     action("editReferenceData")->trigger();
     QCOMPARE(frame()->paneKind(), CMDISplitterFrame::EmptyPane);
     QVERIFY(!action("editReferenceData")->isChecked());
+}
+
+// Every control of a sheet is in sight in the 250-pixel pane: long groups
+// continue in columns beside them rather than below the pane's edge.
+void GraphPanesTest::reportSheetsFitThePanesHeight() {
+    for (int number = 1; number <= 4; ++number) {
+        action(QStringLiteral("report%1").arg(number).toLatin1().constData())->trigger();
+        auto* sheet = qobject_cast<CKVTTestReportForm*>(frame()->paneView());
+        QVERIFY(sheet);
+        auto* scroll = sheet->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QVERIFY2(scroll->widget()->sizeHint().height() <= CMDISplitterFrame::paneHeight,
+                 qPrintable(QStringLiteral("sheet %1: %2").arg(number).arg(scroll->widget()->sizeHint().height())));
+    }
+    action("report4")->trigger();
+    QCOMPARE(frame()->paneKind(), CMDISplitterFrame::EmptyPane);
 }
 
 // With the keyboard in a report sheet, Print Preview shows the laboratory
