@@ -14,6 +14,7 @@
 #include "frame/CMainFrame.h"
 #include "reports/CKVTTestReportForm.h"
 #include "reports/CReferenceForm.h"
+#include "reports/ReferenceEditor.h"
 #include "reports/ReportPrinter.h"
 #include "settings/AppSettings.h"
 #include "testdb/DatabaseTemplate.h"
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void axisNumbersFollowTheLanguagesDecimalPoint();
     void legendStandsWhereTheGraphAsks();
     void logAxisWritesCountsInFull();
+    void enterInTheReferencePaneShowsTheNewLimitInTheSizeDistribution();
     void cleanupTestCase();
 
 private:
@@ -557,6 +559,31 @@ void GraphPanesTest::logAxisWritesCountsInFull() {
     chart.draw(data);
     axis = qobject_cast<QLogValueAxis*>(chart.axes(Qt::Vertical).front());
     QCOMPARE(QString::asprintf(axis->labelFormat().toLatin1().constData(), axis->min()), QStringLiteral("0.01"));
+}
+
+void GraphPanesTest::enterInTheReferencePaneShowsTheNewLimitInTheSizeDistribution() {
+    // The test is tied to system 2, the second entry of the list.
+    ReferenceSystem::tie(app->database, referenced, 1);
+    const qint64 shown = frame()->doc().idAt(std::max(0, frame()->doc().currentRow()));
+    QVERIFY(frame()->doc().set_current_test(QString::number(referenced)));
+    action("editReferenceData")->trigger();
+    auto* form = qobject_cast<CReferenceForm*>(frame()->paneView());
+    QVERIFY(form);
+    form->button(ReferenceEditor::Move::Next)->click();
+    QCOMPARE(form->editor().id(), qint64(2));
+    QLineEdit* upper14 = form->limitEdit(8 + 2);
+    upper14->selectAll();
+    QTest::keyClicks(upper14, QStringLiteral("1500"));
+    form->enterButton()->click();
+    QCOMPARE(form->editor().id(), qint64(3));
+
+    action("sizeDistribution")->trigger();
+    const GraphData& data = frame()->sizeDistribution()->chart().data();
+    QCOMPARE(data.series.size(), std::size_t(3));
+    QCOMPARE(data.series[1].role, GraphSeries::Role::UpperLimit);
+    QCOMPARE(data.series[1].values[2], std::optional<double>(1500));
+    action("sizeDistribution")->trigger();
+    QVERIFY(frame()->doc().set_current_test(QString::number(shown)));
 }
 
 void GraphPanesTest::cleanupTestCase() {
