@@ -18,11 +18,12 @@ namespace corvane::charts {
 class ChartPainter {
 public:
     // Paints `data` into `target`; `scale` is the device's pixels per layout
-    // pixel (1 for pictures, dpi / 150 on paper, as charts are laid out at
-    // 150 dots per inch for printing).
+    // pixel (1 for pictures, dpi / 96 on paper: a printed chart is laid out
+    // as on a screen of 96 dots per inch, so that its texts come out on
+    // paper at the size they have on screen, about 9 points).
     static void paint(QPainter& painter, const QRectF& target, const GraphData& data, qreal scale = 1);
     // The layout scale of a printer or other paint device of `dpi`.
-    static qreal printScale(int dpi) { return dpi / 150.0; }
+    static qreal printScale(int dpi) { return dpi / 96.0; }
 
     static QImage image(const GraphData& data, const QSize& size);
 

@@ -12,7 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +27,14 @@
 
 namespace corvane::gui {
 
+namespace {
+
+// Rows of a group's column at most: as many as the side pane shows at
+// once. A longer group is spread evenly over as many columns as it needs.
+constexpr int maxRows = 6;
+
+} // namespace
+
 CKVTTestReportForm::CKVTTestReportForm(TestDatabase& db, const TextTable& texts, CKVTDoc& doc, int sheet,
                                        QPrinter& printer, QWidget* parent)
     : QWidget(parent), db_(db), texts_(texts), doc_(doc), sheet_(sheet), printer_(printer), editor_(db) {
@@ -40,20 +48,33 @@ CKVTTestReportForm::CKVTTestReportForm(TestDatabase& db, const TextTable& texts,
     auto* groups = new QHBoxLayout(content);
     for (const ReportGroup& g : form.groups) {
         QWidget* box = g.title.isEmpty() ? new QWidget : new QGroupBox(g.title);
-        auto* fields = new QFormLayout(box);
+        // A long group continues in columns beside it, so that the whole
+        // sheet fits the pane's height.
+        auto* fields = new QGridLayout(box);
+        const int count = static_cast<int>(g.fields.size());
+        const int columns = (count + maxRows - 1) / maxRows;
+        const int rows = columns > 0 ? (count + columns - 1) / columns : 0;
+        int place = 0;
         for (const ReportField& f : g.fields) {
             QWidget* control = makeControl(f);
             controls_[f.column] = control;
-            QString label = f.label;
+            const int row = place % rows;
+            const int column = place / rows * 2;
+            ++place;
+            if (f.kind == ReportField::Kind::Check) {
+                fields->addWidget(control, row, column, 1, 2);
+                continue;
+            }
+            QString text = f.label;
             if (!f.unit.isEmpty())
-                label += QStringLiteral(" (%1)").arg(f.unit);
+                text += QStringLiteral(" (%1)").arg(f.unit);
             // A label shows "&" itself, never as a keyboard mark.
-            label.replace(u'&', QStringLiteral("&&"));
-            if (f.kind == ReportField::Kind::Check)
-                fields->addRow(control);
-            else
-                fields->addRow(label, control);
+            auto* label = new QLabel(text.replace(u'&', QStringLiteral("&&")));
+            label->setBuddy(control);
+            fields->addWidget(label, row, column);
+            fields->addWidget(control, row, column + 1);
         }
+        fields->setRowStretch(rows, 1);
         groups->addWidget(box, 0, Qt::AlignTop);
     }
     auto* buttons = new QVBoxLayout;
@@ -171,6 +192,10 @@ void CKVTTestReportForm::showCurrentTest() {
             notes->setPlainText(editor_.value(f.column));
         } else if (auto* line = qobject_cast<QLineEdit*>(w)) {
             line->setText(editor_.value(f.column));
+            // A shown value (a code text of the test) is never cut off.
+            if (line->isReadOnly())
+                line->setMinimumWidth(line->fontMetrics().horizontalAdvance(line->text()) +
+                                      line->fontMetrics().averageCharWidth() * 2);
         }
     }
 }

@@ -19,6 +19,8 @@ namespace corvane::gui {
 
 namespace {
 
+// The white around a page's form, in inches (15 mm).
+constexpr qreal marginInches = 0.6;
 // The form's width in layout units; every size below is in these units.
 constexpr qreal formWidth = 1000;
 constexpr qreal textSize = 15;
@@ -28,6 +30,9 @@ constexpr qreal groupGap = 14;
 constexpr qreal framePadding = 12;
 constexpr qreal emptyFrameHeight = 190;
 constexpr qreal chartHeight = 560;
+// The chart is laid out this much smaller than the form's units, so that
+// its texts are as large as the form's.
+constexpr qreal chartScale = 1.25;
 const QColor frameColour(110, 110, 110);
 const QColor unitColour(90, 90, 90);
 
@@ -169,25 +174,37 @@ private:
             if (!f.unit.isEmpty())
                 unitColumn_ = std::max(unitColumn_, QFontMetricsF(text_).horizontalAdvance(f.unit) + 10);
         }
+        // Each column's labels take what its longest label needs, at least
+        // a third of the column (so that the boxes of most groups line up)
+        // and at most half of it; the value boxes get the rest.
+        std::vector<qreal> labelWidths(static_cast<std::size_t>(columns), cellWidth * 0.35);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            qreal& widest = labelWidths[i / static_cast<std::size_t>(rows)];
+            if (cells[i].kind != ReportField::Kind::Check && !cells[i].label.isEmpty())
+                widest = std::max(widest, std::min(cellWidth * 0.5, QFontMetricsF(text_).horizontalAdvance(cells[i].label) + 16));
+        }
         for (int r = 0; r < rows; ++r) {
             qreal height = rowHeight;
             for (int c = 0; c < columns; ++c) {
                 const std::size_t i = static_cast<std::size_t>(c * rows + r);
                 if (i < cells.size())
-                    height = std::max(height, cell(cells[i], QRectF(left + c * (cellWidth + gap), y, cellWidth, 0), false));
+                    height = std::max(height, cell(cells[i], QRectF(left + c * (cellWidth + gap), y, cellWidth, 0),
+                                                   labelWidths[static_cast<std::size_t>(c)], false));
             }
             for (int c = 0; c < columns; ++c) {
                 const std::size_t i = static_cast<std::size_t>(c * rows + r);
                 if (i < cells.size())
-                    cell(cells[i], QRectF(left + c * (cellWidth + gap), y, cellWidth, height), true);
+                    cell(cells[i], QRectF(left + c * (cellWidth + gap), y, cellWidth, height),
+                         labelWidths[static_cast<std::size_t>(c)], true);
             }
             y += height;
         }
         return y;
     }
 
-    // Measures (draw false) or draws one control; returns its height.
-    qreal cell(const ReportField& f, const QRectF& box, bool draw) {
+    // Measures (draw false) or draws one control, its label `labelWidth`
+    // wide; returns its height.
+    qreal cell(const ReportField& f, const QRectF& box, qreal labelWidth, bool draw) {
         const QFontMetricsF metrics(text_);
         const qreal inner = rowHeight - 6;
         if (f.kind == ReportField::Kind::Check) {
@@ -210,7 +227,8 @@ private:
             return rowHeight;
         }
         const bool labelled = !f.label.isEmpty();
-        const qreal labelWidth = labelled ? box.width() * 0.5 : 0;
+        if (!labelled)
+            labelWidth = 0;
         const QString value = values_.text(editor_, f);
         const qreal unitWidth = unitColumn_;
         const QRectF valueBox(box.left() + labelWidth, box.top() + 2, box.width() - labelWidth - unitWidth, 0);
@@ -262,7 +280,7 @@ void ReportPrinter::paintChart(QPainter& painter, const QRectF& target, const Te
     const QString reference = editor.text(QStringLiteral("TestRef"));
     const QString label = reference.isEmpty() ? QStringLiteral("Test ") + editor.text(QStringLiteral("ID")) : reference;
     const GraphData data = SizeDistributionData::forPrintedReport(db_, editor.id(), label, texts_);
-    charts::ChartPainter::paint(painter, target, data);
+    charts::ChartPainter::paint(painter, target, data, chartScale);
 }
 
 void ReportPrinter::paintPage(QPainter& painter, const ListPrinter::Page& page, int number,
@@ -271,7 +289,11 @@ void ReportPrinter::paintPage(QPainter& painter, const ListPrinter::Page& page, 
     // the full width when it is relatively wider than the page, else the
     // full height, centred across.
     const qreal height = std::max<qreal>(1, layoutPage(nullptr, number, editor));
-    const QRectF area = page.printable;
+    // At least this much white around the form, whatever the printer could
+    // print on: the page decoration stands in the strip along the right edge.
+    const qreal margin = page.dpi * marginInches;
+    const QRectF area =
+        QRectF(page.printable).intersected(QRectF(page.paper).adjusted(margin, margin, -margin, -margin));
     const qreal scale = std::min(area.width() / formWidth, area.height() / height);
     const qreal left = area.left() + (area.width() - formWidth * scale) / 2;
     painter.save();

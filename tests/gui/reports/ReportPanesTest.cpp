@@ -3,6 +3,7 @@
 
 #include "reports/CKVTTestReportForm.h"
 #include "reports/CReferenceForm.h"
+#include "reports/ReportPrinter.h"
 
 #include "TestEnvironment.h"
 #include "lang/TextTable.h"
@@ -15,7 +16,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -37,6 +40,7 @@ private Q_SLOTS:
     void listEntriesAreStoredAsPositionPlusOne();
     void anUnreadableEntryKeepsTheFormOnItsTest();
     void printingSavesAndGivesThreePages();
+    void pagesKeepClearOfTheEdgesAndTheDecorationIsOnPaperOnly();
     void referenceLimitsAreEditedWithEnter();
 
 private:
@@ -197,6 +201,42 @@ void ReportPanesTest::printingSavesAndGivesThreePages() {
     QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page>") +
                  bytes.count("/Type /Page "),
              qsizetype(3));
+}
+
+// On a printer that prints up to the paper's edge, each page keeps 15 mm of
+// white around its form; the decoration along the right edge comes on paper
+// only and never runs into the form.
+void ReportPanesTest::pagesKeepClearOfTheEdgesAndTheDecorationIsOnPaperOnly() {
+    TestRecordEditor editor(db);
+    QVERIFY(editor.load(first));
+    const int dpi = 50;
+    const QSize a4(413, 584);
+    const ListPrinter::Page page{QRect(QPoint(), a4), QRect(QPoint(), a4), dpi};
+    const int margin = dpi * 55 / 100;
+    const auto inked = [](const QImage& image, const QRect& area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += image.pixel(x, y) != qRgb(255, 255, 255);
+        return count;
+    };
+    for (int number = 1; number <= ReportPrinter::pageCount; ++number) {
+        for (const bool paper : {false, true}) {
+            QImage image(a4, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            {
+                QPainter painter(&image);
+                ReportPrinter(db, texts).paintPage(painter, page, number, editor, paper);
+            }
+            const QString where = QStringLiteral("page %1, paper %2").arg(number).arg(paper);
+            QVERIFY2(inked(image, QRect(margin, margin, a4.width() - 2 * margin, a4.height() - 2 * margin)) > 500,
+                     qPrintable(where));
+            QVERIFY2(inked(image, QRect(0, 0, a4.width(), margin)) == 0, qPrintable(where));
+            QVERIFY2(inked(image, QRect(0, 0, margin, a4.height())) == 0, qPrintable(where));
+            QVERIFY2(inked(image, QRect(0, a4.height() - margin, a4.width() - margin, margin)) == 0, qPrintable(where));
+            QCOMPARE(inked(image, QRect(a4.width() - margin, 0, margin, a4.height())) > 0, paper);
+        }
+    }
 }
 
 void ReportPanesTest::referenceLimitsAreEditedWithEnter() {

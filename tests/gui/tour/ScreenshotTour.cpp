@@ -3,8 +3,9 @@
 // pictures of the splash, the main window with its list, an open filter box,
 // a filtered list, the date picker, the details form, the field chooser, the views without
 // document tabs, the About box, the print preview, the trend graph pane, the
-// size-distribution pane with a reference band, the graph properties window
-// and the trend graph's print preview, then the progress windows of a PDF
+// size-distribution pane with a reference band, the graph properties window,
+// the trend graph's print preview, the four report sheets and the
+// reference systems, then the progress windows of a PDF
 // export, an export, an import, a delete of half of the tests and a
 // compaction, each as it shows (a list of a few hundred tests ends before
 // they would; one of 200,000 shows them all). With ICON-THEME the
@@ -155,6 +156,14 @@ int main(int argc, char** argv) {
     frame->doc().set_current_test(current);
     main->action(QStringLiteral("sizeDistribution"))->trigger();
     ok = shoot(out, "size-distribution") && ok;
+    // The report sheets of that test and the reference systems.
+    for (int sheet = 1; sheet <= 4; ++sheet) {
+        main->action(QStringLiteral("report%1").arg(sheet))->trigger();
+        ok = shoot(out, QStringLiteral("report-sheet-%1").arg(sheet).toLatin1().constData()) && ok;
+    }
+    main->action(QStringLiteral("editReferenceData"))->trigger();
+    ok = shoot(out, "reference-systems") && ok;
+    main->action(QStringLiteral("editReferenceData"))->trigger();
     // Runs `run`, answering its questions Ok, and takes a picture of the
     // progress window `dialogName` when it shows (with `counting`, once its
     // bar counts); with `cancel` it then presses Cancel.

@@ -14,6 +14,7 @@
 #include "frame/CMainFrame.h"
 #include "reports/CKVTTestReportForm.h"
 #include "reports/CReferenceForm.h"
+#include "reports/ReferenceEditor.h"
 #include "reports/ReportPrinter.h"
 #include "settings/AppSettings.h"
 #include "testdb/DatabaseTemplate.h"
@@ -45,6 +46,7 @@
 #include <QPrinter>
 #include <QTimer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTest>
 
@@ -57,6 +59,7 @@ private Q_SLOTS:
     void initTestCase();
     void paneCommandsShowAndHideTheirPanes();
     void reportSheetAndReferenceCommandsShowTheirPanes();
+    void reportSheetsFitThePanesHeight();
     void printPreviewActsOnTheFocusedReportSheet();
     void printAndPreviewFromTheSizeDistributionGiveTheReportOfItsTest();
     void trendGraphDrawsTheListedTests();
@@ -70,6 +73,7 @@ private Q_SLOTS:
     void axisNumbersFollowTheLanguagesDecimalPoint();
     void legendStandsWhereTheGraphAsks();
     void logAxisWritesCountsInFull();
+    void enterInTheReferencePaneShowsTheNewLimitInTheSizeDistribution();
     void cleanupTestCase();
 
 private:
@@ -201,6 +205,22 @@ void GraphPanesTest::reportSheetAndReferenceCommandsShowTheirPanes() {
     action("editReferenceData")->trigger();
     QCOMPARE(frame()->paneKind(), CMDISplitterFrame::EmptyPane);
     QVERIFY(!action("editReferenceData")->isChecked());
+}
+
+// Every control of a sheet is in sight in the 250-pixel pane: long groups
+// continue in columns beside them rather than below the pane's edge.
+void GraphPanesTest::reportSheetsFitThePanesHeight() {
+    for (int number = 1; number <= 4; ++number) {
+        action(QStringLiteral("report%1").arg(number).toLatin1().constData())->trigger();
+        auto* sheet = qobject_cast<CKVTTestReportForm*>(frame()->paneView());
+        QVERIFY(sheet);
+        auto* scroll = sheet->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QVERIFY2(scroll->widget()->sizeHint().height() <= CMDISplitterFrame::paneHeight,
+                 qPrintable(QStringLiteral("sheet %1: %2").arg(number).arg(scroll->widget()->sizeHint().height())));
+    }
+    action("report4")->trigger();
+    QCOMPARE(frame()->paneKind(), CMDISplitterFrame::EmptyPane);
 }
 
 // With the keyboard in a report sheet, Print Preview shows the laboratory
@@ -539,6 +559,31 @@ void GraphPanesTest::logAxisWritesCountsInFull() {
     chart.draw(data);
     axis = qobject_cast<QLogValueAxis*>(chart.axes(Qt::Vertical).front());
     QCOMPARE(QString::asprintf(axis->labelFormat().toLatin1().constData(), axis->min()), QStringLiteral("0.01"));
+}
+
+void GraphPanesTest::enterInTheReferencePaneShowsTheNewLimitInTheSizeDistribution() {
+    // The test is tied to system 2, the second entry of the list.
+    ReferenceSystem::tie(app->database, referenced, 1);
+    const qint64 shown = frame()->doc().idAt(std::max(0, frame()->doc().currentRow()));
+    QVERIFY(frame()->doc().set_current_test(QString::number(referenced)));
+    action("editReferenceData")->trigger();
+    auto* form = qobject_cast<CReferenceForm*>(frame()->paneView());
+    QVERIFY(form);
+    form->button(ReferenceEditor::Move::Next)->click();
+    QCOMPARE(form->editor().id(), qint64(2));
+    QLineEdit* upper14 = form->limitEdit(8 + 2);
+    upper14->selectAll();
+    QTest::keyClicks(upper14, QStringLiteral("1500"));
+    form->enterButton()->click();
+    QCOMPARE(form->editor().id(), qint64(3));
+
+    action("sizeDistribution")->trigger();
+    const GraphData& data = frame()->sizeDistribution()->chart().data();
+    QCOMPARE(data.series.size(), std::size_t(3));
+    QCOMPARE(data.series[1].role, GraphSeries::Role::UpperLimit);
+    QCOMPARE(data.series[1].values[2], std::optional<double>(1500));
+    action("sizeDistribution")->trigger();
+    QVERIFY(frame()->doc().set_current_test(QString::number(shown)));
 }
 
 void GraphPanesTest::cleanupTestCase() {
