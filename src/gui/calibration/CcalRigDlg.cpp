@@ -67,6 +67,7 @@ void CcalRigDlg::accept() {
     if (auto fault = entry_.accept(rig_, store_)) {
         error_->setText(*fault);
         error_->setVisible(true);
+        adjustSize();
         return;
     }
     QDialog::accept();
