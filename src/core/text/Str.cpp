@@ -217,6 +217,8 @@ QString builtinText(Str id) {
     case Str::CalibrationFileBeforeRead: return QStringLiteral("The calibration file is written to an instrument only after the instrument was read; wait until it is connected.");
     case Str::CalibrationFileOfAnotherInstrument: return QStringLiteral("This calibration file was made for instrument %d, but the instrument connected is %d.\nWrite the file's calibration to instrument %d anyway? Its serial number stays as it is.");
     case Str::CalibrationFileNamesNoInstrument: return QStringLiteral("This calibration file names no instrument.\nWrite its calibration to instrument %d? Its serial number stays as it is.");
+    case Str::RigVolumeNeedsNumbers: return QStringLiteral("Enter M and C as numbers to see the volumes they give.");
+    case Str::RigVolumePreview: return QStringLiteral("With these constants: initial fluid reading %g gives %g litres, final fluid reading %g gives %g litres.");
     case Str::CalibrationDueFixed: return QStringLiteral("Information: remote device calibration due date now fixed");
     case Str::CalibrationDueNeedsFirmware: return QStringLiteral("Warning: remote device needs firmware update please contact vendor");
     case Str::MdbToolMissing: return QStringLiteral("Reading an Access database needs the program %s of mdbtools, which was not found. Install the package mdbtools and try again.");

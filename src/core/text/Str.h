@@ -216,6 +216,9 @@ enum class Str : int {
     CalibrationFileBeforeRead = 4300,
     CalibrationFileOfAnotherInstrument = 4301,
     CalibrationFileNamesNoInstrument = 4302,
+    // The rig dialog.
+    RigVolumeNeedsNumbers = 4303,
+    RigVolumePreview = 4304,
     // The calibration due date repaired on opening a WQN.
     CalibrationDueFixed = 3950,
     CalibrationDueNeedsFirmware = 3951,

@@ -3,6 +3,7 @@
 #include "instruments/DataCsv.h"
 #include "instruments/TestHandOver.h"
 #include "instruments/kvt2.h"
+#include "instsettings/DetachedFields.h"
 #include "testdb/DatabaseTemplate.h"
 #include "testdb/TestDatabase.h"
 
@@ -24,12 +25,7 @@ protected:
 
     // The text a KVT2 calibration hands over for its last test.
     static QString kvt2Test(std::uint32_t testNumber) {
-        struct Fields : kvt2 {
-            void sync(int) override {}
-            void command(int) override {}
-            bool isConnected() override { return false; }
-            void forget() override {}
-        } k;
+        DetachedFields<kvt2> k;
         k.serial = 54321;
         k.result_test_number = testNumber;
         k.result_date_time = {25, 6, 1, 14, 30, int(testNumber % 60)};
