@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    for (const auto& server : corvane::ModbusServerList::parse(bytes)) {
+    for (const auto& server : corvane::ModbusServerList::parse(bytes, QStringLiteral("windows-1252"))) {
         if (server.address.isEmpty())
             __builtin_trap();
     }

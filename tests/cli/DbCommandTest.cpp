@@ -1,4 +1,5 @@
 #include "CliRun.h"
+#include "FakeMdbTools.h"
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
 #include "settings/AppSettings.h"
@@ -111,6 +112,41 @@ TEST(DbCommand, UpgradeFillsOnlyAnEmptyCurrentDatabase) {
                 << c.name;
         } else if (c.change) {
             EXPECT_EQ(db.layoutVersion(), 99) << c.name;
+        }
+    }
+}
+
+TEST(DbCommand, UpgradeReadsTheAccessFileOfAWindowsInstallation) {
+    test::TestEnvironment env;
+    const test::FakeMdbTools mdbtools(env, QStringLiteral("windows-db5"));
+    const QString access = mdbtools.accessFile(QStringLiteral("db5.mdb"));
+    const QString notAccess = env.writeFile(QStringLiteral("kvt.mdb"), "Machine,DateTime\r\n");
+    const struct {
+        QString old;
+        const char* target;
+        const char* pathEnv; // null: the fake mdbtools
+        int exitCode;
+        const char* message; // on standard error
+        int tests;           // in the target; -1: no target
+    } cases[] = {
+        {access, "new.sqlite", nullptr, 0, "", 3},
+        {notAccess, "other.sqlite", nullptr, 1, "is not an Access database file.", -1},
+        {access, "third.sqlite", "", 1, "needs the program mdb-tables of mdbtools", -1},
+    };
+    for (const auto& c : cases) {
+        if (c.pathEnv)
+            env.setEnv("PATH", env.path(QStringLiteral("no-programs-here")).toUtf8());
+        const QString target = env.path(QString::fromLatin1(c.target));
+        const auto r = runCorvane({"db", "upgrade", c.old, target, "--yes"});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.target << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1StringView(c.message))) << c.target << ": " << r.err.toStdString();
+        EXPECT_EQ(QFile::exists(target), c.tests >= 0) << c.target;
+        if (c.tests >= 0) {
+            TestDatabase db;
+            db.open(target, TestDatabase::Access::ReadOnly);
+            EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt(), c.tests) << c.target;
+            EXPECT_EQ(db.scalar(QStringLiteral("SELECT Machine FROM Log WHERE ID = 2")).toString(),
+                      QStringLiteral(u"Prüfstand"));
         }
     }
 }

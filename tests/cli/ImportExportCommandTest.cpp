@@ -226,3 +226,27 @@ TEST_F(ImportExportCommand, ExportWriteErrorsEndTheCommandWithTheSystemsReason) 
     ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
 }
+
+TEST_F(ImportExportCommand, AnExportOfTheWindowsProgramImportsUnchanged) {
+    // As the Windows program exports: the key column first (so every line
+    // starts with a comma), texts with a blank inside each quote, true as
+    // -1, doubles with six decimals, windows-1252 bytes and CR LF line ends.
+    const QByteArray windows =
+        ",\"Machine\",\"TestNumber\",\"DateTime\",\"TestRef\",\"ISO_Code\",\"Customer\",\"TankVolume\","
+        "\"AnalysisRequestedCounting\",\"Temperature\"\r\n"
+        ",\" K\xfchler \xb5 \",12,\"2019-11-02 14:05:09\",\" 40 \xb0" "C \",\"18/16/13\",\" M\xfcller \","
+        "2.500000,-1,40.250000\r\n"
+        ",\" Pr\xfc" "fstand \",13,\"2019-11-02 14:06:00\",\"\",\"17/15/12\",\"\",,0,\r\n";
+    const CommandRun r = run({"import", env.writeFile(QStringLiteral("windows.kv2"), windows)});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("added 2, duplicates 0, rejected 0\n"));
+
+    const QStringList lines = run({"export"}).out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(u",\" Kühler µ \",12,"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(u",\"2019-11-02 14:05:09\",\" 40 °C \",\"18/16/13\",")))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(u",\" Müller \","))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(",2.500000,"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].contains(QStringLiteral(u",\" Prüfstand \",13,"))) << lines[2].toStdString();
+}

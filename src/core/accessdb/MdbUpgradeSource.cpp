@@ -20,6 +20,10 @@ DatabaseError tableError(const QString& table, const QString& why) {
     return DatabaseError(printfFormat(builtinText(Str::MdbTableUnreadable), {table, why}));
 }
 
+DatabaseError exportError(const QString& table, const QString& why) {
+    return DatabaseError(printfFormat(builtinText(Str::MdbExportDamaged), {table, why}));
+}
+
 // The rows of one exported table, read from the mapped export file in the
 // order of an index of (key, offset) pairs.
 class ExportedRows : public UpgradeRows {
@@ -73,10 +77,8 @@ private:
         for (const MdbField& f : fields_)
             header << QString::fromUtf8(f.bytes);
         if (header != columns()) {
-            throw DatabaseError(printfFormat(
-                builtinText(Str::MdbExportDamaged),
-                {table_, printfFormat(builtinText(Str::MdbHeaderDiffers),
-                                      {header.join(u','), columns().join(u',')})}));
+            throw exportError(table_, printfFormat(builtinText(Str::MdbHeaderDiffers),
+                                                   {header.join(u','), columns().join(u',')}));
         }
         const qsizetype key = header.indexOf(keyColumn);
         if (key < 0)
@@ -85,10 +87,8 @@ private:
         while (offset < csv_->size()) {
             const qsizetype next = csv_->read(offset, fields_);
             if (fields_.size() != columns_.size()) {
-                throw DatabaseError(printfFormat(
-                    builtinText(Str::MdbExportDamaged),
-                    {table_, printfFormat(builtinText(Str::MdbRowLength),
-                                          {qsizetype(fields_.size()), qsizetype(columns_.size())})}));
+                throw exportError(table_, printfFormat(builtinText(Str::MdbRowLength),
+                                                       {qsizetype(fields_.size()), qsizetype(columns_.size())}));
             }
             const QVariant value = MdbValue::convert(fields_[key], whole, table_, codePage_);
             if (value.isNull())

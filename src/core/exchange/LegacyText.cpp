@@ -21,9 +21,13 @@ bool LegacyText::isUtf16(const QByteArray& bytes) {
 }
 
 QString LegacyText::decode(const QByteArray& bytes, const QString& codePage) {
-    if (isUtf16(bytes)) {
+    if (isUtf16(bytes) && bytes.size() % 2 == 0) {
         QStringDecoder utf16(bytes.startsWith('\xFF') ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        return utf16.decode(QByteArrayView(bytes).sliced(2));
+        const QString text = utf16.decode(QByteArrayView(bytes).sliced(2));
+        // Anything but whole, paired UTF-16 is 8-bit text that merely starts
+        // with the same two bytes.
+        if (!utf16.hasError() && QStringView(text).isValidUtf16())
+            return text;
     }
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8.decode(bytes);

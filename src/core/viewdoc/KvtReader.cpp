@@ -46,8 +46,12 @@ QString KvtReader::string() {
     if (size > left())
         throw KvtFileError("The view file is damaged: a text is longer than the file.");
     const char* p = take(static_cast<qsizetype>(size));
-    if (utf16)
-        return QStringDecoder(QStringConverter::Utf16LE).decode(QByteArrayView(p, size));
+    if (utf16) {
+        const QString text = QStringDecoder(QStringConverter::Utf16LE).decode(QByteArrayView(p, size));
+        if (!QStringView(text).isValidUtf16())
+            throw KvtFileError("The view file is damaged: a text is not valid UTF-16.");
+        return text;
+    }
     return LegacyText::decode(QByteArray(p, static_cast<qsizetype>(n)), codePage_);
 }
 

@@ -138,6 +138,32 @@ TEST_F(MdbUpgradeTest, AnUnreadableRowFailsTheUpgradeAndLeavesNoTarget) {
     EXPECT_FALSE(QFile::exists(newPath));
 }
 
+TEST_F(MdbUpgradeTest, ExportsThatDoNotFitTheSchemaAreRefusedWithTheirReason) {
+    // The schema of Reference is ID, Description_en, Count4.
+    const struct {
+        const char* csv;
+        const char* why;
+    } cases[] = {
+        {"ID,Description_en\n1,\"a\"\n",
+         "its columns <ID,Description_en> are not the columns <ID,Description_en,Count4> that mdb-schema describes"},
+        {"ID,Description_en,Count4\n1,\"a\",2\n2,\"b\"\n", "a row has 2 values for 3 columns"},
+        {"ID,Description_en,Count4\n1,\"a,2\n", "a quoted value is not closed"},
+        {"", "its columns <> are not the columns <ID,Description_en,Count4> that mdb-schema describes"},
+    };
+    const MdbUpgradeSource source(oldPath, QStringLiteral("windows-1252"));
+    for (const auto& c : cases) {
+        env.writeFile(QStringLiteral("export.csv"), c.csv);
+        fake.setScript("mdb-export", QStringLiteral("exec cat '%1'").arg(env.path(QStringLiteral("export.csv"))));
+        try {
+            source.rows(QStringLiteral("Reference"), QStringLiteral("ID"));
+            ADD_FAILURE() << "accepted " << c.csv;
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.text(), QStringLiteral("mdb-export gave unreadable rows of table <Reference>: ") +
+                                    QString::fromLatin1(c.why));
+        }
+    }
+}
+
 TEST_F(MdbUpgradeTest, MissingMdbtoolsIsRefusedBeforeTheQuestion) {
     env.setEnv("PATH", env.path(QStringLiteral("no-programs-here")).toUtf8());
     EXPECT_EQ(upgrade_database(oldPath, newPath, ui), UpgradeOutcome::Failed);

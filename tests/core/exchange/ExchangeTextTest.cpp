@@ -236,6 +236,9 @@ TEST(ExchangeText, Utf16FilesWithTheirMarkAreReadWhole) {
     EXPECT_EQ(LegacyText::decode(little), text);
     // Without the mark a zero byte still ends the text.
     EXPECT_EQ(ExchangeText::decode(QByteArray("a,b\n\x00" "c", 6)), QStringLiteral("a,b\n"));
-    // A lone 0xFF at the start is no mark.
+    // A lone 0xFF at the start is no mark; bytes after the mark that are no
+    // whole UTF-16 (an odd count, an unpaired surrogate) are 8-bit text.
     EXPECT_EQ(LegacyText::decode(QByteArray("\xff" "abc")), QStringLiteral(u"ÿabc"));
+    EXPECT_EQ(LegacyText::decode(QByteArray("\xff\xfe" "a")), QStringLiteral(u"ÿþa"));
+    EXPECT_EQ(LegacyText::decode(QByteArray("\xff\xfe" "a\x00\x00\xd8", 6)), QStringLiteral(u"ÿþa\0\0Ø"));
 }

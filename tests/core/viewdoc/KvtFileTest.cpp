@@ -163,3 +163,15 @@ TEST(KvtFile, WindowsViewFilesOpenUnchanged) {
         EXPECT_EQ(c.query.sortField, QStringLiteral("DateTime")) << unicode;
     }
 }
+
+TEST(KvtFile, AnUnpairedSurrogateInAUnicodeTextIsADamagedFile) {
+    const QByteArray bytes("\x00\x00" "\x00\x00\x00\x00" "\x00\x00\x00\x00" "\x00\x00\x00\x00"
+                           "\x00\x00\x00\x00" "\x00\x00\x00\x00"
+                           "\x01\x00\xff\xfe\xff\x01\x00\xd8" "\x00\x00\x00\x00\x00\x00", 36);
+    try {
+        KvtFile::read(bytes);
+        ADD_FAILURE() << "accepted";
+    } catch (const KvtFileError& e) {
+        EXPECT_STREQ(e.what(), "The view file is damaged: a text is not valid UTF-16.");
+    }
+}
