@@ -52,8 +52,8 @@ TEST_F(TestDatabaseTest, EngineRefusesWhatTheTestTableCannotHold) {
     };
     const Case cases[] = {
         {"TestRef", QString(256, u'x'), "TestRef is longer than 255 characters"},
-        {"TestNumber", qint64(2147483648LL), "TestNumber is out of the range of a 32-bit integer"},
-        {"TestNumber", qint64(-2147483649LL), "TestNumber is out of the range"},
+        {"TestNumber", qint64(2147483648LL), "TestNumber is out of the 32-bit integer range"},
+        {"TestNumber", qint64(-2147483649LL), "TestNumber is out of the 32-bit integer range"},
         {"Volume", QStringLiteral("abc"), "cannot store TEXT value in INTEGER column Log.Volume"},
         {"DateTime", QStringLiteral("31/12/2026"), "DateTime is not a date"},
     };
