@@ -113,7 +113,9 @@ class PostgreSQL:
     table_end = ");"
     # Several desks import at once: the database itself keeps one test per
     # time, and an import treats the conflict as a duplicate.
-    date_index = 'CREATE UNIQUE INDEX "LogByDateTime" ON "Log" ("DateTime");'
+    # Empty times first, as SQLite orders them, so that the list's default
+    # order (newest first, empty last) reads the index backwards.
+    date_index = 'CREATE UNIQUE INDEX "LogByDateTime" ON "Log" ("DateTime" NULLS FIRST);'
     head = []
     tail = []
 

@@ -1,6 +1,7 @@
 #include "testdb/DatabaseUpgrade.h"
 
 #include "settings/AppPaths.h"
+#include "testdb/DatabaseLocation.h"
 #include "testdb/DatabaseSafetyCopy.h"
 #include "testdb/DatabaseTemplate.h"
 #include "testdb/DatabaseUi.h"
@@ -193,7 +194,10 @@ UpgradeOutcome upgrade_database(const QString& oldPath, const QString& newPath, 
         return UpgradeOutcome::Failed;
     };
 
-    const bool targetExists = QFileInfo::exists(newPath);
+    // A database on a server is there already (made with db init); the
+    // merge is one transaction there, which a failure rolls back whole.
+    const bool onServer = DatabaseLocation::looksLikeUrl(newPath);
+    const bool targetExists = onServer || QFileInfo::exists(newPath);
     if (targetExists) {
         try {
             if (const QString why = unsuitableTarget(newPath); !why.isEmpty())
@@ -205,16 +209,16 @@ UpgradeOutcome upgrade_database(const QString& oldPath, const QString& newPath, 
     if (!ui.confirm(builtinText(Str::ConfirmUpgrade).arg(oldPath, newPath)))
         return UpgradeOutcome::Declined;
 
-    // An existing target is copied aside first; a missing one is made now
-    // that the person agreed, and removed again when the upgrade fails.
+    // An existing target file is copied aside first; a missing one is made
+    // now that the person agreed, and removed again when the upgrade fails.
     std::optional<DatabaseSafetyCopy> safetyCopy;
     try {
-        if (targetExists) {
+        if (!targetExists) {
+            createTestDatabase(newPath);
+        } else if (!onServer) {
             safetyCopy.emplace(newPath, QStringLiteral(".before-upgrade"));
             if (!safetyCopy->make())
                 return fail(safetyCopy->error());
-        } else {
-            createTestDatabase(newPath);
         }
     } catch (const DatabaseError& e) {
         return fail(e.text());
@@ -239,6 +243,8 @@ UpgradeOutcome upgrade_database(const QString& oldPath, const QString& newPath, 
                       .arg(asctimeNow()));
     } catch (const DatabaseError& e) {
         fail(e.text());
+        if (onServer)
+            return UpgradeOutcome::Failed;
         if (!safetyCopy)
             removeDatabaseFiles(newPath);
         else if (!safetyCopy->restore())
