@@ -57,7 +57,8 @@ test)
     # database (CORVANE_TEST_PG_URL), stopped and removed at the end.
     pg_dir=$(mktemp -d)
     trap 'bash tools/test-postgres.sh stop "$pg_dir"; rm -rf "$trace_dir"' EXIT
-    eval "$(bash tools/test-postgres.sh start "$pg_dir")"
+    pg_env=$(bash tools/test-postgres.sh start "$pg_dir")
+    eval "$pg_env"
     CORVANE_PY_TRACE_DIR=$trace_dir PYTHONPATH=$PWD/tools/pytrace${PYTHONPATH:+:$PYTHONPATH} \
         ctest --preset release -j "$(($(nproc) * 2))"
     /usr/bin/python3 tools/check_packages.py --build build/release --py-trace "$trace_dir"

@@ -258,7 +258,7 @@ QStringList CKVTDoc::widest_cell_texts(int position, int count) const {
     QVariantList values = filter.values;
     values << count;
     QSqlQuery q = db_.exec(filter.select(column, false) + QStringLiteral(" ORDER BY length(CAST(") + column +
-                               QStringLiteral(" AS TEXT)) DESC LIMIT ?"),
+                               QStringLiteral(" AS TEXT)) DESC NULLS LAST LIMIT ?"),
                            values);
     QStringList texts;
     while (q.next())
