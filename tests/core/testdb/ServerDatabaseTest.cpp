@@ -6,11 +6,14 @@
 #include "QtPrinters.h"
 #include "ScriptedUi.h"
 #include "TestEnvironment.h"
+#include "settings/AppSettings.h"
 #include "testdb/DatabaseLocation.h"
 #include "testdb/DatabaseTemplate.h"
 #include "testdb/DatabaseUpgrade.h"
 #include "testdb/TestDatabase.h"
+#include "testdb/TestDatabaseLocator.h"
 
+#include <QFileInfo>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -166,4 +169,27 @@ TEST_F(ServerDatabaseTest, AnOlderFileIsUpgradedIntoATestDatabaseOnTheServer) {
     EXPECT_EQ(upgrade_database(old, database.url(), ui), UpgradeOutcome::Failed);
     EXPECT_TRUE(ui.errors.back().contains(QStringLiteral("holds tests already"))) << ui.errors.back().toStdString();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM \"Log\"")).toInt(), 3);
+}
+
+TEST_F(ServerDatabaseTest, AServerDatabaseIsRegisteredByItsUrlAndOpensAtTheNextStart) {
+    const test::ServerDatabase database;
+    createTestDatabase(database.url());
+    test::ScriptedUi ui;
+    AppSettings settings;
+    const QString folder = env.path(QStringLiteral("files"));
+    settings.machine().write_text(SettingName::DatabaseDirectory, folder);
+    {
+        TestDatabase db;
+        ASSERT_TRUE(TestDatabaseLocator(settings, ui).open_chosen(db, database.url()));
+        EXPECT_TRUE(db.isServer());
+    }
+    EXPECT_EQ(settings.machine().read_text(SettingName::Database), database.url());
+    // The folder of the files is not the server's.
+    EXPECT_EQ(settings.machine().read_text(SettingName::DatabaseDirectory), folder);
+    TestDatabase db;
+    ASSERT_TRUE(TestDatabaseLocator(settings, ui).open_test_database(db));
+    EXPECT_TRUE(db.isOpen());
+    EXPECT_EQ(db.path(), database.url());
+    EXPECT_TRUE(ui.errors.isEmpty()) << ui.errors.join(u'\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
