@@ -9,6 +9,7 @@
 //
 //   bench_import [benchmark options]
 
+#include "BenchExchangeFile.h"
 #include "PeakMemory.h"
 
 #include "exchange/ExchangeText.h"
@@ -39,36 +40,10 @@ constexpr int testCount = 100'000;
 
 struct Fixture {
     QTemporaryDir dir;
-    QString exchangeFile = dir.filePath(QStringLiteral("bench.kv2"));
-    QString columns; // the header's names, for the shell's INSERT
+    corvane::bench::ExchangeFile file{dir.filePath(QStringLiteral("bench.kv2")), testCount};
+    const QString& exchangeFile = file.path;
+    const QString& columns = file.columns; // the header's names, for the shell's INSERT
     int run = 0;
-
-    Fixture() {
-        QStringList names{QStringLiteral("Machine"), QStringLiteral("TestNumber"), QStringLiteral("Type"),
-                          QStringLiteral("DateTime"), QStringLiteral("TestRef"), QStringLiteral("ISO_Code"),
-                          QStringLiteral("ISO4"), QStringLiteral("ISO6"), QStringLiteral("ISO14"),
-                          QStringLiteral("Volume")};
-        for (const char* stage : {"TotalCount", "Stage1Count", "Stage2Count", "Stage3Count"}) {
-            for (const char* size : {"4", "6", "14", "21", "25", "38", "50", "68"})
-                names << QString::fromLatin1(stage) + QString::fromLatin1(size);
-        }
-        names << QStringLiteral("RH") << QStringLiteral("Temperature");
-        columns = names.join(u',');
-        QByteArray text = '"' + names.join(QStringLiteral("\",\"")).toLatin1() + "\"\n";
-        const QDateTime start(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
-        for (int i = 0; i < testCount; ++i) {
-            text += QByteArray::number(1000 + i % 7) + ',' + QByteArray::number(i) + ",3,\"" +
-                    start.addSecs(i * 37LL).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1() +
-                    "\",\"Line " + QByteArray::number(i % 13) + "\",\"18/16/13\",18,16,13,10";
-            for (int c = 0; c < 32; ++c)
-                text += ',' + QByteArray::number((i * 31 + c * 977) % 250000);
-            text += ',' + QByteArray::number(35.5 + i % 10, 'f', 6) + ',' +
-                    QByteArray::number(40.25, 'f', 6) + '\n';
-        }
-        QFile f(exchangeFile);
-        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
-            throw std::runtime_error("cannot write the exchange file");
-    }
 
     // A new test database from the template, opened once so that it uses
     // the write-ahead log as every database the program opens.

@@ -6,7 +6,7 @@ if(TARGET corvane-view)
     install(TARGETS corvane-view RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 # The program looks for its shipped files in <prefix>/share/corvane-view.
-install(FILES data/schema.sql DESTINATION ${CMAKE_INSTALL_DATADIR}/corvane-view)
+install(FILES data/schema.sql data/schema-postgresql.sql DESTINATION ${CMAKE_INSTALL_DATADIR}/corvane-view)
 install(FILES data/Lang.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/corvane-view OPTIONAL)
 install(FILES data/udev/70-corvane-view.rules DESTINATION lib/udev/rules.d)
 install(FILES data/corvane-view.desktop data/corvane-view-import.desktop

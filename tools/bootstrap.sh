@@ -53,7 +53,12 @@ test)
     # Record the Python modules the tests load, then check that every package
     # the build and the tests used is installed by tools/debian-packages.txt.
     trace_dir=$(mktemp -d)
-    trap 'rm -rf "$trace_dir"' EXIT
+    # A PostgreSQL server of its own for the tests of a shared test
+    # database (CORVANE_TEST_PG_URL), stopped and removed at the end.
+    pg_dir=$(mktemp -d)
+    trap 'bash tools/test-postgres.sh stop "$pg_dir"; rm -rf "$trace_dir"' EXIT
+    pg_env=$(bash tools/test-postgres.sh start "$pg_dir")
+    eval "$pg_env"
     CORVANE_PY_TRACE_DIR=$trace_dir PYTHONPATH=$PWD/tools/pytrace${PYTHONPATH:+:$PYTHONPATH} \
         ctest --preset release -j "$(($(nproc) * 2))"
     /usr/bin/python3 tools/check_packages.py --build build/release --py-trace "$trace_dir"

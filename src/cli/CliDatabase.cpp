@@ -1,7 +1,9 @@
 #include "CliDatabase.h"
 
 #include "settings/AppSettings.h"
+#include "testdb/DatabaseLocation.h"
 #include "testdb/TestDatabaseLocator.h"
+#include "text/PrintfFormat.h"
 #include "text/Str.h"
 
 namespace corvane::cli {
@@ -24,11 +26,19 @@ bool openDatabase(CommandContext& ctx, TestDatabase& db) {
     if (ctx.database) {
         try {
             db.open(*ctx.database);
-            if (db.layout() == DatabaseLayout::Current)
+            const DatabaseLayout layout = db.layout();
+            if (layout == DatabaseLayout::Current)
                 return true;
-            ctx.fail(builtinText(Str::UnableToOpenTestsDatabase) +
-                     QStringLiteral("%1 is not a current test database (see 'corvane db upgrade').")
-                         .arg(*ctx.database));
+            if (db.isServer() && layout == DatabaseLayout::NotATestDatabase) {
+                const DatabaseLocation where = DatabaseLocation::parse(db.path());
+                ctx.fail(builtinText(Str::UnableToOpenTestsDatabase) +
+                         printfFormat(builtinText(Str::DatabaseServerNoTestDatabase),
+                                      {where.database(), where.serverName(), where.text()}));
+            } else {
+                ctx.fail(builtinText(Str::UnableToOpenTestsDatabase) +
+                         QStringLiteral("%1 is not a current test database (see 'corvane db upgrade').")
+                             .arg(*ctx.database));
+            }
         } catch (const DatabaseError& e) {
             ctx.fail(builtinText(Str::UnableToOpenTestsDatabase) + e.text());
         }
@@ -41,8 +51,8 @@ bool openDatabase(CommandContext& ctx, TestDatabase& db) {
     if (const QString report = settings.takeErrorReport(); !report.isEmpty())
         ctx.err << ctx.program << ": warning: " << report << Qt::endl;
     if (!db.isOpen())
-        ctx.fail(QStringLiteral("no test database; give one with --database PATH or make one "
-                                "with 'corvane db init PATH'"));
+        ctx.fail(QStringLiteral("no test database; give one with --database PATH|URL or make one "
+                                "with 'corvane db init PATH|URL'"));
     return db.isOpen();
 }
 

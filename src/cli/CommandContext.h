@@ -23,7 +23,7 @@ enum ExitCode : int {
 
 struct CommandContext {
     QString program;                   // "corvane"
-    std::optional<QString> database;   // --database PATH, when given
+    std::optional<QString> database;   // --database PATH|URL, when given
     QTextStream out;
     QTextStream err;
 

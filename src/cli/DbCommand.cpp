@@ -14,9 +14,12 @@ namespace {
 
 int init(CommandContext& ctx, const QStringList& args) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Make a new, empty test database. An existing file is never overwritten."));
-    parser.addPositionalArgument(QStringLiteral("PATH"), QStringLiteral("The database file to make."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Make a new, empty test database: a file, or the tables of a test database in an\n"
+        "existing, empty database on a PostgreSQL server. An existing file is never\n"
+        "overwritten, and a server database that holds any table is left as it is."));
+    parser.addPositionalArgument(QStringLiteral("PATH|URL"),
+                                 QStringLiteral("The database file to make, or postgresql://USER@HOST[:PORT]/DBNAME."));
     const QCommandLineOption sample(QStringLiteral("sample"),
                                     QStringLiteral("Fill it with N plausible tests."),
                                     QStringLiteral("N"));
@@ -24,7 +27,7 @@ int init(CommandContext& ctx, const QStringList& args) {
     if (const auto exit = ctx.parse(parser, QStringLiteral("db init"), args))
         return *exit;
     if (parser.positionalArguments().size() != 1)
-        return ctx.fail(QStringLiteral("db init takes one PATH"), ExitUsage);
+        return ctx.fail(QStringLiteral("db init takes one PATH or URL"), ExitUsage);
     bool countOk = true;
     const int count = parser.isSet(sample) ? parser.value(sample).toInt(&countOk) : 0;
     if (!countOk || count < 0)
@@ -89,7 +92,7 @@ int upgrade(CommandContext& ctx, const QStringList& args) {
 
 int runDb(CommandContext& ctx, const QStringList& args) {
     const QString usage = QStringLiteral(
-        "Usage: corvane db init PATH [--sample N] | compact [--yes] | upgrade OLD NEW [--yes]\n");
+        "Usage: corvane db init PATH|URL [--sample N] | compact [--yes] | upgrade OLD NEW [--yes]\n");
     if (args.isEmpty() || args.front() == u"--help" || args.front() == u"-h") {
         (args.isEmpty() ? ctx.err : ctx.out) << usage << Qt::flush;
         return args.isEmpty() ? ExitUsage : ExitOk;

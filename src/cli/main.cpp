@@ -72,7 +72,10 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
 }
 
 void printUsage(QTextStream& s) {
-    s << "Usage: corvane [--database PATH] <command> [options]\n\nCommands:\n";
+    s << "Usage: corvane [--database PATH|URL] <command> [options]\n\n"
+         "A test database is an SQLite file (PATH) or a database on a PostgreSQL server\n"
+         "(URL postgresql://USER@HOST[:PORT]/DBNAME; the password comes from ~/.pgpass\n"
+         "or PGPASSWORD).\n\nCommands:\n";
     for (const auto& c : subcommands)
         s << "  " << QString::fromLatin1(c.name).leftJustified(10) << c.summary << '\n';
     s << "\nRun 'corvane <command> --help' for the options of a command.\n";

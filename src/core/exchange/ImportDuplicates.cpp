@@ -7,7 +7,7 @@
 namespace corvane {
 
 ImportDuplicates::ImportDuplicates(TestDatabase& db)
-    : db_(db), lookup_(db, QStringLiteral("SELECT 1 FROM \"Log\" WHERE \"DateTime\" = ? LIMIT 1")) {}
+    : db_(db), lookup_(db.prepare(QStringLiteral("SELECT 1 FROM \"Log\" WHERE \"DateTime\" = ? LIMIT 1"))) {}
 
 void ImportDuplicates::transactionBegan() {
     // Both ends come from the DateTime index.
@@ -27,13 +27,14 @@ void ImportDuplicates::transactionBegan() {
 bool ImportDuplicates::isStored(const QString& time) {
     if (addedTimes_.contains(time))
         return true;
-    // The engine compares texts byte by byte in UTF-8; for a time, which
-    // is ASCII, comparing UTF-16 code units orders the same way.
+    // Both engines compare texts byte by byte in UTF-8 (the server's time
+    // column has the "C" collation); for a time, which is ASCII, comparing
+    // UTF-16 code units orders the same way.
     if (!anyStored_ || (bounded_ && (time < first_ || time > last_)))
         return false;
-    lookup_.bindText(0, time);
-    const bool stored = lookup_.step();
-    lookup_.reset();
+    lookup_->bindText(0, time);
+    const bool stored = lookup_->step();
+    lookup_->reset();
     return stored;
 }
 

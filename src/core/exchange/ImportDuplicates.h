@@ -5,11 +5,16 @@
 // transaction began; the times the import added since are remembered here.
 // An import of tests newer than every stored one, the usual case, so needs
 // no lookup per test at all, and the answer is the same as the lookup's.
+// On a server other desks add tests beside the import: what they add after
+// the range was read is not known here, and the database's unique time
+// turns such a test into a duplicate when it is stored.
 
-#include "testdb/SqliteStatement.h"
+#include "testdb/PreparedStatement.h"
 
 #include <QSet>
 #include <QString>
+
+#include <memory>
 
 namespace corvane {
 
@@ -20,7 +25,7 @@ public:
     explicit ImportDuplicates(TestDatabase& db);
 
     // Reads the stored range; call right after each transaction began
-    // (while the transaction holds the write lock, nobody else adds tests).
+    // (on SQLite the transaction holds the write lock: nobody else adds tests).
     void transactionBegan();
 
     // `time` in the stored form ("YYYY-MM-DD HH:MM:SS").
@@ -30,7 +35,7 @@ public:
 
 private:
     TestDatabase& db_;
-    SqliteStatement lookup_;
+    std::unique_ptr<PreparedStatement> lookup_;
     bool anyStored_ = false;
     bool bounded_ = false; // false: look up every time
     QString first_; // the stored range, in the engine's text order

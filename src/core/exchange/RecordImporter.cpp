@@ -8,7 +8,7 @@
 #include "exchange/ImportReporter.h"
 #include "testdb/LogSchema.h"
 #include "testdb/OperationProgress.h"
-#include "testdb/SqliteStatement.h"
+#include "testdb/PreparedStatement.h"
 #include "testdb/TestDatabase.h"
 #include "text/PrintfFormat.h"
 #include "text/Str.h"
@@ -43,7 +43,7 @@ struct FieldProblem {
 
 // Binds the value of one field to parameter `index`, converted for the
 // column's type straight from the line's text.
-std::optional<FieldProblem> bindField(SqliteStatement& insert, int index, const ColumnFeed& column,
+std::optional<FieldProblem> bindField(PreparedStatement& insert, int index, const ColumnFeed& column,
                                       QStringView text, const QDateTime& timestamp,
                                       const std::function<QDateTime(const QDateTime&)>& toStored,
                                       QString& scratch) {
@@ -124,7 +124,8 @@ QString ImportResult::summary() const {
 }
 
 RecordImporter::RecordImporter(TestDatabase& db, DocumentRegistry* registry)
-    : db_(db), registry_(registry), now_([] { return QDateTime::currentDateTime(); }) {}
+    : db_(db), registry_(registry), batchSize_(db.isServer() ? serverBatchSize : fileBatchSize),
+      now_([] { return QDateTime::currentDateTime(); }) {}
 
 QDateTime RecordImporter::stored(const QDateTime& parsed, int offsetMinutes) const {
     return convert_ ? convert_(parsed) : ExchangeTimestamp::shifted(parsed, offsetMinutes);
@@ -172,8 +173,13 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
         names << quoteIdentifier(feed.name);
         marks << QStringLiteral("?");
     }
-    SqliteStatement insert(db_, QStringLiteral("INSERT INTO \"Log\" (") + names.join(u',') +
-                                    QStringLiteral(") VALUES (") + marks.join(u',') + u')');
+    // A test that another desk stored after the duplicate check looked is
+    // kept out by the database's unique time (on a server), and counted as
+    // a duplicate: the insert then changes no row.
+    const std::unique_ptr<PreparedStatement> insertStatement =
+        db_.prepare(QStringLiteral("INSERT INTO \"Log\" (") + names.join(u',') + QStringLiteral(") VALUES (") +
+                    marks.join(u',') + QStringLiteral(") ON CONFLICT DO NOTHING"));
+    PreparedStatement& insert = *insertStatement;
     ImportDuplicates duplicates(db_);
 
     std::optional<TestDatabase::Transaction> transaction;
@@ -276,10 +282,15 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
                 if (refused) {
                     ++result.rejected;
                 } else {
-                    insert.step();
-                    insert.reset();
+                    db_.storeRow([&insert] {
+                        insert.step();
+                        insert.reset();
+                    });
                     duplicates.added(storedTime);
-                    ++addedInTransaction;
+                    if (insert.rowsChanged() > 0)
+                        ++addedInTransaction;
+                    else
+                        ++result.duplicates;
                 }
             }
         } catch (const DatabaseError& e) {

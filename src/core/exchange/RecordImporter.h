@@ -75,9 +75,15 @@ public:
 private:
     QDateTime stored(const QDateTime& parsed, int offsetMinutes) const;
 
+    // Rows per transaction by default. A server's transaction holds the
+    // rows it added against every other desk's import of the same tests
+    // until it commits, so it is kept short.
+    static constexpr int fileBatchSize = 20000;
+    static constexpr int serverBatchSize = 500;
+
     TestDatabase& db_;
     DocumentRegistry* registry_;
-    int batchSize_ = 20000;
+    int batchSize_;
     OperationProgress* progress_ = nullptr;
     std::function<QDateTime()> now_;
     std::function<QDateTime(const QDateTime&)> convert_;

@@ -1,6 +1,7 @@
 #include "settings/AppSettings.h"
 
 #include "codes/ViewFormat.h"
+#include "testdb/DatabaseLocation.h"
 #include "text/PrintfFormat.h"
 #include "text/Str.h"
 
@@ -66,10 +67,13 @@ bool AppSettings::setCalibrationEnabled(bool on) {
 
 bool AppSettings::resetCalibrationAccess() { return setCalibrationEnabled(false); }
 
-bool AppSettings::registerDatabase(const QString& absolutePath) {
-    return check(machine_.write_text(SettingName::Database, absolutePath), machine_) &&
-           check(machine_.write_text(SettingName::DatabaseDirectory,
-                                     QFileInfo(absolutePath).absolutePath()),
+bool AppSettings::registerDatabase(const QString& location) {
+    if (!check(machine_.write_text(SettingName::Database, location), machine_))
+        return false;
+    // A server's database has no folder: the folder of the files stays.
+    if (DatabaseLocation::looksLikeUrl(location))
+        return true;
+    return check(machine_.write_text(SettingName::DatabaseDirectory, QFileInfo(location).absolutePath()),
                  machine_);
 }
 

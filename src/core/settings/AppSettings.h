@@ -66,8 +66,9 @@ public:
     // Run at every exit: calibration access ends with the program.
     bool resetCalibrationAccess();
 
-    // Registers the test database in use: M Database and M DatabaseDirectory.
-    bool registerDatabase(const QString& absolutePath);
+    // Registers the test database in use: M Database (a file's absolute
+    // path or a server's URL) and, for a file, M DatabaseDirectory.
+    bool registerDatabase(const QString& location);
 
     // Texts of the writes that failed and were not yet reported.
     const QStringList& errors() const { return errors_; }

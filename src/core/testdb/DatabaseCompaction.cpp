@@ -6,11 +6,7 @@
 
 namespace corvane {
 
-void vacuum_database(TestDatabase& db) {
-    db.exec(QStringLiteral("VACUUM"));
-    // With a write-ahead log the pages only leave the file at a checkpoint.
-    db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-}
+void vacuum_database(TestDatabase& db) { db.compact(); }
 
 bool compact_database(DatabaseUi& ui, const std::function<void()>& compact) {
     if (!ui.confirm(builtinText(Str::ConfirmCompaction)))

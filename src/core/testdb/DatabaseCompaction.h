@@ -1,7 +1,9 @@
 #pragma once
 // Recovers the space of deleted tests. SQLite's VACUUM rewrites the file in
 // place and atomically: while another program writes, the engine refuses and
-// the database stays as it was; no file is renamed behind another program's back.
+// the database stays as it was; no file is renamed behind another program's
+// back. A server's VACUUM frees the space of deleted rows beside the other
+// desks' work.
 
 #include <functional>
 

@@ -14,6 +14,13 @@ class DatabaseError : public std::runtime_error {
 public:
     explicit DatabaseError(const QString& engineText, int engineCode = 0)
         : std::runtime_error(engineText.toStdString()), text_(engineText), code_(engineCode) {}
+    // A row that a rule of a table refused, on an engine whose codes are
+    // not SQLite's (a PostgreSQL SQLSTATE of class 22 or 23).
+    static DatabaseError refusedRowError(const QString& engineText) {
+        DatabaseError e(engineText);
+        e.refused_ = true;
+        return e;
+    }
     const QString& text() const { return text_; }
 
     // The engine's result code (its primary part), 0 when unknown.
@@ -24,12 +31,13 @@ public:
     bool refusedRow() const {
         constexpr int tooBig = 18, constraint = 19, mismatch = 20;
         const int code = engineCode();
-        return code == tooBig || code == constraint || code == mismatch;
+        return refused_ || code == tooBig || code == constraint || code == mismatch;
     }
 
 private:
     QString text_;
     int code_;
+    bool refused_ = false;
 };
 
 } // namespace corvane

@@ -2,6 +2,10 @@
 
 #include "settings/AppPaths.h"
 #include "testdb/DatabaseError.h"
+#include "testdb/DatabaseLocation.h"
+#include "testdb/TestDatabase.h"
+#include "text/PrintfFormat.h"
+#include "text/Str.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,16 +21,62 @@
 
 namespace corvane {
 
-void createTestDatabase(const QString& path) {
+namespace {
+
+QByteArray readTemplate(const QString& name) {
+    QFile schema(AppPaths::programDataFile(name));
+    if (!schema.open(QIODevice::ReadOnly))
+        throw DatabaseError(QStringLiteral("Cannot read the database template '%1': %2")
+                                .arg(schema.fileName(), schema.errorString()));
+    return schema.readAll();
+}
+
+// The statements of the server's template, one by one: each ends with a
+// ';' at the end of a line, outside a function's $$-quoted body.
+QStringList statementsOf(const QString& script) {
+    QStringList statements;
+    QString statement;
+    bool inBody = false;
+    for (const QString& line : script.split(u'\n')) {
+        if (statement.isEmpty() && (line.trimmed().isEmpty() || line.startsWith(QStringLiteral("--"))))
+            continue;
+        statement += line + u'\n';
+        if (line.count(QStringLiteral("$$")) % 2 == 1)
+            inBody = !inBody;
+        if (!inBody && line.trimmed().endsWith(u';')) {
+            statements << statement.trimmed();
+            statement.clear();
+        }
+    }
+    if (!statement.trimmed().isEmpty())
+        statements << statement.trimmed();
+    return statements;
+}
+
+// The schema goes into an existing, empty database in one transaction:
+// when any statement fails, the database is left as it was.
+void createOnServer(const DatabaseLocation& location) {
+    const QString script = QString::fromUtf8(readTemplate(QStringLiteral("schema-postgresql.sql")));
+    TestDatabase db;
+    db.open(location.text());
+    if (db.layout() != DatabaseLayout::NotATestDatabase)
+        throw DatabaseError(printfFormat(builtinText(Str::DatabaseServerHoldsTests),
+                                         {location.database(), location.serverName()}));
+    if (!db.tables().isEmpty() || db.hasColumn(QStringLiteral("qryLog"), QStringLiteral("ID")))
+        throw DatabaseError(printfFormat(builtinText(Str::DatabaseServerNotEmpty),
+                                         {location.database(), location.serverName()}));
+    TestDatabase::Transaction transaction(db);
+    for (const QString& statement : statementsOf(script))
+        db.exec(statement);
+    transaction.commit();
+}
+
+void createFile(const QString& path) {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
         throw DatabaseError(QStringLiteral("Cannot create the folder '%1'.").arg(info.absolutePath()));
 
-    QFile schema(AppPaths::programDataFile(QStringLiteral("schema.sql")));
-    if (!schema.open(QIODevice::ReadOnly))
-        throw DatabaseError(QStringLiteral("Cannot read the database template '%1': %2")
-                                .arg(schema.fileName(), schema.errorString()));
-    const QByteArray script = schema.readAll();
+    const QByteArray script = readTemplate(QStringLiteral("schema.sql"));
 
     // The file is made here, exclusively: the engine ignores its own
     // "exclusive" flag, and a file (or link) that another program put at the
@@ -60,6 +110,16 @@ void createTestDatabase(const QString& path) {
         throw DatabaseError(text);
     }
     sqlite3_close(handle);
+}
+
+} // namespace
+
+void createTestDatabase(const QString& location) {
+    const DatabaseLocation where = DatabaseLocation::parse(location);
+    if (where.isServer())
+        createOnServer(where);
+    else
+        createFile(where.path());
 }
 
 } // namespace corvane

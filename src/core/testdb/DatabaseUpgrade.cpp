@@ -1,6 +1,7 @@
 #include "testdb/DatabaseUpgrade.h"
 
 #include "settings/AppPaths.h"
+#include "testdb/DatabaseLocation.h"
 #include "testdb/DatabaseSafetyCopy.h"
 #include "testdb/DatabaseTemplate.h"
 #include "testdb/DatabaseUi.h"
@@ -194,7 +195,10 @@ UpgradeOutcome upgrade_database(const QString& oldPath, const QString& newPath, 
 
     // Both ends are checked before the question: a target that cannot take
     // the tests and an old file that cannot be read are refused at once.
-    const bool targetExists = QFileInfo::exists(newPath);
+    // A database on a server is there already (made with db init); the
+    // merge is one transaction there, which a failure rolls back whole.
+    const bool onServer = DatabaseLocation::looksLikeUrl(newPath);
+    const bool targetExists = onServer || QFileInfo::exists(newPath);
     std::unique_ptr<UpgradeSource> oldDb;
     try {
         if (targetExists) {
@@ -208,16 +212,16 @@ UpgradeOutcome upgrade_database(const QString& oldPath, const QString& newPath, 
     if (!ui.confirm(builtinText(Str::ConfirmUpgrade).arg(oldPath, newPath)))
         return UpgradeOutcome::Declined;
 
-    // An existing target is copied aside first; a missing one is made now
-    // that the person agreed, and removed again when the upgrade fails.
+    // An existing target file is copied aside first; a missing one is made
+    // now that the person agreed, and removed again when the upgrade fails.
     std::optional<DatabaseSafetyCopy> safetyCopy;
     try {
-        if (targetExists) {
+        if (!targetExists) {
+            createTestDatabase(newPath);
+        } else if (!onServer) {
             safetyCopy.emplace(newPath, QStringLiteral(".before-upgrade"));
             if (!safetyCopy->make())
                 return fail(safetyCopy->error());
-        } else {
-            createTestDatabase(newPath);
         }
     } catch (const DatabaseError& e) {
         return fail(e.text());
@@ -240,6 +244,8 @@ UpgradeOutcome upgrade_database(const QString& oldPath, const QString& newPath, 
                       .arg(asctimeNow()));
     } catch (const DatabaseError& e) {
         fail(e.text());
+        if (onServer)
+            return UpgradeOutcome::Failed;
         if (!safetyCopy)
             removeDatabaseFiles(newPath);
         else if (!safetyCopy->restore())

@@ -64,28 +64,6 @@ void SqliteStatement::bindText(int index, QStringView text) {
         fail();
 }
 
-void SqliteStatement::bind(int index, const QVariant& value) {
-    if (value.isNull() || !value.isValid()) {
-        bindNull(index);
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::Bool:
-        bindInt(index, value.toLongLong());
-        break;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        bindDouble(index, value.toDouble());
-        break;
-    default:
-        bindText(index, value.toString());
-        break;
-    }
-}
-
 bool SqliteStatement::step() {
     const int rc = sqlite3_step(statement_);
     if (rc == SQLITE_ROW)
@@ -99,5 +77,7 @@ bool SqliteStatement::step() {
 }
 
 void SqliteStatement::reset() { sqlite3_reset(statement_); }
+
+qint64 SqliteStatement::rowsChanged() const { return sqlite3_changes64(handle_); }
 
 } // namespace corvane

@@ -1,14 +1,10 @@
 #pragma once
-// One prepared statement on the test database's own SQLite connection, for
-// the few places where the generic row interface costs too much per row
-// (importing hundreds of thousands of tests). Values are always bound;
-// failures throw DatabaseError with the engine's text.
+// A prepared statement on the test database's own SQLite connection,
+// through the engine's C interface: no copy of a value more than needed.
 
-#include "testdb/DatabaseError.h"
+#include "testdb/PreparedStatement.h"
 
 #include <QString>
-#include <QStringView>
-#include <QVariant>
 
 #include <string>
 #include <vector>
@@ -20,26 +16,20 @@ namespace corvane {
 
 class TestDatabase;
 
-class SqliteStatement {
+class SqliteStatement final : public PreparedStatement {
 public:
     SqliteStatement(TestDatabase& db, const QString& sql);
-    ~SqliteStatement();
-    SqliteStatement(const SqliteStatement&) = delete;
-    SqliteStatement& operator=(const SqliteStatement&) = delete;
+    ~SqliteStatement() override;
 
-    // Parameters count from 0. A null or invalid QVariant binds NULL.
-    void bind(int index, const QVariant& value);
-    void bindNull(int index);
-    void bindInt(int index, qint64 value);
-    void bindDouble(int index, double value);
-    // The statement keeps its own UTF-8 copy of the text, in a buffer per
-    // parameter that the next row reuses.
-    void bindText(int index, QStringView text);
-
-    // Runs the statement; true while it yields a row.
-    bool step();
-    // Makes the statement ready to run again; bound values stay.
-    void reset();
+    void bindNull(int index) override;
+    void bindInt(int index, qint64 value) override;
+    void bindDouble(int index, double value) override;
+    // The UTF-8 copy of the text is kept in a buffer per parameter that the
+    // next row reuses.
+    void bindText(int index, QStringView text) override;
+    bool step() override;
+    void reset() override;
+    qint64 rowsChanged() const override;
 
 private:
     [[noreturn]] void fail() const;

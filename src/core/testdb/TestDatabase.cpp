@@ -1,6 +1,11 @@
 #include "testdb/TestDatabase.h"
 
+#include "testdb/EngineError.h"
 #include "testdb/LogSchema.h"
+#include "testdb/QueryStatement.h"
+#include "testdb/SqliteStatement.h"
+#include "text/PrintfFormat.h"
+#include "text/Str.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -16,16 +21,6 @@ namespace {
 QString nextConnectionName() {
     static QAtomicInt counter;
     return QStringLiteral("corvane-testdb-%1").arg(counter.fetchAndAddRelaxed(1));
-}
-
-QString engineText(const QSqlError& e) {
-    const QString driver = e.driverText().trimmed();
-    const QString database = e.databaseText().trimmed();
-    if (database.isEmpty())
-        return driver;
-    if (driver.isEmpty() || database.contains(driver))
-        return database;
-    return driver + QStringLiteral(": ") + database;
 }
 
 // File systems on which SQLite's write-ahead log is not safe: its shared
@@ -47,9 +42,7 @@ bool onNetworkFileSystem(const QString& path) {
     }
 }
 
-DatabaseError engineError(const QSqlError& e) {
-    return DatabaseError(engineText(e), e.nativeErrorCode().toInt());
-}
+const QString psqlDriver = QStringLiteral("QPSQL");
 
 } // namespace
 
@@ -62,14 +55,69 @@ TestDatabase::~TestDatabase() {
         QSqlDatabase::removeDatabase(connectionName_);
 }
 
-void TestDatabase::open(const QString& path, Access access) {
+void TestDatabase::useDriver(const QString& driver) {
+    if (QSqlDatabase::contains(connectionName_)) {
+        db_ = QSqlDatabase::database(connectionName_, false);
+        if (db_.driverName() == driver)
+            return;
+        // The connection was another engine's before.
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+    }
+    db_ = QSqlDatabase::addDatabase(driver, connectionName_);
+}
+
+DatabaseError TestDatabase::errorOf(const QSqlError& e) const { return engineError(e, engine_); }
+
+void TestDatabase::open(const QString& location, Access access) {
     close();
+    const DatabaseLocation where = DatabaseLocation::parse(location);
+    if (where.isServer())
+        openServer(where, access);
+    else
+        openFile(where.path(), access);
+}
+
+void TestDatabase::openServer(const DatabaseLocation& location, Access access) {
+    engine_ = DatabaseLocation::Engine::PostgreSQL;
+    const auto fail = [&location](const QString& why) {
+        return DatabaseError(printfFormat(builtinText(Str::DatabaseServerUnreachable),
+                                          {location.database(), location.serverName(), why}));
+    };
+    if (!QSqlDatabase::isDriverAvailable(psqlDriver))
+        throw fail(QStringLiteral("Qt's PostgreSQL driver is not installed (Debian package libqt6sql6-psql)."));
+    useDriver(psqlDriver);
+    db_.setHostName(location.host());
+    db_.setPort(location.port() > 0 ? location.port() : -1);
+    db_.setDatabaseName(location.database());
+    db_.setUserName(location.user());
+    // No password is ever set: libpq takes it from PGPASSWORD or ~/.pgpass.
+    db_.setPassword(QString());
+    db_.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=corvane"));
+    if (!db_.open()) {
+        // libpq's own words: refused, unknown host, no such database,
+        // password authentication failed, no password supplied.
+        const QString why = db_.lastError().databaseText().simplified();
+        db_.close();
+        throw fail(why.isEmpty() ? db_.lastError().text() : why);
+    }
+    path_ = location.text();
+    try {
+        if (access == Access::ReadOnly)
+            exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+        setBusyTimeout(5000);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void TestDatabase::openFile(const QString& path, Access access) {
+    engine_ = DatabaseLocation::Engine::SQLite;
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         throw DatabaseError(QStringLiteral("The file '%1' does not exist.").arg(path));
-    db_ = QSqlDatabase::contains(connectionName_)
-              ? QSqlDatabase::database(connectionName_, false)
-              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    useDriver(QStringLiteral("QSQLITE"));
     // A URI with mode=rw (or ro) makes SQLite refuse to create a missing file.
     QString uri = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
     uri += access == Access::ReadOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw");
@@ -78,7 +126,7 @@ void TestDatabase::open(const QString& path, Access access) {
                               ? QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY")
                               : QStringLiteral("QSQLITE_OPEN_URI"));
     if (!db_.open())
-        throw engineError(db_.lastError());
+        throw errorOf(db_.lastError());
     path_ = info.absoluteFilePath();
     try {
         setBusyTimeout(5000);
@@ -109,6 +157,7 @@ void TestDatabase::close() {
     if (db_.isOpen())
         db_.close();
     path_.clear();
+    engine_ = DatabaseLocation::Engine::SQLite;
     sharingWarning_.clear();
     columnCache_.clear();
 }
@@ -116,7 +165,26 @@ void TestDatabase::close() {
 bool TestDatabase::isOpen() const { return db_.isOpen(); }
 
 void TestDatabase::setBusyTimeout(int milliseconds) {
-    exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(milliseconds));
+    if (isServer())
+        exec(QStringLiteral("SET lock_timeout = %1").arg(milliseconds));
+    else
+        exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(milliseconds));
+}
+
+void TestDatabase::compact() {
+    // Neither engine reclaims space inside a transaction; the server's
+    // VACUUM works beside other sessions, SQLite's is refused while
+    // another program writes.
+    exec(QStringLiteral("VACUUM"));
+    // With a write-ahead log the pages only leave the file at a checkpoint.
+    if (!isServer())
+        exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+std::unique_ptr<PreparedStatement> TestDatabase::prepare(const QString& sql) {
+    if (isServer())
+        return std::make_unique<QueryStatement>(db_, engine_, sql);
+    return std::make_unique<SqliteStatement>(*this, sql);
 }
 
 QSqlQuery TestDatabase::exec(const QString& sql, const QVariantList& params) const {
@@ -124,12 +192,20 @@ QSqlQuery TestDatabase::exec(const QString& sql, const QVariantList& params) con
         throw DatabaseError(QStringLiteral("The test database is not open."));
     QSqlQuery q(db_);
     q.setForwardOnly(true);
+    // The server's driver prepares a statement with PREPARE, which takes
+    // only queries and row changes: a statement without values (a
+    // transaction's start, a setting, a table's definition) runs as it is.
+    if (isServer() && params.isEmpty()) {
+        if (!q.exec(sql))
+            throw errorOf(q.lastError());
+        return q;
+    }
     if (!q.prepare(sql))
-        throw engineError(q.lastError());
+        throw errorOf(q.lastError());
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, params[i]);
     if (!q.exec())
-        throw engineError(q.lastError());
+        throw errorOf(q.lastError());
     return q;
 }
 
@@ -140,8 +216,13 @@ QVariant TestDatabase::scalar(const QString& sql, const QVariantList& params) co
 
 QStringList TestDatabase::tables() const {
     QStringList names;
-    QSqlQuery q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                      "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+    // The tables of the session's schema in the order they were made.
+    QSqlQuery q = exec(isServer()
+                           ? QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n "
+                                            "ON n.oid = c.relnamespace WHERE n.nspname = current_schema() "
+                                            "AND c.relkind IN ('r', 'p') ORDER BY c.oid")
+                           : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                            "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
     while (q.next())
         names << q.value(0).toString();
     return names;
@@ -151,7 +232,12 @@ QStringList TestDatabase::columnsOf(const QString& table) const {
     if (const auto it = columnCache_.constFind(table); it != columnCache_.constEnd())
         return *it;
     QStringList names;
-    QSqlQuery q = exec(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+    QSqlQuery q = exec(isServer()
+                           ? QStringLiteral("SELECT column_name FROM information_schema.columns "
+                                            "WHERE table_schema = current_schema() AND table_name = ? "
+                                            "ORDER BY ordinal_position")
+                           : QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"),
+                       {table});
     while (q.next())
         names << q.value(0).toString();
     if (!names.isEmpty())
@@ -211,20 +297,37 @@ void TestDatabase::checkColumns(const QString& table, const ColumnValues& values
 qint64 TestDatabase::insert(const QString& table, const ColumnValues& values) const {
     checkColumns(table, values);
     QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(table);
-    if (values.empty()) {
-        sql += QStringLiteral(" DEFAULT VALUES");
-        return exec(sql).lastInsertId().toLongLong();
-    }
     QStringList names;
     QStringList marks;
     QVariantList params;
+    const QString key = keyColumn(table);
+    QVariant givenKey;
     for (const auto& [name, value] : values) {
         names << quoteIdentifier(name);
         marks << QStringLiteral("?");
         params << value;
+        if (name == key)
+            givenKey = value;
     }
-    sql += u'(' + names.join(u',') + QStringLiteral(") VALUES (") + marks.join(u',') + u')';
-    return exec(sql, params).lastInsertId().toLongLong();
+    sql += values.empty() ? QStringLiteral(" DEFAULT VALUES")
+                          : u'(' + names.join(u',') + QStringLiteral(") VALUES (") +
+                                marks.join(u',') + u')';
+    if (!isServer())
+        return exec(sql, params).lastInsertId().toLongLong();
+    // The server's driver knows no last key: the statement returns it.
+    QSqlQuery q = exec(sql + QStringLiteral(" RETURNING ") + quoteIdentifier(key), params);
+    const qint64 added = q.next() ? q.value(0).toLongLong() : 0;
+    if (!givenKey.isNull())
+        keepKeysAbove(table, givenKey);
+    return added;
+}
+
+void TestDatabase::keepKeysAbove(const QString& table, const QVariant& key) const {
+    // SQLite's keys follow the greatest one ever used; a server's identity
+    // column would hand out a key given explicitly a second time.
+    exec(QStringLiteral("SELECT setval(s, ?) FROM (SELECT pg_get_serial_sequence(?, ?)::regclass AS s) q "
+                        "WHERE s IS NOT NULL AND coalesce(pg_sequence_last_value(s), 0) < ?"),
+         {key, quoteIdentifier(table), keyColumn(table), key});
 }
 
 void TestDatabase::update(const QString& table, qint64 key, const ColumnValues& values) const {
@@ -250,8 +353,26 @@ void TestDatabase::remove(const QString& table, qint64 key) const {
          {key});
 }
 
+void TestDatabase::storeRow(const std::function<void()>& store) const {
+    if (!isServer()) {
+        store();
+        return;
+    }
+    exec(QStringLiteral("SAVEPOINT \"row\""));
+    try {
+        store();
+    } catch (const DatabaseError& e) {
+        if (e.refusedRow())
+            exec(QStringLiteral("ROLLBACK TO SAVEPOINT \"row\""));
+        throw;
+    }
+    exec(QStringLiteral("RELEASE SAVEPOINT \"row\""));
+}
+
 TestDatabase::Transaction::Transaction(const TestDatabase& db) : db_(db) {
-    db_.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    // SQLite takes the write lock now, so that two writers never deadlock
+    // half way; the server locks row by row.
+    db_.exec(db_.isServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
 }
 
 TestDatabase::Transaction::~Transaction() {

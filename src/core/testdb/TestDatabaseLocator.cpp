@@ -3,6 +3,7 @@
 #include "accessdb/MdbUpgradeSource.h"
 #include "settings/AppPaths.h"
 #include "settings/AppSettings.h"
+#include "testdb/DatabaseLocation.h"
 #include "testdb/DatabaseTemplate.h"
 #include "testdb/DatabaseUi.h"
 #include "testdb/DatabaseUpgrade.h"
@@ -40,11 +41,16 @@ TestDatabaseLocator::Outcome TestDatabaseLocator::openByContent(TestDatabase& db
                           QStringLiteral("The database was written by a newer version of this "
                                          "program and is left unchanged."));
             return Outcome::NotOpened;
-        case DatabaseLayout::NotATestDatabase:
+        case DatabaseLayout::NotATestDatabase: {
+            const DatabaseLocation where = DatabaseLocation::parse(path);
             db.close();
             ui_.showError(builtinText(Str::UnableToOpenTestsDatabase) +
-                          QStringLiteral("The file holds no test table."));
+                          (where.isServer()
+                               ? printfFormat(builtinText(Str::DatabaseServerNoTestDatabase),
+                                              {where.database(), where.serverName(), where.text()})
+                               : QStringLiteral("The file holds no test table.")));
             return Outcome::NotOpened;
+        }
         case DatabaseLayout::Older:
             break;
         }
@@ -86,7 +92,7 @@ bool TestDatabaseLocator::open_chosen(TestDatabase& db, const QString& chosen) {
     QString path = chosen;
     if (openByContent(db, path) != Outcome::Opened)
         return false;
-    settings_.registerDatabase(QFileInfo(path).absoluteFilePath());
+    settings_.registerDatabase(db.path());
     return true;
 }
 
@@ -106,7 +112,8 @@ bool TestDatabaseLocator::open_test_database(TestDatabase& db) {
     }
 
     for (;;) {
-        if (QFileInfo::exists(path)) {
+        // A server database is not judged by a file: connecting tells.
+        if (DatabaseLocation::looksLikeUrl(path) || QFileInfo::exists(path)) {
             const QString before = path;
             const Outcome outcome = openByContent(db, path);
             if (outcome == Outcome::UpgradeFailed)
@@ -127,7 +134,7 @@ bool TestDatabaseLocator::open_test_database(TestDatabase& db) {
     // A failed write is kept in the settings' errors, which the program
     // reports together with its other settings.
     if (changed)
-        settings_.registerDatabase(QFileInfo(path).absoluteFilePath());
+        settings_.registerDatabase(db.path());
     return true;
 }
 

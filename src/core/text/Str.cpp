@@ -238,6 +238,15 @@ QString builtinText(Str id) {
     case Str::MdbRowLength: return QStringLiteral("a row has %s values for %s columns");
     case Str::MdbHeaderDiffers: return QStringLiteral("its columns <%s> are not the columns <%s> that mdb-schema describes");
     case Str::MdbNoKeyColumn: return QStringLiteral("it has no column <%s> to order its rows by");
+    case Str::DatabaseUrlForm: return QStringLiteral("A database on a server is named as postgresql://USER@HOST[:PORT]/DBNAME; this URL is not of that form.");
+    case Str::DatabaseUrlScheme: return QStringLiteral("'%s' is not a kind of database this program can open: name a database server as postgresql://USER@HOST[:PORT]/DBNAME.");
+    case Str::DatabaseUrlPassword: return QStringLiteral("A database URL must not hold a password: it is read from ~/.pgpass or PGPASSWORD.");
+    case Str::DatabaseUrlPort: return QStringLiteral("The port of a database URL is a number from 1 to 65535.");
+    case Str::DatabaseServerUnreachable: return QStringLiteral("Cannot open the database %s on the server %s: %s");
+    case Str::DatabaseServerNotEmpty: return QStringLiteral("The database %s on the server %s is not empty; a test database is only made in an empty database.");
+    case Str::DatabaseServerHoldsTests: return QStringLiteral("The database %s on the server %s holds a test database already.");
+    case Str::DatabaseServerNoTestDatabase: return QStringLiteral("The database %s on the server %s holds no test database; make one with 'corvane db init %s'.");
+    case Str::DatabaseServerName: return QStringLiteral("the database %s on the server %s");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

@@ -240,6 +240,16 @@ enum class Str : int {
     MdbRowLength = 4164,
     MdbHeaderDiffers = 4165,
     MdbNoKeyColumn = 4166,
+    // A test database on a PostgreSQL server.
+    DatabaseUrlForm = 4100,
+    DatabaseUrlScheme = 4101,
+    DatabaseUrlPassword = 4102,
+    DatabaseUrlPort = 4103,
+    DatabaseServerUnreachable = 4110,
+    DatabaseServerNotEmpty = 4111,
+    DatabaseServerHoldsTests = 4112,
+    DatabaseServerNoTestDatabase = 4113,
+    DatabaseServerName = 4114,
     ApplicationTitle = 57344,
 };
 

@@ -257,8 +257,8 @@ QStringList CKVTDoc::widest_cell_texts(int position, int count) const {
     const FilterQuery filter = filterQuery();
     QVariantList values = filter.values;
     values << count;
-    QSqlQuery q = db_.exec(filter.select(column, false) + QStringLiteral(" ORDER BY length(") + column +
-                               QStringLiteral(") DESC LIMIT ?"),
+    QSqlQuery q = db_.exec(filter.select(column, false) + QStringLiteral(" ORDER BY length(CAST(") + column +
+                               QStringLiteral(" AS TEXT)) DESC NULLS LAST LIMIT ?"),
                            values);
     QStringList texts;
     while (q.next())
@@ -283,7 +283,7 @@ QStringList CKVTDoc::read_filter_list(TestDatabase& db, const FieldDescription& 
                                QStringLiteral(" AS \"v\", max(\"ID\") AS \"newest\" FROM ") +
                                (fromView ? QStringLiteral("\"qryLog\"") : QStringLiteral("\"Log\"")) +
                                QStringLiteral(" WHERE ") + column + QStringLiteral(" IS NOT NULL GROUP BY ") + column +
-                               QStringLiteral(" ORDER BY \"newest\" DESC LIMIT ?) ORDER BY \"v\""),
+                               QStringLiteral(" ORDER BY \"newest\" DESC LIMIT ?) AS \"newest_values\" ORDER BY \"v\""),
                            {std::max(0, limit)});
     QStringList values{QString()};
     while (q.next()) {

@@ -64,9 +64,14 @@ FilterQuery FilterQueryBuilder::build(const CKVTQuery& query) const {
                 value = numberValue(text);
                 break;
             }
+            // A fraction stays one against a whole-number column: a server
+            // would take the value as of the column's type, and round it.
+            const QString mark = value.typeId() == QMetaType::Double
+                                     ? QStringLiteral("CAST(? AS DOUBLE PRECISION)")
+                                     : QStringLiteral("?");
             result.conditions += (result.values.isEmpty() ? QStringLiteral(" WHERE ")
                                                           : QStringLiteral(" AND ")) +
-                                 column + u' ' + QLatin1StringView(op) + QStringLiteral(" ?");
+                                 column + u' ' + QLatin1StringView(op) + u' ' + mark;
             result.values.append(value);
         }
     };
@@ -74,7 +79,14 @@ FilterQuery FilterQueryBuilder::build(const CKVTQuery& query) const {
     add(query.toTexts, "<=");
     add(query.equalsTexts, "=");
     const auto [field, direction] = checkedSort(query);
-    result.orderBy = QStringLiteral(" ORDER BY ") + quoteIdentifier(field) + direction;
+    // Empty values first, as SQLite sorts them (a server puts them last), and
+    // tests of equal value in the order of their keys: the list is the same
+    // row for row on either engine.
+    const bool descending = direction == CKVTQuery::descending();
+    result.orderBy = QStringLiteral(" ORDER BY ") + quoteIdentifier(field) + direction +
+                     (descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST"));
+    if (field != u"ID")
+        result.orderBy += QStringLiteral(", \"ID\"") + direction;
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/GuiDatabaseUi.h"
+#include "app/ServerDatabaseDialog.h"
 #include "app/LongOperation.h"
 #include "app/SplashWnd.h"
 #include "codes/ViewFormat.h"
@@ -178,6 +179,11 @@ void App::OnOpenDatabase() {
     GuiDatabaseUi ui(mainFrame_.get());
     if (const auto path = ui.chooseDatabase())
         openDatabase(*path);
+}
+
+void App::OnOpenServerDatabase() {
+    if (const auto url = ServerDatabaseDialog::ask(mainFrame_.get()))
+        openDatabase(*url);
 }
 
 void App::OnNewDatabase() {

@@ -79,6 +79,7 @@ public:
     bool openDatabase(const QString& path);
     void OnOpenDatabase();
     void OnNewDatabase();
+    void OnOpenServerDatabase();
     void OnAppAbout();
     void OnCompactDatabase();
     void OnCompanyWebsite();

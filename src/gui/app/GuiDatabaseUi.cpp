@@ -1,6 +1,7 @@
 #include "app/GuiDatabaseUi.h"
 
 #include "app/FileFilter.h"
+#include "app/ServerDatabaseDialog.h"
 #include "settings/AppPaths.h"
 #include "testdb/DatabaseTemplate.h"
 #include "testdb/TestDatabaseLocator.h"
@@ -55,11 +56,15 @@ std::optional<QString> GuiDatabaseUi::locateDatabase() {
                         QMessageBox::Cancel, parent_);
         QPushButton* open = box.addButton(QObject::tr("&Open Database..."), QMessageBox::AcceptRole);
         QPushButton* make = box.addButton(QObject::tr("&New Database..."), QMessageBox::ActionRole);
+        QPushButton* server = box.addButton(QObject::tr("&Server Database..."), QMessageBox::ActionRole);
         box.setDefaultButton(open);
         box.exec();
         if (box.clickedButton() == open) {
             if (auto path = chooseDatabase())
                 return path;
+        } else if (box.clickedButton() == server) {
+            if (auto url = ServerDatabaseDialog::ask(parent_))
+                return url;
         } else if (box.clickedButton() == make) {
             if (auto path = makeDatabase())
                 return path;

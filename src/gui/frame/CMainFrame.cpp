@@ -142,6 +142,8 @@ void CMainFrame::createActions() {
             &QAction::triggered, &app_, &App::OnOpenDatabase);
     connect(makeAction(QStringLiteral("newDatabase"), tr("Ne&w Database..."), QStringLiteral("new-database"), QString()),
             &QAction::triggered, &app_, &App::OnNewDatabase);
+    connect(makeAction(QStringLiteral("openServerDatabase"), tr("Database on a Se&rver..."), QStringLiteral("open-database"), QString()),
+            &QAction::triggered, &app_, &App::OnOpenServerDatabase);
     connect(makeAction(QStringLiteral("saveAs"), tr("Save &As..."), QStringLiteral("document-save-as"), QStringLiteral("document-save-as")),
             &QAction::triggered, this, onFrame(&CMDISplitterFrame::saveAs));
     connect(makeAction(QStringLiteral("close"), tr("&Close"), QString(), QStringLiteral("window-close")),
@@ -267,6 +269,7 @@ void CMainFrame::createMenus() {
     file->addSeparator();
     file->addAction(action(QStringLiteral("openDatabase")));
     file->addAction(action(QStringLiteral("newDatabase")));
+    file->addAction(action(QStringLiteral("openServerDatabase")));
     file->addSeparator();
     file->addAction(action(QStringLiteral("export")));
     file->addAction(action(QStringLiteral("import")));

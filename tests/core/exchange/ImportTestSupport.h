@@ -25,6 +25,10 @@ public:
         createTestDatabase(path);
         db.open(path);
     }
+    // Not open yet: open() it on a test database of either engine
+    // (EngineTest::newDatabase).
+    TemplateDatabase() = default;
+    void open(const QString& location) { db.open(location); }
     // The rows of `sql`, each as its values joined by "|" (null as "<null>").
     QStringList rows(const QString& sql) const {
         QStringList result;
@@ -37,7 +41,7 @@ public:
         }
         return result;
     }
-    int count() const { return db.scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt(); }
+    int count() const { return db.scalar(QStringLiteral("SELECT count(*) FROM \"Log\"")).toInt(); }
 
     TestDatabase db;
 };

@@ -6,6 +6,7 @@
 #include "viewdoc/FieldDescription.h"
 #include "viewdoc/FilterQueryBuilder.h"
 
+#include "EngineTest.h"
 #include "ImportTestSupport.h"
 #include "QtPrinters.h"
 
@@ -51,11 +52,18 @@ bool underGermanLocale(Body body) {
 
 } // namespace
 
-class RecordExporterTest : public ::testing::Test {
+class RecordExporterTest : public test::EngineTest {
 protected:
-    test::TestEnvironment env;
-    test::TemplateDatabase source{env, QStringLiteral("source.sqlite")};
-    test::TemplateDatabase target{env, QStringLiteral("target.sqlite")};
+    test::TemplateDatabase source;
+    test::TemplateDatabase target;
+
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        source.open(newDatabase());
+        target.open(newDatabase());
+    }
 
     void addSamples() {
         source.db.insert(QStringLiteral("Log"),
@@ -75,12 +83,13 @@ protected:
                                                  {"DateTime", QStringLiteral("2021-03-05 00:00:00")}});
     }
 };
+CORVANE_ON_BOTH_ENGINES(RecordExporterTest);
 
-TEST_F(RecordExporterTest, EmptySelectionGivesEmptyText) {
+TEST_P(RecordExporterTest, EmptySelectionGivesEmptyText) {
     EXPECT_EQ(RecordExporter::export_records(source.db, everything(source.db)), QString());
 }
 
-TEST_F(RecordExporterTest, LineLayout) {
+TEST_P(RecordExporterTest, LineLayout) {
     addSamples();
     const QString text = RecordExporter::export_records(source.db, everything(source.db));
     const QStringList lines = text.split(u'\n');
@@ -107,12 +116,12 @@ TEST_F(RecordExporterTest, LineLayout) {
     EXPECT_EQ(cell("Temperature"), QString());
 }
 
-TEST_F(RecordExporterTest, RoundTripGivesBackTheSameRows) {
+TEST_P(RecordExporterTest, RoundTripGivesBackTheSameRows) {
     addSamples();
     const QString text = RecordExporter::export_records(source.db, everything(source.db));
     const ImportResult r = RecordImporter(target.db).import_records(text, nullptr, 0);
     EXPECT_EQ(r.added, 2);
-    const QString sql = QStringLiteral("SELECT %1 FROM Log ORDER BY ID").arg(allColumnsExceptId);
+    const QString sql = QStringLiteral("SELECT %1 FROM \"Log\" ORDER BY \"ID\"").arg(allColumnsExceptId);
     QStringList expected = source.rows(sql);
     // Line breaks and quotes inside texts become blanks; everything else,
     // commas and letters of any script included, comes back as it was.
@@ -120,13 +129,14 @@ TEST_F(RecordExporterTest, RoundTripGivesBackTheSameRows) {
     expected.replaceInStrings(QStringLiteral("first\r\nsecond"), QStringLiteral("first  second"));
     EXPECT_EQ(target.rows(sql), expected);
     // A second pass changes nothing: texts do not grow.
-    test::TemplateDatabase again{env, QStringLiteral("again.sqlite")};
+    test::TemplateDatabase again;
+    again.open(newDatabase());
     RecordImporter(again.db).import_records(
         RecordExporter::export_records(target.db, everything(target.db)), nullptr, 0);
     EXPECT_EQ(again.rows(sql), expected);
 }
 
-TEST_F(RecordExporterTest, NumbersStayInTheCLocaleUnderAGermanDesktop) {
+TEST_P(RecordExporterTest, NumbersStayInTheCLocaleUnderAGermanDesktop) {
     addSamples();
     QString text;
     ImportResult r;
@@ -140,10 +150,10 @@ TEST_F(RecordExporterTest, NumbersStayInTheCLocaleUnderAGermanDesktop) {
     EXPECT_TRUE(text.contains(QStringLiteral(",45.500000,"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("45,5")));
     EXPECT_EQ(r.added, 1);
-    EXPECT_EQ(target.rows(QStringLiteral("SELECT TankVolume, RH FROM Log")), QStringList{"45.5|1.25"});
+    EXPECT_EQ(target.rows(QStringLiteral("SELECT \"TankVolume\", \"RH\" FROM \"Log\"")), QStringList{"45.5|1.25"});
 }
 
-TEST_F(RecordExporterTest, ExportFollowsTheFilterNotTheSort) {
+TEST_P(RecordExporterTest, ExportFollowsTheFilterNotTheSort) {
     addSamples();
     source.db.insert(QStringLiteral("Log"), {{"Machine", QStringLiteral("other")},
                                              {"DateTime", QStringLiteral("2020-01-01 00:00:00")}});
@@ -181,7 +191,7 @@ private:
 
 } // namespace
 
-TEST_F(RecordExporterTest, WritesTheSameTextLineByLineAndCountsTheTests) {
+TEST_P(RecordExporterTest, WritesTheSameTextLineByLineAndCountsTheTests) {
     addSamples();
     OperationProgress progress;
     QBuffer out;
@@ -192,7 +202,7 @@ TEST_F(RecordExporterTest, WritesTheSameTextLineByLineAndCountsTheTests) {
     EXPECT_EQ(progress.done(), 2);
 }
 
-TEST_F(RecordExporterTest, StopsBetweenTwoTestsAndSaysSo) {
+TEST_P(RecordExporterTest, StopsBetweenTwoTestsAndSaysSo) {
     for (int i = 0; i < 5; ++i)
         source.db.insert(QStringLiteral("Log"), {{"Machine", QStringLiteral("M%1").arg(i)}});
     OperationProgress progress;
@@ -202,4 +212,46 @@ TEST_F(RecordExporterTest, StopsBetweenTwoTestsAndSaysSo) {
     EXPECT_EQ(progress.total(), 5);
     EXPECT_EQ(progress.done(), 2);
     EXPECT_EQ(out.data().count('\n'), 3);
+}
+
+TEST(RecordExportAcrossEngines, TheSameImportedFileExportsByteForByteTheSame) {
+    if (test::testServerUrl().isEmpty())
+        GTEST_SKIP() << "no PostgreSQL server for the tests: set CORVANE_TEST_PG_URL "
+                        "(tools/test-postgres.sh starts one)";
+    // Every column, values at the edges of their types, texts of several
+    // scripts, empty fields, and tests in no order of time.
+    QString text = QStringLiteral("DateTime,Machine,TestNumber,TankVolume,Viscosity,RH,ISO_Code,"
+                                  "AnalysisRequestedWater,Customer,SampleDate,TotalCount4,Temperature\n");
+    const char* rows[] = {
+        "2021-03-04 05:06:07,\"Pump \"\"A\"\", line 1\",-2147483648,0.1,1e-7,-1.25,18/16/13,-1,K\u00fchler \u0141\u00f3d\u017a,2021-03-01 00:00:00,2147483647,",
+        "2020-12-31 23:59:59,,0,123456789.125,,100,,0,\u041c\u0430\u0448\u0438\u043d\u0430,,0,-40.5",
+        "2022-01-01 00:00:00,b,7,2.5e300,0.30000000000000004,,19/17/14,,,,,",
+        "2022-01-01 00:00:01,a,8,,,,,,,,,",
+    };
+    for (const char* row : rows)
+        text += QString::fromUtf8(row) + u'\n';
+    test::TestEnvironment env;
+    const QString file = env.path(QStringLiteral("db5.sqlite"));
+    createTestDatabase(file);
+    const test::ServerDatabase server;
+    createTestDatabase(server.url());
+    QStringList exports;
+    for (const QString& location : {file, server.url()}) {
+        test::TemplateDatabase d;
+        d.open(location);
+        const ImportResult r = RecordImporter(d.db).import_records(text, nullptr, 0);
+        EXPECT_EQ(r.added, 4);
+        exports << RecordExporter::export_records(d.db, everything(d.db));
+        // In the list's order too: by a text column, empty ones first.
+        const auto fields = FieldDescription::ofQueryLog(d.db);
+        CKVTQuery q;
+        q.sortField = QStringLiteral("Machine");
+        QStringList ids;
+        QSqlQuery sorted = d.db.exec(FilterQueryBuilder(fields).build(q).select(QStringLiteral("\"Machine\""), true));
+        while (sorted.next())
+            ids << sorted.value(0).toString();
+        exports.back() += ids.join(u'|');
+    }
+    EXPECT_EQ(exports[0].toUtf8(), exports[1].toUtf8());
+    EXPECT_EQ(exports[0].count(u'\n'), 5);
 }

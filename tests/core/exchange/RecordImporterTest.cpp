@@ -4,6 +4,7 @@
 #include "text/Str.h"
 #include "viewdoc/DocumentRegistry.h"
 
+#include "EngineTest.h"
 #include "ImportTestSupport.h"
 #include "QtPrinters.h"
 
@@ -12,17 +13,48 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 using namespace corvane;
 using corvane::test::LinesReporter;
 
-class RecordImporterTest : public ::testing::Test {
+// Quotes each name of a list such as "Machine, DateTime".
+QString quotedColumns(const char* columns) {
+    QStringList names;
+    for (const QString& name : QString::fromLatin1(columns).split(u','))
+        names << u'"' + name.trimmed() + u'"';
+    return names.join(QStringLiteral(", "));
+}
+
+// A rule of the laboratory's own on the test table: tests of `machine`
+// are refused with `message`, as a CHECK rule would refuse them.
+void refuseMachine(const TestDatabase& db, const QString& machine, const QString& message) {
+    if (db.isServer()) {
+        db.exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                               "IF NEW.\"Machine\" = '%1' THEN RAISE EXCEPTION '%2' USING ERRCODE = "
+                               "'check_violation'; END IF; RETURN NEW; END $$")
+                    .arg(machine, message));
+        db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"Log\" FOR EACH ROW "
+                               "EXECUTE FUNCTION refuse()"));
+    } else {
+        db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Log WHEN NEW.Machine = '%1' "
+                               "BEGIN SELECT RAISE(ABORT, '%2'); END")
+                    .arg(machine, message));
+    }
+}
+
+class RecordImporterTest : public test::EngineTest {
 protected:
-    test::TestEnvironment env;
-    test::TemplateDatabase t{env};
+    test::TemplateDatabase t;
     DocumentRegistry registry;
     LinesReporter reporter;
+
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (!IsSkipped())
+            t.open(newDatabase());
+    }
 
     ImportResult import(const QString& text, int offsetMinutes = 0) {
         RecordImporter importer(t.db, &registry);
@@ -30,11 +62,12 @@ protected:
         return importer.import_records(text, &reporter, offsetMinutes);
     }
     QStringList rows(const char* columns) const {
-        return t.rows(QStringLiteral("SELECT %1 FROM Log ORDER BY ID").arg(QLatin1StringView(columns)));
+        return t.rows(QStringLiteral("SELECT %1 FROM \"Log\" ORDER BY \"ID\"").arg(quotedColumns(columns)));
     }
 };
+CORVANE_ON_BOTH_ENGINES(RecordImporterTest);
 
-TEST_F(RecordImporterTest, IdIsNeverImportedAndQuotesAreDropped) {
+TEST_P(RecordImporterTest, IdIsNeverImportedAndQuotesAreDropped) {
     const auto r = import(QStringLiteral("ID,Machine,DateTime\n"
                                          "5,\"Pump, north\",\"2021-03-04 05:06:07\"\n"
                                          "5,Tank,2021-03-04 05:06:08\n"));
@@ -44,7 +77,7 @@ TEST_F(RecordImporterTest, IdIsNeverImportedAndQuotesAreDropped) {
     EXPECT_TRUE(reporter.lines.isEmpty());
 }
 
-TEST_F(RecordImporterTest, TimestampFormsAndInvalidTimestamps) {
+TEST_P(RecordImporterTest, TimestampFormsAndInvalidTimestamps) {
     const auto r = import(QStringLiteral("Machine,DateTime,SampleDate\n"
                                          "A,12/3/21 14:05,x\n"
                                          "B,31/2/21 10:00,x\n"
@@ -72,7 +105,7 @@ TEST_F(RecordImporterTest, TimestampFormsAndInvalidTimestamps) {
                            "H:12/3 14:05:Warning: Record has invalid timestamp. Using current time instead."}));
 }
 
-TEST_F(RecordImporterTest, DuplicatesBySecondAlsoWithinOneImport) {
+TEST_P(RecordImporterTest, DuplicatesBySecondAlsoWithinOneImport) {
     const QString text = QStringLiteral("Machine,TestNumber,DateTime\n"
                                         "A,1,2021-03-04 05:06:07\n"
                                         "B,2,2021-3-4 5:06:07\n"
@@ -86,14 +119,14 @@ TEST_F(RecordImporterTest, DuplicatesBySecondAlsoWithinOneImport) {
     EXPECT_EQ(rows("Machine, TestNumber"), (QStringList{"A|1", "C|3"}));
 }
 
-TEST_F(RecordImporterTest, UploadFolderOffset) {
+TEST_P(RecordImporterTest, UploadFolderOffset) {
     import(QStringLiteral("Machine,DateTime\nA,2021-03-04 05:06:07\nB,1/1/21 00:30\n"), -60);
     import(QStringLiteral("Machine,DateTime\nC,2021-03-04 00:30:00\n"), 60);
     EXPECT_EQ(rows("Machine, DateTime"),
               (QStringList{"A|2021-03-04 06:06:07", "B|2021-01-01 01:30:00", "C|2021-03-03 23:30:00"}));
 }
 
-TEST_F(RecordImporterTest, ValuesByColumnType) {
+TEST_P(RecordImporterTest, ValuesByColumnType) {
     const auto r = import(QStringLiteral(
         "DateTime,TankVolume,Viscosity,RH,ISO_Code,TestRef,AnalysisRequestedWater,AnalysisRequestedTAN,Volume\n"
         "2021-01-01 00:00:01,\"12,5\",12.5,-1.5,\" 18 / 16 /13 \",\" spaced \",-1,0,10\n"
@@ -105,7 +138,7 @@ TEST_F(RecordImporterTest, ValuesByColumnType) {
                            "12|<null>|<null>|18/16/13| one|1|<null>|<null>"}));
 }
 
-TEST_F(RecordImporterTest, LinesThatEndOrAreSkipped) {
+TEST_P(RecordImporterTest, LinesThatEndOrAreSkipped) {
     const auto r = import(QStringLiteral("Machine,DateTime,Unknown,\n"
                                          "A,2021-01-01 00:00:01,x,\n"
                                          "B,2021-01-01 00:00:02,x\n"
@@ -119,7 +152,7 @@ TEST_F(RecordImporterTest, LinesThatEndOrAreSkipped) {
     EXPECT_TRUE(reporter.lines.isEmpty());
 }
 
-TEST_F(RecordImporterTest, NoHeaderOrEmptySecondLineImportsNothing) {
+TEST_P(RecordImporterTest, NoHeaderOrEmptySecondLineImportsNothing) {
     for (const char* text : {"", "\nMachine,DateTime\nA,2021-01-01 00:00:01\n",
                              "Machine,DateTime\n\nA,2021-01-01 00:00:01\n"}) {
         const auto r = import(QString::fromLatin1(text));
@@ -130,7 +163,7 @@ TEST_F(RecordImporterTest, NoHeaderOrEmptySecondLineImportsNothing) {
     EXPECT_TRUE(reporter.lines.isEmpty());
 }
 
-TEST_F(RecordImporterTest, ZeroByteEndsTheText) {
+TEST_P(RecordImporterTest, ZeroByteEndsTheText) {
     const QByteArray data("Machine,DateTime\r\nA,2021-01-01 00:00:01\r\nB,2021-01-01 00:00:02\r\n");
     import(ExchangeText::decode(data + QByteArray(1, '\0')));
     import(ExchangeText::decode(QByteArray("Machine,DateTime\nC,2021-01-01 00:00:03\n") +
@@ -138,7 +171,7 @@ TEST_F(RecordImporterTest, ZeroByteEndsTheText) {
     EXPECT_EQ(rows("Machine"), (QStringList{"A", "B", "C"}));
 }
 
-TEST_F(RecordImporterTest, RefusedValuesRejectOnlyTheirTest) {
+TEST_P(RecordImporterTest, RefusedValuesRejectOnlyTheirTest) {
     const QString longText(256, u'x');
     const auto r = import(QStringLiteral("Machine,DateTime,TestRef,TestNumber\n"
                                          "A,2021-01-01 00:00:01,%1,1\n"
@@ -162,9 +195,8 @@ TEST_F(RecordImporterTest, RefusedValuesRejectOnlyTheirTest) {
     EXPECT_EQ(t.count(), 3);
 }
 
-TEST_F(RecordImporterTest, EngineErrorsAreReportedAndTheImportGoesOn) {
-    t.db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Log WHEN NEW.Machine = 'bad' "
-                             "BEGIN SELECT RAISE(ABORT, 'refused by the lab rules'); END"));
+TEST_P(RecordImporterTest, EngineErrorsAreReportedAndTheImportGoesOn) {
+    refuseMachine(t.db, QStringLiteral("bad"), QStringLiteral("refused by the lab rules"));
     RecordImporter importer(t.db, &registry);
     importer.setBatchSize(2);
     const auto r = importer.import_records(QStringLiteral("Machine,DateTime\n"
@@ -182,7 +214,7 @@ TEST_F(RecordImporterTest, EngineErrorsAreReportedAndTheImportGoesOn) {
     EXPECT_TRUE(reporter.lines[0].contains(QStringLiteral("refused by the lab rules")));
 }
 
-TEST_F(RecordImporterTest, EveryDocumentHearsOfNewTests) {
+TEST_P(RecordImporterTest, EveryDocumentHearsOfNewTests) {
     test::HintRecorder a(registry);
     test::HintRecorder b(registry);
     import(QStringLiteral("Machine,DateTime\nA,2021-01-01 00:00:01\n"));
@@ -193,7 +225,7 @@ TEST_F(RecordImporterTest, EveryDocumentHearsOfNewTests) {
     EXPECT_EQ(importer.import_records(QStringLiteral("Machine,DateTime\nB,bad\n"), nullptr, 0).added, 1);
 }
 
-TEST_F(RecordImporterTest, LegacyCodePageFile) {
+TEST_P(RecordImporterTest, LegacyCodePageFile) {
     const QByteArray bytes("Machine,DateTime,TestRef\r\nK\xfchler \x80,2021-01-01 00:00:01,Gr\xf6\xdf" "e\r\n");
     import(ExchangeText::decode(bytes));
     import(ExchangeText::decode(QByteArray("Machine,DateTime\n\xcc\xe0\xf8\xe8\xed\xe0,2021-01-01 00:00:02\n"),
@@ -201,7 +233,7 @@ TEST_F(RecordImporterTest, LegacyCodePageFile) {
     EXPECT_EQ(rows("Machine, TestRef"), (QStringList{"Kühler €|Größe", "Машина|<null>"}));
 }
 
-TEST_F(RecordImporterTest, AFirstLineWithoutATestColumnIsNoExchangeText) {
+TEST_P(RecordImporterTest, AFirstLineWithoutATestColumnIsNoExchangeText) {
     // Bytes of no text format at all, which split into lines and fields.
     QByteArray noise;
     quint32 state = 12345;
@@ -230,7 +262,7 @@ TEST_F(RecordImporterTest, AFirstLineWithoutATestColumnIsNoExchangeText) {
     EXPECT_EQ(r.summary(), QStringLiteral("added 1, duplicates 0, rejected 0"));
 }
 
-TEST_F(RecordImporterTest, NumberFieldsKeepTheTestWhereTheEngineWould) {
+TEST_P(RecordImporterTest, NumberFieldsKeepTheTestWhereTheEngineWould) {
     const auto r = import(QStringLiteral(
         "Machine,DateTime,RH,AnalysisRequestedWater,AnalysisRequestedTAN\n"
         "A,2021-01-01 00:00:01,-,00,-0\n"
@@ -250,8 +282,8 @@ TEST_F(RecordImporterTest, NumberFieldsKeepTheTestWhereTheEngineWould) {
     EXPECT_EQ(r.summary(), QStringLiteral("added 3, duplicates 0, rejected 1"));
 }
 
-TEST_F(RecordImporterTest, ADatabaseWithoutItsTestTableIsAnErrorNotAStrangeText) {
-    t.db.exec(QStringLiteral("ALTER TABLE Log RENAME TO LogElsewhere"));
+TEST_P(RecordImporterTest, ADatabaseWithoutItsTestTableIsAnErrorNotAStrangeText) {
+    t.db.exec(QStringLiteral("ALTER TABLE \"Log\" RENAME TO \"LogElsewhere\""));
     try {
         const auto r = import(QStringLiteral("Machine,DateTime\na,2021-01-01 00:00:01\n"));
         ADD_FAILURE() << "imported into a missing table: " << r.summary().toStdString();
@@ -260,7 +292,35 @@ TEST_F(RecordImporterTest, ADatabaseWithoutItsTestTableIsAnErrorNotAStrangeText)
     }
 }
 
-TEST_F(RecordImporterTest, ALockedDatabaseStopsTheWholeImport) {
+TEST_P(RecordImporterTest, ALockedTableStopsTheWholeImportOnTheServer) {
+    if (!onServer())
+        GTEST_SKIP() << "the file's lock: ALockedDatabaseStopsTheWholeImport";
+    const QString text = QStringLiteral("Machine,DateTime\n"
+                                        "a,2021-01-01 00:00:01\n"
+                                        "b,2021-01-01 00:00:02\n");
+    TestDatabase other;
+    other.open(t.db.path());
+    {
+        TestDatabase::Transaction lock(other);
+        other.exec(QStringLiteral("LOCK TABLE \"Log\" IN EXCLUSIVE MODE"));
+        t.db.setBusyTimeout(100);
+        try {
+            import(text);
+            ADD_FAILURE() << "the import went on past a locked table";
+        } catch (const DatabaseError& e) {
+            EXPECT_FALSE(e.refusedRow());
+            EXPECT_TRUE(e.text().contains(QStringLiteral("lock timeout"))) << e.text().toStdString();
+        }
+        EXPECT_TRUE(reporter.lines.isEmpty());
+        EXPECT_EQ(t.count(), 0);
+    }
+    const auto r = import(text);
+    EXPECT_EQ(r.added, 2);
+}
+
+TEST_P(RecordImporterTest, ALockedDatabaseStopsTheWholeImport) {
+    if (onServer())
+        GTEST_SKIP() << "a server locks tables, not files: ALockedTableStopsTheWholeImportOnTheServer";
     const QString text = QStringLiteral("Machine,DateTime\n"
                                         "a,2021-01-01 00:00:01\n"
                                         "b,2021-01-01 00:00:02\n"
@@ -295,7 +355,7 @@ TEST_F(RecordImporterTest, ALockedDatabaseStopsTheWholeImport) {
 // within and after the stored times, within one transaction and across
 // transactions, a refused test's time) must give the answer a lookup of
 // every time gives, whatever the transaction size.
-TEST_F(RecordImporterTest, DuplicatesFoundOnEveryRouteAndTransactionSize) {
+TEST_P(RecordImporterTest, DuplicatesFoundOnEveryRouteAndTransactionSize) {
     const QString text = QStringLiteral("Machine,DateTime\n"
                                         "early,2021-01-01 09:59:59\n"
                                         "stored,2021-01-01 10:00:05\n"
@@ -308,19 +368,19 @@ TEST_F(RecordImporterTest, DuplicatesFoundOnEveryRouteAndTransactionSize) {
                                         "early again,2021-01-01 09:59:59\n"
                                         "stored again,2021-01-01 10:00:10\n");
     for (const int batch : {1, 2, 3, 100}) {
-        test::TemplateDatabase d(env, QStringLiteral("dup-%1.sqlite").arg(batch));
+        test::TemplateDatabase d;
+        d.open(newDatabase());
         for (const char* time : {"2021-01-01 10:00:00", "2021-01-01 10:00:05", "2021-01-01 10:00:10"})
-            d.db.exec(QStringLiteral("INSERT INTO Log (Machine, DateTime) VALUES ('old', ?)"),
+            d.db.exec(QStringLiteral("INSERT INTO \"Log\" (\"Machine\", \"DateTime\") VALUES ('old', ?)"),
                       {QString::fromLatin1(time)});
-        d.db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Log WHEN NEW.Machine = 'bad' "
-                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        refuseMachine(d.db, QStringLiteral("bad"), QStringLiteral("refused"));
         RecordImporter importer(d.db);
         importer.setBatchSize(batch);
         const auto r = importer.import_records(text, nullptr, 0);
         EXPECT_EQ(r.added, 4) << "batch " << batch;
         EXPECT_EQ(r.duplicates, 5) << "batch " << batch;
         EXPECT_EQ(r.rejected, 1) << "batch " << batch;
-        EXPECT_EQ(d.rows(QStringLiteral("SELECT Machine FROM Log WHERE Machine <> 'old' ORDER BY ID")),
+        EXPECT_EQ(d.rows(QStringLiteral("SELECT \"Machine\" FROM \"Log\" WHERE \"Machine\" <> 'old' ORDER BY \"ID\"")),
                   (QStringList{"early", "between", "late", "after bad"}))
             << "batch " << batch;
     }
@@ -336,7 +396,7 @@ private:
     OperationProgress& progress_;
 };
 
-TEST_F(RecordImporterTest, ProgressCountsTheTextToItsEnd) {
+TEST_P(RecordImporterTest, ProgressCountsTheTextToItsEnd) {
     const QString text = QStringLiteral("Machine,DateTime\nA,2021-03-04 05:06:07\nB,2021-03-04 05:06:08\n");
     OperationProgress progress;
     RecordImporter importer(t.db);
@@ -348,7 +408,7 @@ TEST_F(RecordImporterTest, ProgressCountsTheTextToItsEnd) {
     EXPECT_EQ(progress.done(), text.size());
 }
 
-TEST_F(RecordImporterTest, StopKeepsTheCommittedTestsAndCountsThem) {
+TEST_P(RecordImporterTest, StopKeepsTheCommittedTestsAndCountsThem) {
     // Line 5 has no valid time: its report asks to stop. The tests up to
     // it are stored whole, in batches of two and the batch in hand; none
     // after it is read.
@@ -373,7 +433,7 @@ TEST_F(RecordImporterTest, StopKeepsTheCommittedTestsAndCountsThem) {
     EXPECT_EQ(r.summary(), QStringLiteral("stopped at Cancel: added 5, duplicates 0, rejected 0"));
 }
 
-TEST_F(RecordImporterTest, StopBeforeTheFirstLineStoresNothing) {
+TEST_P(RecordImporterTest, StopBeforeTheFirstLineStoresNothing) {
     OperationProgress progress;
     progress.requestStop();
     RecordImporter importer(t.db);
@@ -383,4 +443,31 @@ TEST_F(RecordImporterTest, StopBeforeTheFirstLineStoresNothing) {
     EXPECT_TRUE(r.stopped);
     EXPECT_EQ(r.added, 0);
     EXPECT_EQ(t.count(), 0);
+}
+
+TEST_P(RecordImporterTest, TwoDesksImportingTheSameTestsAtOnceStoreEachOnce) {
+    // Each desk has its own connection; their transactions interleave.
+    QString text = QStringLiteral("Machine,DateTime\n");
+    const QDateTime first(QDate(2024, 1, 1), QTime(0, 0));
+    constexpr int tests = 2000;
+    for (int i = 0; i < tests; ++i)
+        text += QStringLiteral("M%1,%2\n").arg(i).arg(first.addSecs(i).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    const QString location = t.db.path();
+    const auto desk = [&location, &text] {
+        TestDatabase db;
+        db.open(location);
+        db.setBusyTimeout(60'000);
+        RecordImporter importer(db);
+        importer.setBatchSize(25);
+        return importer.import_records(text, nullptr, 0);
+    };
+    auto one = std::async(std::launch::async, desk);
+    auto two = std::async(std::launch::async, desk);
+    const ImportResult a = one.get();
+    const ImportResult b = two.get();
+    EXPECT_EQ(a.added + b.added, tests);
+    EXPECT_EQ(a.duplicates + b.duplicates, tests);
+    EXPECT_EQ(a.rejected + b.rejected, 0);
+    EXPECT_EQ(t.count(), tests);
+    EXPECT_EQ(t.db.scalar(QStringLiteral("SELECT count(DISTINCT \"DateTime\") FROM \"Log\"")).toInt(), tests);
 }

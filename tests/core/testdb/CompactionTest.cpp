@@ -1,3 +1,4 @@
+#include "EngineTest.h"
 #include "QtPrinters.h"
 #include "ScriptedUi.h"
 #include "TestEnvironment.h"
@@ -16,34 +17,49 @@
 
 using namespace corvane;
 
-class CompactionTest : public ::testing::Test {
+class CompactionTest : public test::EngineTest {
 protected:
-    test::TestEnvironment env;
     test::ScriptedUi ui;
-    QString path = env.path(QStringLiteral("db5.sqlite"));
+    QString path;
     TestDatabase db;
     void SetUp() override {
-        createTestDatabase(path);
+        EngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        path = newDatabase();
         db.open(path);
         TestDatabase::Transaction t(db);
         for (int i = 0; i < 2000; ++i)
             db.insert(QStringLiteral("Log"), {{QStringLiteral("CountingNotes"), QString(200, u'n')}});
         t.commit();
-        db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        checkpoint();
+    }
+    void checkpoint() {
+        if (!onServer())
+            db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    // What the tests take up: the file, or the test table on the server.
+    qint64 size() const {
+        if (onServer())
+            return db.scalar(QStringLiteral("SELECT pg_total_relation_size('\"Log\"')")).toLongLong();
+        return QFileInfo(path).size();
     }
 };
+CORVANE_ON_BOTH_ENGINES(CompactionTest);
 
-TEST_F(CompactionTest, RecoversTheSpaceOfDeletedTests) {
-    db.exec(QStringLiteral("DELETE FROM Log WHERE ID > 10"));
-    db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    const qint64 before = QFileInfo(path).size();
+TEST_P(CompactionTest, RecoversTheSpaceOfDeletedTests) {
+    db.exec(QStringLiteral("DELETE FROM \"Log\" WHERE \"ID\" > 10"));
+    checkpoint();
+    const qint64 before = size();
     ASSERT_TRUE(compact_database(db, ui));
-    EXPECT_LT(QFileInfo(path).size(), before / 4);
+    EXPECT_LT(size(), before / 4);
     EXPECT_EQ(ui.information, QStringList{QStringLiteral("Compaction complete.")});
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt(), 10);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM \"Log\"")).toInt(), 10);
 }
 
-TEST_F(CompactionTest, RefusedWhileAnotherProgramWrites) {
+TEST_P(CompactionTest, RefusedWhileAnotherProgramWritesTheFile) {
+    if (onServer())
+        GTEST_SKIP() << "a server compacts beside other sessions' writes";
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO Log (Machine) VALUES ('other');",
@@ -59,19 +75,19 @@ TEST_F(CompactionTest, RefusedWhileAnotherProgramWrites) {
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt(), 2001);
 }
 
-TEST_F(CompactionTest, DeclinedQuestionChangesNothing) {
+TEST_P(CompactionTest, DeclinedQuestionChangesNothing) {
     ui.answer = false;
     EXPECT_FALSE(compact_database(db, ui));
     EXPECT_TRUE(ui.information.isEmpty());
     EXPECT_TRUE(ui.errors.isEmpty());
 }
 
-TEST_F(CompactionTest, AWorkerCompactsOnAConnectionOfItsOwn) {
+TEST_P(CompactionTest, AWorkerCompactsOnAConnectionOfItsOwn) {
     // As the window does it: its own connection stays open (and reading)
     // while a worker's connection compacts.
-    db.exec(QStringLiteral("DELETE FROM Log WHERE ID > 10"));
-    db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    const qint64 before = QFileInfo(path).size();
+    db.exec(QStringLiteral("DELETE FROM \"Log\" WHERE \"ID\" > 10"));
+    checkpoint();
+    const qint64 before = size();
     QString workerError = QStringLiteral("not run");
     std::thread worker;
     ASSERT_TRUE(compact_database(ui, [&] {
@@ -83,11 +99,11 @@ TEST_F(CompactionTest, AWorkerCompactsOnAConnectionOfItsOwn) {
             throw DatabaseError(workerError);
     }));
     EXPECT_EQ(workerError, QString());
-    EXPECT_LT(QFileInfo(path).size(), before / 4);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt(), 10);
+    EXPECT_LT(size(), before / 4);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM \"Log\"")).toInt(), 10);
 }
 
-TEST_F(CompactionTest, AWorkersFailureIsReportedWithTheEngineText) {
+TEST_P(CompactionTest, AWorkersFailureIsReportedWithTheEngineText) {
     const QString missing = env.path(QStringLiteral("gone.sqlite"));
     EXPECT_FALSE(compact_database(ui, [&] {
         const QString error = OwnConnection::run(missing, TestDatabase::Access::ReadWrite, &vacuum_database);

@@ -1,3 +1,4 @@
+#include "EngineTest.h"
 #include "QtPrinters.h"
 #include "TestEnvironment.h"
 #include "testdb/DatabaseTemplate.h"
@@ -7,23 +8,24 @@
 
 using namespace corvane;
 
-class RowSetTest : public ::testing::Test {
+class RowSetTest : public test::EngineTest {
 protected:
-    test::TestEnvironment env;
     TestDatabase db;
     void SetUp() override {
-        const QString path = env.path(QStringLiteral("db5.sqlite"));
-        createTestDatabase(path);
-        db.open(path);
+        EngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        db.open(newDatabase());
         for (int i = 1; i <= 3; ++i)
             db.insert(QStringLiteral("Log"),
                       {{QStringLiteral("Machine"), QStringLiteral("M%1").arg(i)},
                        {QStringLiteral("DateTime"), QStringLiteral("2026-01-0%1 10:00:00").arg(i)}});
     }
 };
+CORVANE_ON_BOTH_ENGINES(RowSetTest);
 
-TEST_F(RowSetTest, ViewRowsAreEditedInTheTableByKey) {
-    RowSet set(db, QStringLiteral("SELECT * FROM qryLog ORDER BY DateTime DESC"), {},
+TEST_P(RowSetTest, ViewRowsAreEditedInTheTableByKey) {
+    RowSet set(db, QStringLiteral("SELECT * FROM \"qryLog\" ORDER BY \"DateTime\" DESC"), {},
                QStringLiteral("Log"));
     ASSERT_EQ(set.rowCount(), 3);
     ASSERT_TRUE(set.find(QStringLiteral("ID"), 2));
@@ -31,12 +33,12 @@ TEST_F(RowSetTest, ViewRowsAreEditedInTheTableByKey) {
     set.setValue(QStringLiteral("TestRef"), QStringLiteral("edited"));
     EXPECT_EQ(set.store(), 2);
     EXPECT_EQ(set.value(QStringLiteral("TestRef")).toString(), QStringLiteral("edited"));
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Log WHERE TestRef = 'edited'")).toInt(), 1);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT TestRef FROM Log WHERE ID = 2")).toString(),
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM \"Log\" WHERE \"TestRef\" = 'edited'")).toInt(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT \"TestRef\" FROM \"Log\" WHERE \"ID\" = 2")).toString(),
               QStringLiteral("edited"));
 }
 
-TEST_F(RowSetTest, NullsAddCancelAndDelete) {
+TEST_P(RowSetTest, NullsAddCancelAndDelete) {
     RowSet set = RowSet::fromTable(db, QStringLiteral("Log"));
     ASSERT_TRUE(set.moveFirst());
     EXPECT_TRUE(set.value(QStringLiteral("TestRef")).isNull());
@@ -44,7 +46,7 @@ TEST_F(RowSetTest, NullsAddCancelAndDelete) {
     set.addNew();
     set.setValue(QStringLiteral("Machine"), QStringLiteral("discarded"));
     set.cancel();
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt(), 3);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM \"Log\"")).toInt(), 3);
 
     set.addNew();
     set.setValue(QStringLiteral("Machine"), QStringLiteral("M4"));
@@ -60,7 +62,7 @@ TEST_F(RowSetTest, NullsAddCancelAndDelete) {
     EXPECT_TRUE(set.atEnd());
 }
 
-TEST_F(RowSetTest, AFailedStoreKeepsTheSetUsable) {
+TEST_P(RowSetTest, AFailedStoreKeepsTheSetUsable) {
     RowSet set = RowSet::fromTable(db, QStringLiteral("Log"));
     ASSERT_TRUE(set.moveFirst());
     set.edit();

@@ -8,6 +8,7 @@
 #include "testdb/RowSet.h"
 
 #include "../exchange/ImportTestSupport.h"
+#include "EngineTest.h"
 #include "QtPrinters.h"
 
 #include <QFile>
@@ -24,15 +25,18 @@ const QStringList isoCodeFields{"ID", "ISO4", "ISO6", "ISO14"};
 
 } // namespace
 
-class CKVTDocTest : public ::testing::Test {
+class CKVTDocTest : public test::EngineTest {
 protected:
-    test::TestEnvironment env;
-    test::TemplateDatabase t{env};
+    test::TemplateDatabase t;
     TextTable texts;
     DocumentRegistry registry;
     std::vector<Hint> hints;
 
     void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        t.open(newDatabase());
         RecordImporter(t.db).import_records(
             QStringLiteral("Machine,TestNumber,DateTime,TankVolume,ISO4,TestRef\n"
                            "Pump,9,2021-03-01 10:00:00,12.5,18,7 bar\n"
@@ -53,8 +57,9 @@ protected:
         return result;
     }
 };
+CORVANE_ON_BOTH_ENGINES(CKVTDocTest);
 
-TEST_F(CKVTDocTest, NewViewShowsAllTestsNewestFirst) {
+TEST_P(CKVTDocTest, NewViewShowsAllTestsNewestFirst) {
     const auto doc = newDoc();
     EXPECT_EQ(doc->query().sortField, QStringLiteral("DateTime"));
     EXPECT_EQ(doc->query().sortDirection, QStringLiteral(" DESC"));
@@ -72,9 +77,9 @@ TEST_F(CKVTDocTest, NewViewShowsAllTestsNewestFirst) {
     EXPECT_EQ(doc->field_text(0), QStringLiteral("2"));
 }
 
-TEST_F(CKVTDocTest, FieldTitlesFromTheLanguageFile) {
-    t.db.exec(QStringLiteral("DROP VIEW qryLog"));
-    t.db.exec(QStringLiteral("CREATE VIEW qryLog AS SELECT *, 1 AS Extra FROM Log"));
+TEST_P(CKVTDocTest, FieldTitlesFromTheLanguageFile) {
+    t.db.exec(QStringLiteral("DROP VIEW \"qryLog\""));
+    t.db.exec(QStringLiteral("CREATE VIEW \"qryLog\" AS SELECT *, 1 AS \"Extra\" FROM \"Log\""));
     const auto doc = newDoc();
     const int iso = doc->fieldPosition(QStringLiteral("ISO_Code"));
     EXPECT_EQ(doc->field_title(iso), QStringLiteral("ISO 4406 Code"));
@@ -85,7 +90,7 @@ TEST_F(CKVTDocTest, FieldTitlesFromTheLanguageFile) {
     EXPECT_EQ(doc->field_title(extra), QStringLiteral("xx:??"));
 }
 
-TEST_F(CKVTDocTest, FieldTextsOfTheCurrentTest) {
+TEST_P(CKVTDocTest, FieldTextsOfTheCurrentTest) {
     const auto doc = newDoc();
     doc->set_current_test(QStringLiteral("1"));
     const auto text = [&](const char* name) { return doc->field_text(doc->fieldPosition(name)); };
@@ -102,7 +107,7 @@ TEST_F(CKVTDocTest, FieldTextsOfTheCurrentTest) {
     EXPECT_EQ(number("TestRef"), QStringLiteral("0"));
 }
 
-TEST_F(CKVTDocTest, CellTextsAndFilterListsMatchTheFilters) {
+TEST_P(CKVTDocTest, CellTextsAndFilterListsMatchTheFilters) {
     RecordImporter(t.db).import_records(
         QStringLiteral("Machine,DateTime,TankVolume,AnalysisRequestedWater\n"
                        "Big,2021-04-01 00:00:00,123456789,-1\n"
@@ -138,7 +143,7 @@ TEST_F(CKVTDocTest, CellTextsAndFilterListsMatchTheFilters) {
               (QStringList{"", "9", "10", "100"}));
 }
 
-TEST_F(CKVTDocTest, CellTextsAcrossPages) {
+TEST_P(CKVTDocTest, CellTextsAcrossPages) {
     QString text = QStringLiteral("Machine,TestNumber,DateTime\n");
     for (int i = 0; i < 250; ++i)
         text += QStringLiteral("M%1,%2,2022-01-01 00:%3:%4\n")
@@ -159,7 +164,7 @@ TEST_F(CKVTDocTest, CellTextsAcrossPages) {
     EXPECT_EQ(doc->cell_text(253, number), QString());
 }
 
-TEST_F(CKVTDocTest, CurrentTestIsKeptByItsIdAcrossRequeries) {
+TEST_P(CKVTDocTest, CurrentTestIsKeptByItsIdAcrossRequeries) {
     const auto doc = newDoc();
     hints.clear();
     doc->set_current_test(QStringLiteral("3"));
@@ -185,7 +190,7 @@ TEST_F(CKVTDocTest, CurrentTestIsKeptByItsIdAcrossRequeries) {
     EXPECT_TRUE(hints.empty());
 }
 
-TEST_F(CKVTDocTest, DetailsWindowIsHandedTheTest) {
+TEST_P(CKVTDocTest, DetailsWindowIsHandedTheTest) {
     const auto doc = newDoc();
     QStringList shown;
     bool accepts = true;
@@ -206,7 +211,7 @@ TEST_F(CKVTDocTest, DetailsWindowIsHandedTheTest) {
     EXPECT_EQ(hints, std::vector<Hint>{Hint::CurrentTestChanging});
 }
 
-TEST_F(CKVTDocTest, LongFilterListsOfferTheNewestValues) {
+TEST_P(CKVTDocTest, LongFilterListsOfferTheNewestValues) {
     const auto doc = newDoc();
     const int machine = doc->fieldPosition("Machine");
     // Pump (tests 1 and 2), Tank (test 3): the newest first, shown in order.
@@ -225,7 +230,7 @@ TEST_F(CKVTDocTest, LongFilterListsOfferTheNewestValues) {
     EXPECT_EQ(list.get(), (QStringList{"", "Tank"}));
 }
 
-TEST_F(CKVTDocTest, WidestCellTextsOfTheListedTests) {
+TEST_P(CKVTDocTest, WidestCellTextsOfTheListedTests) {
     const auto doc = newDoc();
     const int volume = doc->fieldPosition("TankVolume");
     // Stored 12.5, 1000000 and 0.1: the longest first, as the list shows them.
@@ -237,7 +242,7 @@ TEST_F(CKVTDocTest, WidestCellTextsOfTheListedTests) {
     EXPECT_TRUE(doc->widest_cell_texts(volume, 0).isEmpty());
 }
 
-TEST_F(CKVTDocTest, ClosingTheDetailsWindowRequeries) {
+TEST_P(CKVTDocTest, ClosingTheDetailsWindowRequeries) {
     const auto doc = newDoc();
     ASSERT_EQ(doc->recordCount(), 3);
     // The form changed the database behind the document's back.
@@ -247,7 +252,7 @@ TEST_F(CKVTDocTest, ClosingTheDetailsWindowRequeries) {
     EXPECT_EQ(doc->recordCount(), 4);
 }
 
-TEST_F(CKVTDocTest, FiltersCompareLikeTheListShowsThem) {
+TEST_P(CKVTDocTest, FiltersCompareLikeTheListShowsThem) {
     const auto doc = newDoc();
     const auto filter = [&](CKVTDoc::FilterRow row, const char* field, const QString& text) {
         doc->setFilterText(row, doc->fieldPosition(field), text);
@@ -275,7 +280,7 @@ TEST_F(CKVTDocTest, FiltersCompareLikeTheListShowsThem) {
     EXPECT_EQ(doc->field_text(0), QString());
 }
 
-TEST_F(CKVTDocTest, FilterAndSortTextsCannotChangeTheQuery) {
+TEST_P(CKVTDocTest, FilterAndSortTextsCannotChangeTheQuery) {
     const auto doc = newDoc();
     const QString attacks[] = {
         QStringLiteral("x\" OR \"\"=\""),
@@ -299,7 +304,7 @@ TEST_F(CKVTDocTest, FilterAndSortTextsCannotChangeTheQuery) {
     EXPECT_EQ(doc->recordCount(), 3);
 }
 
-TEST_F(CKVTDocTest, SortingByAColumnTogglesItsDirection) {
+TEST_P(CKVTDocTest, SortingByAColumnTogglesItsDirection) {
     const auto doc = newDoc();
     doc->sort_by_field(QStringLiteral("TestNumber"));
     EXPECT_EQ(doc->query().sortDirection, QString());
@@ -313,7 +318,7 @@ TEST_F(CKVTDocTest, SortingByAColumnTogglesItsDirection) {
     EXPECT_EQ(doc->query().sortField, QStringLiteral("TestNumber"));
 }
 
-TEST_F(CKVTDocTest, ChartCommandsToggleTheirFlag) {
+TEST_P(CKVTDocTest, ChartCommandsToggleTheirFlag) {
     const auto doc = newDoc();
     hints.clear();
     doc->toggleGraphFlag(CKVTDoc::GraphFlag::Log);
@@ -327,7 +332,7 @@ TEST_F(CKVTDocTest, ChartCommandsToggleTheirFlag) {
     EXPECT_EQ(hints, std::vector<Hint>(4, Hint::GraphSettingsChanged));
 }
 
-TEST_F(CKVTDocTest, SettingsFileRoundTrip) {
+TEST_P(CKVTDocTest, SettingsFileRoundTrip) {
     const auto doc = newDoc();
     doc->setFilterText(CKVTDoc::FilterRow::Equals, 1, QStringLiteral("Pump"));
     doc->setFilterText(CKVTDoc::FilterRow::From, 4, QStringLiteral("2021-03-01 00:00:00"));
@@ -347,7 +352,7 @@ TEST_F(CKVTDocTest, SettingsFileRoundTrip) {
     EXPECT_EQ(f.read(2), QByteArray("\x04\x00", 2));
 }
 
-TEST_F(CKVTDocTest, SettingsFileIsFittedToTheFields) {
+TEST_P(CKVTDocTest, SettingsFileIsFittedToTheFields) {
     KvtFile::Content c;
     c.graph.series = {0, 7, 144, -1, 8};
     c.graph.seriesCount = 12;
@@ -372,7 +377,7 @@ TEST_F(CKVTDocTest, SettingsFileIsFittedToTheFields) {
     EXPECT_EQ(doc->query().sortDirection, QString());
 }
 
-TEST_F(CKVTDocTest, DamagedSettingsFileIsNotOpened) {
+TEST_P(CKVTDocTest, DamagedSettingsFileIsNotOpened) {
     const QString path = env.writeFile(QStringLiteral("bad.kvt"), QByteArray("\xff\xff\xff\xff\xff\x7f", 6));
     const auto doc = std::make_unique<CKVTDoc>(t.db, texts, registry);
     QString error;
@@ -381,7 +386,7 @@ TEST_F(CKVTDocTest, DamagedSettingsFileIsNotOpened) {
     EXPECT_FALSE(doc->OnOpenDocument(env.path(QStringLiteral("missing.kvt")), &error));
 }
 
-TEST_F(CKVTDocTest, SendDataWritesTheExportOfTheListedTests) {
+TEST_P(CKVTDocTest, SendDataWritesTheExportOfTheListedTests) {
     EXPECT_EQ(CKVTDoc::dataAttachmentTitle(QStringLiteral("Pumps.kvt")), QStringLiteral("Pumps.kv2"));
     EXPECT_EQ(CKVTDoc::dataAttachmentTitle(QStringLiteral("View1")), QStringLiteral("View1.kv2"));
     const auto doc = newDoc();
@@ -404,18 +409,18 @@ TEST_F(CKVTDocTest, SendDataWritesTheExportOfTheListedTests) {
     EXPECT_THROW(doc->OnSaveDocument(env.path(QStringLiteral("no/such/folder/x.kvt"))), std::runtime_error);
 }
 
-TEST_F(CKVTDocTest, CreateEmptyShowsInEveryDocument) {
+TEST_P(CKVTDocTest, CreateEmptyShowsInEveryDocument) {
     const auto a = newDoc();
     const auto b = newDoc();
     const qint64 id = a->createEmpty();
-    EXPECT_EQ(t.rows(QStringLiteral("SELECT count(*) FROM Log WHERE ID = %1 AND Machine IS NULL "
-                                    "AND DateTime IS NULL").arg(id)),
+    EXPECT_EQ(t.rows(QStringLiteral("SELECT count(*) FROM \"Log\" WHERE \"ID\" = %1 AND \"Machine\" IS NULL "
+                                    "AND \"DateTime\" IS NULL").arg(id)),
               QStringList{"1"});
     EXPECT_EQ(a->recordCount(), 4);
     EXPECT_EQ(b->recordCount(), 4);
 }
 
-TEST_F(CKVTDocTest, DeleteRemovesExactlyTheGivenTests) {
+TEST_P(CKVTDocTest, DeleteRemovesExactlyTheGivenTests) {
     const auto doc = newDoc();
     RecordImporter(t.db).import_records(
         QStringLiteral("Machine,DateTime\nX,2022-01-01 00:00:00\nY,2022-01-02 00:00:00\n"), nullptr, 0);
@@ -423,11 +428,11 @@ TEST_F(CKVTDocTest, DeleteRemovesExactlyTheGivenTests) {
     hints.clear();
     CKVTDoc::delete_tests(t.db, {1, 3, 5});
     doc->update_all_views(Hint::TestsDeleted);
-    EXPECT_EQ(t.rows(QStringLiteral("SELECT ID FROM Log ORDER BY ID")), (QStringList{"2", "4"}));
+    EXPECT_EQ(t.rows(QStringLiteral("SELECT \"ID\" FROM \"Log\" ORDER BY \"ID\"")), (QStringList{"2", "4"}));
     EXPECT_EQ(ids(*doc), (std::vector<qint64>{4, 2}));
 }
 
-TEST_F(CKVTDocTest, CurrentRecordEditsGoToTheTable) {
+TEST_P(CKVTDocTest, CurrentRecordEditsGoToTheTable) {
     const auto doc = newDoc();
     doc->set_current_test(QStringLiteral("1"));
     RowSet* record = doc->currentRecord();
@@ -436,20 +441,20 @@ TEST_F(CKVTDocTest, CurrentRecordEditsGoToTheTable) {
     record->setValue(QStringLiteral("Customer"), QStringLiteral("ACME"));
     record->store();
     EXPECT_EQ(doc->field_text(doc->fieldPosition("Customer")), QStringLiteral("ACME"));
-    EXPECT_EQ(t.rows(QStringLiteral("SELECT Customer FROM Log WHERE ID = 1")), QStringList{"ACME"});
+    EXPECT_EQ(t.rows(QStringLiteral("SELECT \"Customer\" FROM \"Log\" WHERE \"ID\" = 1")), QStringList{"ACME"});
 }
 
-TEST_F(CKVTDocTest, DeletingOnAnotherConnectionCountsEachTest) {
+TEST_P(CKVTDocTest, DeletingOnAnotherConnectionCountsEachTest) {
     OperationProgress progress;
     TestDatabase worker;
     worker.open(t.db.path());
     CKVTDoc::delete_tests(worker, {1, 3}, &progress);
     EXPECT_EQ(progress.total(), 2);
     EXPECT_EQ(progress.done(), 2);
-    EXPECT_EQ(t.rows(QStringLiteral("SELECT ID FROM Log")), QStringList{"2"});
+    EXPECT_EQ(t.rows(QStringLiteral("SELECT \"ID\" FROM \"Log\"")), QStringList{"2"});
 }
 
-TEST_F(CKVTDocTest, ReadingEveryCellHoldsOnePageOfRowsAtMost) {
+TEST_P(CKVTDocTest, ReadingEveryCellHoldsOnePageOfRowsAtMost) {
     // A printer reads every row of a long list once: the document never
     // holds more than one page of rows, wherever the reading is.
     QString text = QStringLiteral("Machine,DateTime\n");

@@ -1,0 +1,74 @@
+#include "EngineTest.h"
+
+#include "testdb/DatabaseLocation.h"
+#include "testdb/DatabaseTemplate.h"
+#include "testdb/TestDatabase.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+namespace corvane::test {
+
+std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
+    return info.param == Engine::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+void PrintTo(Engine engine, std::ostream* out) {
+    *out << (engine == Engine::SQLite ? "SQLite" : "PostgreSQL");
+}
+
+QString testServerUrl() { return qEnvironmentVariable("CORVANE_TEST_PG_URL"); }
+
+namespace {
+
+// Statements on the server's own database, which every test database is
+// made from and dropped through.
+void onServer(const QString& sql) {
+    TestDatabase server;
+    server.open(testServerUrl());
+    server.exec(sql);
+}
+
+} // namespace
+
+ServerDatabase::ServerDatabase() {
+    static QAtomicInt counter;
+    // Tests run as parallel processes: the name is unique across them.
+    name_ = QStringLiteral("corvane_t%1_%2_%3")
+                .arg(QCoreApplication::applicationPid())
+                .arg(counter.fetchAndAddRelaxed(1))
+                .arg(QRandomGenerator::global()->bounded(1000000));
+    onServer(QStringLiteral("CREATE DATABASE \"%1\"").arg(name_));
+    const DatabaseLocation server = DatabaseLocation::parse(testServerUrl());
+    url_ = DatabaseLocation::server(server.user(), server.host(), server.port(), name_).text();
+}
+
+ServerDatabase::~ServerDatabase() {
+    try {
+        onServer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name_));
+    } catch (const DatabaseError& e) {
+        ADD_FAILURE() << "could not drop " << name_.toStdString() << ": " << e.what();
+    }
+}
+
+void EngineTest::SetUp() {
+    if (onServer() && testServerUrl().isEmpty())
+        GTEST_SKIP() << "no PostgreSQL server for the tests: set CORVANE_TEST_PG_URL "
+                        "(tools/test-postgres.sh starts one)";
+}
+
+QString EngineTest::newLocation() {
+    if (!onServer())
+        return env.path(QStringLiteral("db%1/db5.sqlite").arg(++files_));
+    serverDatabases_.push_back(std::make_unique<ServerDatabase>());
+    return serverDatabases_.back()->url();
+}
+
+QString EngineTest::newDatabase() {
+    const QString location = newLocation();
+    createTestDatabase(location);
+    return location;
+}
+
+} // namespace corvane::test
