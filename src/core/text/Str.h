@@ -215,6 +215,16 @@ enum class Str : int {
     // The calibration due date repaired on opening a WQN.
     CalibrationDueFixed = 3950,
     CalibrationDueNeedsFirmware = 3951,
+    // Calibration access and the WQN's system settings.
+    CalibrationPasswordTitle = 4000,
+    CalibrationPasswordEnable = 4001,
+    CalibrationPasswordDisable = 4002,
+    NoCalibrationCodeSet = 4003,
+    SystemSettingsNeedAccess = 4004,
+    SystemSettingsNotConnected = 4005,
+    ServiceAccessNotTaken = 4006,
+    SystemSettingsRefused = 4007,
+    CalibrationFacility = 32841,
     ApplicationTitle = 57344,
 };
 
