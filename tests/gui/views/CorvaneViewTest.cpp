@@ -794,7 +794,7 @@ void CorvaneViewTest::calibrationFacilityOnAltCGrantsAccessForTheRun() {
             const QByteArray dir = qgetenv("CORVANE_SCREENSHOT_DIR");
             if (!dir.isEmpty())
                 dlg->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/calibration-password-")
-                                 + (e.codeSet ? QStringLiteral("entry.png") : QStringLiteral("no-code.png")));
+                                 + QString::fromLatin1(e.name).replace(u' ', u'-') + QStringLiteral(".png"));
             QTest::keyClick(edit, Qt::Key_Return);
         });
         answer.start(20);
