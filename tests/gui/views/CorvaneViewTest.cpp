@@ -781,7 +781,7 @@ void CorvaneViewTest::calibrationFacilityOnAltCGrantsAccessForTheRun() {
             answered = true;
             QCOMPARE(dlg->windowTitle(), QStringLiteral("Calibration Password Entry"));
             auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("password"));
-            QVERIFY(edit && edit->text().isEmpty() && edit->hasFocus());
+            QVERIFY(edit && edit->text().isEmpty() && dlg->focusWidget() == edit);
             QCOMPARE(edit->echoMode(), QLineEdit::Password);
             QCOMPARE(dlg->findChild<QLabel*>(QStringLiteral("noCode")) != nullptr, !e.codeSet);
             auto* buttons = dlg->findChild<QDialogButtonBox*>();
