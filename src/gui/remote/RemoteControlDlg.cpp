@@ -189,7 +189,6 @@ void RemoteControlDlg::editSystemSettings() {
     });
     for (const QString& message : told)
         QMessageBox::warning(this, windowTitle(), message);
-    showSystemSettings();
     timer_->start();
 }
 
