@@ -130,7 +130,8 @@ void WqnModel::initialise(RegisterBank& bank) {
     bank.setNumber("serial_number", serial_);
     for (const auto& [name, value] : wqnSettings)
         bank.setNumber(name, value);
-    bank.setNumber("factory_options", (hwu ? 471 : 336) | (calibrationDueUnset_ ? wqn::CalibrationDueUnset : 0u));
+    factoryOptions_ = (hwu ? 471 : 336) | (calibrationDueUnset_ ? wqn::CalibrationDueUnset : 0u);
+    bank.setNumber("factory_options", factoryOptions_);
     bank.setNumber("com_options", hwu ? 0 : 1);
     bank.setText("ref", hwu ? "HWU SIMULATOR" : "YFE SIMULATOR");
     // The flow cell of a new HWU or a 54240, and of a 54238.
@@ -159,15 +160,17 @@ void WqnModel::initialise(RegisterBank& bank) {
 void WqnModel::afterWrite(RegisterBank& bank, std::uint16_t start, std::uint16_t count) {
     PagedLogModel::afterWrite(bank, start, count);
     constexpr std::uint16_t factoryOptionsRegister = 3;
-    if (!calibrationDueUnset_ || factoryOptionsRegister < start || factoryOptionsRegister >= start + count)
-        return;
-    const auto options = static_cast<unsigned>(bank.number("factory_options"));
-    if ((options & wqn::CalibrationDueUnset) != 0)
+    if (factoryOptionsRegister < start || factoryOptionsRegister >= start + count)
         return;
     if (bank.number("settings_access_code") == ServiceAccess::builtinValue)
-        calibrationDueUnset_ = false;
+        factoryOptions_ = bank.number("factory_options");
     else
-        bank.setNumber("factory_options", options | wqn::CalibrationDueUnset);
+        bank.setNumber("factory_options", factoryOptions_);
+}
+
+void WqnModel::tick(RegisterBank& bank, std::chrono::milliseconds elapsed) {
+    PagedLogModel::tick(bank, elapsed);
+    factoryOptions_ = bank.number("factory_options");
 }
 
 } // namespace corvane::sim

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -161,6 +162,28 @@ TEST(CalibrationCodeCommand, ATerminalDoesNotShowTheCodeAndKeepsItsEcho) {
     const auto code = storedCode();
     ASSERT_TRUE(code);
     EXPECT_TRUE(code->matches(QStringLiteral("Typed-Code-7")));
+}
+
+// Ctrl+C or a termination while the code is being typed still gives the
+// terminal its echo back; nothing is stored.
+TEST(CalibrationCodeCommand, ASignalWhileTypingGivesTheTerminalItsEchoBack) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        test::TestEnvironment env;
+        Terminal terminal;
+        QProcess p;
+        p.setStandardInputFile(terminal.path());
+        p.start(QStringLiteral(CORVANE_CLI), setCode);
+        QByteArray prompts;
+        ASSERT_TRUE(waitForError(p, "New calibration access code: ", prompts)) << prompts.constData();
+        EXPECT_FALSE(terminal.echoes());
+        terminal.type("Half-typ");
+        ASSERT_EQ(::kill(static_cast<pid_t>(p.processId()), signal), 0);
+        ASSERT_TRUE(p.waitForFinished(30'000));
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+        EXPECT_TRUE(terminal.echoes());
+        EXPECT_FALSE(storedCode());
+    }
 }
 
 TEST(CalibrationCodeCommand, ClearRemovesTheCodeButNotTheAdministratorsOne) {

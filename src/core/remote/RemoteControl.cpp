@@ -5,6 +5,7 @@
 #include "instruments/LogDownload.h"
 #include "instsettings/SettingsModel.h"
 #include "remote/RemoteFamily.h"
+#include "settings/CalibrationAccess.h"
 #include "text/Str.h"
 
 #include <chrono>
@@ -15,6 +16,17 @@ namespace {
 // The longest a tick waits for an instrument that stops answering half-way
 // through identification.
 constexpr std::chrono::seconds identifyBound{2};
+
+// Holds the controller's busy flag for one piece of work with the instrument.
+struct BusyWhile {
+    explicit BusyWhile(bool& busy) : busy_(busy) { busy_ = true; }
+    ~BusyWhile() { busy_ = false; }
+    BusyWhile(const BusyWhile&) = delete;
+    BusyWhile& operator=(const BusyWhile&) = delete;
+
+private:
+    bool& busy_;
+};
 } // namespace
 
 RemoteControl::RemoteControl(std::unique_ptr<RemoteFamily> family, RecordImporter& importer,
@@ -41,6 +53,40 @@ std::unique_ptr<SettingsModel> RemoteControl::userSettings() {
     return display_.connected ? family_->userSettings() : nullptr;
 }
 
+bool RemoteControl::offersSystemSettings() const { return family_->hasSystemSettings(); }
+
+QStringList RemoteControl::editSystemSettings(const CalibrationAccess& access, const EditSettings& edit) {
+    if (!access.granted())
+        return {builtinText(Str::SystemSettingsNeedAccess)};
+    if (!display_.connected || !family_->hasSystemSettings())
+        return {builtinText(Str::SystemSettingsNotConnected)};
+    const BusyWhile busy(busy_);
+    Crmb& mb = family_->modbus();
+    const int refusedBefore = mb.refusedWrites();
+    std::unique_ptr<SettingsModel> model;
+    try {
+        model = family_->systemSettings();
+    } catch (const LinkLost&) {
+        return {builtinText(Str::SystemSettingsNotConnected)};
+    } catch (const Crmb::e_disconn&) {
+        return {builtinText(Str::SystemSettingsNotConnected)};
+    }
+    if (mb.refusedWrites() != refusedBefore)
+        return {builtinText(Str::ServiceAccessNotTaken)};
+    if (!edit(*model))
+        return {};
+    try {
+        QStringList messages = model->write();
+        mb.flush();
+        if (mb.refusedWrites() != refusedBefore)
+            messages << builtinText(Str::SystemSettingsRefused);
+        return messages;
+    } catch (const LinkLost&) {
+    } catch (const Crmb::e_disconn&) {
+    }
+    return {builtinText(Str::SettingsNotWritten)};
+}
+
 std::optional<QString> RemoteControl::takeMessage() {
     if (messages_.empty())
         return std::nullopt;
@@ -59,11 +105,7 @@ void RemoteControl::tick() {
     // The erase question lets timer ticks through while it waits.
     if (busy_)
         return;
-    busy_ = true;
-    struct Release {
-        bool& busy;
-        ~Release() { busy = false; }
-    } release{busy_};
+    const BusyWhile busy(busy_);
 
     std::optional<RemoteAction> action;
     if (family_->queuesActions() && !pending_.empty()) {

@@ -35,6 +35,7 @@
 
 namespace corvane {
 
+class CalibrationAccess;
 class ImportReporter;
 class RemoteFamily;
 class SettingsModel;
@@ -85,6 +86,18 @@ public:
     // while it is not connected or when the family offers none. Its write
     // goes to the instrument at once: call it between ticks.
     std::unique_ptr<SettingsModel> userSettings();
+    // Whether the family's window has "System Settings..." (shown only
+    // while calibration access is granted).
+    bool offersSystemSettings() const;
+    // Shows the system settings dialog; true when it was closed with OK.
+    using EditSettings = std::function<bool(SettingsModel&)>;
+    // "System Settings...": only with calibration access and a connected
+    // instrument. Puts the service access value into the instrument where it
+    // does not hold it yet and waits for that write, lets `edit` change the
+    // settings, and on OK writes the changes and waits until the instrument
+    // has them. What the user is to be told, each failure once; empty when
+    // all went well or the dialog was cancelled. Call it between ticks.
+    QStringList editSystemSettings(const CalibrationAccess& access, const EditSettings& edit);
 
     void tick();
 

@@ -106,6 +106,11 @@ public:
     // its settings dialog over the instrument as last read.
     virtual bool hasSettings() const { return false; }
     virtual std::unique_ptr<SettingsModel> userSettings() { return nullptr; }
+    // Whether the window offers the protected system settings, and their
+    // model once the instrument holds the service access value (written and
+    // confirmed first where it did not hold it yet).
+    virtual bool hasSystemSettings() const { return false; }
+    virtual std::unique_ptr<SettingsModel> systemSettings() { return nullptr; }
 };
 
 } // namespace corvane

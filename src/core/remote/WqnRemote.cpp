@@ -49,9 +49,7 @@ QStringList WqnRemote::repairOnOpening() {
 // Firmware of that age never set the due date: the option bit is cleared
 // under service access, and read back to see whether the unit took it.
 QString WqnRemote::repairCalibrationDue() {
-    w_.settings_access_code = ServiceAccess::configured();
-    w_.sync(Instrument::Write);
-    w_.flush();
+    takeServiceAccess();
     w_.factory_options &= ~wqn::CalibrationDueUnset;
     w_.sync(Instrument::Write);
     w_.flush();
@@ -59,6 +57,12 @@ QString WqnRemote::repairCalibrationDue() {
     w_.rereadFactoryOptions();
     return builtinText((w_.factory_options & wqn::CalibrationDueUnset) == 0 ? Str::CalibrationDueFixed
                                                                            : Str::CalibrationDueNeedsFirmware);
+}
+
+void WqnRemote::takeServiceAccess() {
+    w_.settings_access_code = ServiceAccess::configured();
+    w_.sync(Instrument::Write);
+    w_.flush();
 }
 
 std::unique_ptr<LogDownload> WqnRemote::makeDownload(RecordImporter& importer,
@@ -91,6 +95,15 @@ void WqnRemote::setTestReference(const QString& reference) {
 std::unique_ptr<SettingsModel> WqnRemote::userSettings() {
     // The communications dialog is opened from the user settings dialog.
     return std::make_unique<WqnSettings>(w_, UserDialog | CommsDialog);
+}
+
+std::unique_ptr<SettingsModel> WqnRemote::systemSettings() {
+    // The unit takes protected changes only while it holds the value; the
+    // write is confirmed before the dialog opens, so that the changes that
+    // follow never reach the unit ahead of it.
+    if (w_.settings_access_code != ServiceAccess::configured())
+        takeServiceAccess();
+    return std::make_unique<WqnSettings>(w_, SystemDialog);
 }
 
 } // namespace corvane

@@ -31,9 +31,13 @@ public:
     void setTestReference(const QString& reference) override;
     bool hasSettings() const override { return true; }
     std::unique_ptr<SettingsModel> userSettings() override;
+    bool hasSystemSettings() const override { return true; }
+    std::unique_ptr<SettingsModel> systemSettings() override;
 
 private:
     QString repairCalibrationDue();
+    // Register 124 gets the service access value, and the write is waited for.
+    void takeServiceAccess();
 
     wqnmb w_;
 };

@@ -247,6 +247,15 @@ QString builtinText(Str id) {
     case Str::DatabaseServerHoldsTests: return QStringLiteral("The database %s on the server %s holds a test database already.");
     case Str::DatabaseServerNoTestDatabase: return QStringLiteral("The database %s on the server %s holds no test database; make one with 'corvane db init %s'.");
     case Str::DatabaseServerName: return QStringLiteral("the database %s on the server %s");
+    case Str::CalibrationPasswordTitle: return QStringLiteral("Calibration Password Entry");
+    case Str::CalibrationPasswordEnable: return QStringLiteral("Please enter password to enable immediate access to Calibration functions. WARNING: Calibration access will then remain enabled for all future program operation.");
+    case Str::CalibrationPasswordDisable: return QStringLiteral("To prevent unauthorized access, repeat this with an EMPTY password. Access will then be disabled for new program runs.");
+    case Str::NoCalibrationCodeSet: return QStringLiteral("No calibration access code is set on this computer, so calibration access cannot be granted. It is set with the command: corvane settings set-calibration-code");
+    case Str::SystemSettingsNeedAccess: return QStringLiteral("The system settings are offered only with calibration access (Alt+C).");
+    case Str::SystemSettingsNotConnected: return QStringLiteral("The system settings cannot be opened: the instrument is not connected.");
+    case Str::ServiceAccessNotTaken: return QStringLiteral("The instrument did not take the service access value, so its system settings were not opened. Check the machine setting ServiceAccessValue against the instrument's firmware.");
+    case Str::SystemSettingsRefused: return QStringLiteral("The instrument refused some of the system settings; it keeps the values it shows now.");
+    case Str::CalibrationFacility: return QStringLiteral("KVT2/FOJ2 Remote Calibration Facility");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

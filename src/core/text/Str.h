@@ -250,6 +250,16 @@ enum class Str : int {
     DatabaseServerHoldsTests = 4112,
     DatabaseServerNoTestDatabase = 4113,
     DatabaseServerName = 4114,
+    // Calibration access and the WQN's system settings.
+    CalibrationPasswordTitle = 4000,
+    CalibrationPasswordEnable = 4001,
+    CalibrationPasswordDisable = 4002,
+    NoCalibrationCodeSet = 4003,
+    SystemSettingsNeedAccess = 4004,
+    SystemSettingsNotConnected = 4005,
+    ServiceAccessNotTaken = 4006,
+    SystemSettingsRefused = 4007,
+    CalibrationFacility = 32841,
     ApplicationTitle = 57344,
 };
 

@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/CPasswdDlg.h"
 #include "app/GuiDatabaseUi.h"
 #include "app/ServerDatabaseDialog.h"
 #include "app/LongOperation.h"
@@ -258,12 +259,21 @@ void App::OnRemoteControl() {
         return;
     if (auto family = makeRemoteFamily(identity->modelCode, connectDlg.takeConnection())) {
         // Modeless; it deletes itself, and with it the connection, when closed.
-        auto* window = new RemoteControlDlg(std::move(family), database, &registry, mainFrame_.get());
+        auto* window = new RemoteControlDlg(std::move(family), database, &registry, &calibrationAccess,
+                                            mainFrame_.get());
         window->show();
         return;
     }
     QMessageBox::information(mainFrame_.get(), builtinText(Str::ApplicationTitle),
                              builtinText(Str::RemoteNotAvailable));
+}
+
+void App::OnCalibrationFacility() {
+    CPasswdDlg dlg(calibrationAccess.codeConfigured(), mainFrame_.get());
+    const bool confirmed = dlg.exec() == QDialog::Accepted;
+    // A wrong entry is not told: the dialog closes and nothing new is offered.
+    calibrationAccess.enter(confirmed ? std::optional<QString>(dlg.entry()) : std::nullopt);
+    reportSettingsErrors();
 }
 
 void App::OnUpload() {

@@ -8,6 +8,7 @@
 #include "exchange/RecordImporter.h"
 #include "lang/TextTable.h"
 #include "settings/AppSettings.h"
+#include "settings/CalibrationAccess.h"
 #include "settings/CKVTCommandLineInfo.h"
 #include "testdb/TestDatabase.h"
 #include "viewdoc/DocumentRegistry.h"
@@ -41,6 +42,9 @@ public:
 
     CKVTCommandLineInfo commandLine;
     AppSettings settings;
+    // Calibration access of this run: what offers calibration asks it, and
+    // follows its grantedChanged signal.
+    CalibrationAccess calibrationAccess{settings};
     TestDatabase database;
     TextTable texts;
     DocumentRegistry registry;
@@ -85,6 +89,9 @@ public:
     void OnCompanyWebsite();
     void OnProgramHomePage();
     void OnRemoteControl();
+    // "KVT2/FOJ2 Remote Calibration Facility" (Alt+C): the password dialog,
+    // whose entry grants or withdraws calibration access.
+    void OnCalibrationFacility();
     // The "Data Transfer" window of the instruments without Modbus.
     void OnUpload();
 

@@ -208,6 +208,12 @@ void CMainFrame::createActions() {
             &QAction::triggered, &app_, &App::OnUpload);
     connect(makeAction(QStringLiteral("remote"), tr("Remote Control"), QStringLiteral("instrument-remote"), QString()),
             &QAction::triggered, &app_, &App::OnRemoteControl);
+    // Reached by its key only: it has no menu entry.
+    QAction* calibration = makeAction(QStringLiteral("calibrationFacility"), builtinText(Str::CalibrationFacility),
+                                      QString(), QString(), QKeySequence(tr("Alt+C")));
+    calibration->setStatusTip(builtinText(Str::CalibrationFacility));
+    addAction(calibration);
+    connect(calibration, &QAction::triggered, &app_, &App::OnCalibrationFacility);
     connect(makeAction(QStringLiteral("compact"), tr("Compact Database"), QStringLiteral("compact-database"), QString()),
             &QAction::triggered, &app_, &App::OnCompactDatabase);
     connect(makeAction(QStringLiteral("fieldChooser"), tr("Field Chooser..."), QStringLiteral("field-chooser"), QString()),

@@ -3,7 +3,9 @@
 #include "frame/ThemeIcon.h"
 #include "remote/RemoteControl.h"
 #include "remote/RemoteFamily.h"
+#include "settings/CalibrationAccess.h"
 #include "settings/SettingsDlg.h"
+#include "settings/SettingsLayouts.h"
 
 #include "instsettings/SettingInfo.h"
 #include "instsettings/SettingsModel.h"
@@ -26,7 +28,7 @@
 namespace corvane::gui {
 
 RemoteControlDlg::RemoteControlDlg(std::unique_ptr<RemoteFamily> family, TestDatabase& db,
-                                   DocumentRegistry* registry, QWidget* parent)
+                                   DocumentRegistry* registry, const CalibrationAccess* access, QWidget* parent)
     : QDialog(parent), importer_(db, registry), title_(family->windowTitle()),
       referenceLength_(family->referenceLength()),
       control_(std::make_unique<RemoteControl>(std::move(family), importer_)),
@@ -34,7 +36,7 @@ RemoteControlDlg::RemoteControlDlg(std::unique_ptr<RemoteFamily> family, TestDat
       code_(readOnlyField("code")), climate_(readOnlyField("climate")),
       reference_(new QLineEdit(this)), testNumber_(readOnlyField("testNumber")),
       downloadStatus_(readOnlyField("downloadStatus")), progress_(new QProgressBar(this)),
-      timer_(new QTimer(this)) {
+      access_(access), timer_(new QTimer(this)) {
     setWindowTitle(title_);
     setAttribute(Qt::WA_DeleteOnClose);
     reference_->setObjectName(QStringLiteral("reference"));
@@ -114,6 +116,15 @@ RemoteControlDlg::RemoteControlDlg(std::unique_ptr<RemoteFamily> family, TestDat
     if (!control_->offersSettings())
         settings_->setToolTip(builtinText(Str::SettingsNotAvailable));
     connect(settings_, &QPushButton::clicked, this, &RemoteControlDlg::editSettings);
+    if (control_->offersSystemSettings() && access_) {
+        systemSettings_ = buttons->addButton(tr("S&ystem Settings..."), QDialogButtonBox::ActionRole);
+        systemSettings_->setObjectName(QStringLiteral("systemSettings"));
+        systemSettings_->setAutoDefault(false);
+        connect(systemSettings_, &QPushButton::clicked, this, &RemoteControlDlg::editSystemSettings);
+        // Shown from the moment access is granted, also while the window is open.
+        connect(access_, &CalibrationAccess::grantedChanged, this, &RemoteControlDlg::showSystemSettings);
+        showSystemSettings();
+    }
     buttons->button(QDialogButtonBox::Close)->setDefault(true);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
 
@@ -168,6 +179,23 @@ void RemoteControlDlg::editSettings() {
     timer_->start();
 }
 
+void RemoteControlDlg::editSystemSettings() {
+    if (!access_)
+        return;
+    timer_->stop();
+    const QStringList told = control_->editSystemSettings(*access_, [this](SettingsModel& model) {
+        SettingsDlg dlg(model, SettingsLayouts::forModel(model, SystemDialog), false, this);
+        return dlg.exec() == QDialog::Accepted;
+    });
+    for (const QString& message : told)
+        QMessageBox::warning(this, windowTitle(), message);
+    timer_->start();
+}
+
+void RemoteControlDlg::showSystemSettings() {
+    systemSettings_->setVisible(access_ && access_->granted());
+}
+
 void RemoteControlDlg::onTick() {
     control_->tick();
     refresh();
@@ -210,6 +238,8 @@ void RemoteControlDlg::refresh() {
     if (flush_)
         flush_->setEnabled(d.serviceEnabled);
     settings_->setEnabled(d.connected && control_->offersSettings());
+    if (systemSettings_)
+        systemSettings_->setEnabled(d.connected);
     for (QPushButton* b : {downloadNew_, downloadAll_, erase_}) {
         if (!b)
             continue;

@@ -9,6 +9,7 @@
 #include "exchange/RecordImporter.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@ class QPushButton;
 class QTimer;
 
 namespace corvane {
+class CalibrationAccess;
 class DocumentRegistry;
 class RemoteControl;
 class RemoteFamily;
@@ -33,8 +35,10 @@ class RemoteControlDlg : public QDialog {
     Q_OBJECT
 public:
     // Completed results go into `db`; the documents of `registry` show them.
-    RemoteControlDlg(std::unique_ptr<RemoteFamily> family, TestDatabase& db,
-                     DocumentRegistry* registry, QWidget* parent = nullptr);
+    // "System Settings..." is shown while `access` grants calibration access
+    // (never without it).
+    RemoteControlDlg(std::unique_ptr<RemoteFamily> family, TestDatabase& db, DocumentRegistry* registry,
+                     const CalibrationAccess* access = nullptr, QWidget* parent = nullptr);
     ~RemoteControlDlg() override;
 
     RemoteControl& control() { return *control_; }
@@ -44,6 +48,8 @@ private:
     QPushButton* actionButton(const QString& text, const char* name, RemoteAction action);
     void onTick();
     void editSettings();
+    void editSystemSettings();
+    void showSystemSettings();
     void refresh();
     void showAlarm(bool raised);
 
@@ -68,6 +74,8 @@ private:
     QPushButton* downloadAll_ = nullptr;
     QPushButton* erase_ = nullptr;
     QPushButton* settings_ = nullptr;
+    QPushButton* systemSettings_ = nullptr;
+    QPointer<const CalibrationAccess> access_;
     QTimer* timer_;
     bool referenceShown_ = false;
     std::optional<bool> alarmShown_;

@@ -21,6 +21,8 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvane::gui {
 
 namespace {
@@ -28,6 +30,24 @@ namespace {
 QTime timeOf(const QString& text) { return QTime::fromString(text, QStringLiteral("HH:mm:ss")); }
 
 int secondsOf(const QTime& t) { return t.msecsSinceStartOfDay() / 1000; }
+
+// The longest text a line edit of `s` shows, so that a form column never
+// squeezes a value out of sight; none for texts of no fixed width.
+QString widestValue(const SettingInfo& s) {
+    switch (s.type) {
+    case SettingType::Clock: return QStringLiteral("0000-00-00 00:00:00");
+    case SettingType::Hex: return QStringLiteral("DDDDDDDD");
+    case SettingType::Text: return QString(static_cast<qsizetype>(std::min<std::int64_t>(s.max, 16)), u'M');
+    case SettingType::R100: return QString::number(static_cast<double>(s.min) / 100.0, 'f', 2);
+    case SettingType::Display:
+    case SettingType::ClassSet: return {};
+    default: {
+        const QString low = QString::number(s.min);
+        const QString high = QString::number(s.max);
+        return low.size() > high.size() ? low : high;
+    }
+    }
+}
 
 } // namespace
 
@@ -187,6 +207,9 @@ QWidget* SettingsDlg::makeControl(const SettingInfo& s, const SettingsLayout::Fi
             break;
         }
         auto* edit = new QLineEdit(this);
+        if (const QString widest = widestValue(s); !widest.isEmpty())
+            edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(widest)
+                                  + edit->fontMetrics().averageCharWidth() * 2);
         if (s.readOnly || s.type == SettingType::Clock || s.type == SettingType::Display) {
             edit->setReadOnly(true);
             edit->setFocusPolicy(Qt::NoFocus);

@@ -2,6 +2,7 @@
 // loopback, as the window's 100 ms timer does.
 
 #include "DownloadHarness.h"
+#include "QtPrinters.h"
 
 #include "instruments/LogDownload.h"
 #include "instruments/ServiceAccess.h"
@@ -11,6 +12,8 @@
 #include "remote/WqnRemote.h"
 #include "settings/AppSettings.h"
 #include "settings/CRegistry.h"
+#include "settings/CalibrationAccess.h"
+#include "settings/CalibrationCode.h"
 #include "sim/FamilyModel.h"
 #include "sim/ModbusSlave.h"
 #include "text/Str.h"
@@ -221,6 +224,10 @@ TEST_P(RemoteControlTest, ApplySendsTheEditedTestReference) {
     EXPECT_EQ(control->instrumentTestReference(), QStringLiteral("PUMP 7"));
 }
 
+TEST_P(RemoteControlTest, OnlyTheWqnWindowOffersSystemSettings) {
+    EXPECT_EQ(openWindow()->offersSystemSettings(), std::string(GetParam().simulated) == "hwu");
+}
+
 // The families that keep the computer's offset from UTC.
 class UtcOffsetTest : public RemoteControlTest {};
 
@@ -279,6 +286,128 @@ TEST(WqnCalibrationDue, RepairedOnOpeningUnderServiceAccessOrReportedAsNeedingFi
         EXPECT_EQ(*message, builtinText(c.told));
         const auto stored = h.simulator().inspect([](sim::ModbusSlave& s) { return s.bank().number("factory_options"); });
         EXPECT_EQ((stored & wqn::CalibrationDueUnset) != 0, c.stillUnset);
+    }
+}
+
+// "System Settings..." of the WQN window: only with calibration access and
+// a connected unit. The unit holds the service access value before the
+// dialog opens, so that the protected changes made in it are taken (the
+// simulated unit keeps its factory options otherwise); Cancel writes
+// nothing; a unit that refuses the access value is not given the dialog.
+class WqnSystemSettingsTest : public ::testing::Test {
+public: // the cases below arrange their failures on it
+    WqnSystemSettingsTest()
+        : h(DownloadHarness::family("hwu", 0), DownloadHarness::Line::RtuOverTcp),
+          control(std::make_unique<WqnRemote>(h.mb()), h.importer()) {
+        h.simulator().inspect([](sim::ModbusSlave& s) { s.bank().setNumber("settings_access_code", 0); return 0; });
+        EXPECT_TRUE(CalibrationCode::derive(QStringLiteral("bench 4"), 1000).store(settings.machine()));
+    }
+
+    std::int64_t reg(const char* field, int index = 0) {
+        return h.simulator().inspect([&](sim::ModbusSlave& s) { return s.bank().number(field, index); });
+    }
+    std::vector<std::uint16_t> registers() {
+        return h.simulator().inspect([](sim::ModbusSlave& s) {
+            std::vector<std::uint16_t> out;
+            for (std::uint16_t r = 0; r < 400; ++r)
+                out.push_back(s.bank().get(r));
+            return out;
+        });
+    }
+    // Opens the dialog the way the window does; what the dialog was given,
+    // and what the user is told.
+    QStringList edit(const std::function<bool(SettingsModel&)>& dialog) {
+        return control.editSystemSettings(access, [&](SettingsModel& m) {
+            ++opened;
+            accessWhenOpened = reg("settings_access_code");
+            return dialog(m);
+        });
+    }
+
+    DownloadHarness h;
+    RemoteControl control;
+    AppSettings settings;
+    CalibrationAccess access{settings};
+    int opened = 0;
+    std::int64_t accessWhenOpened = 0;
+};
+
+TEST_F(WqnSystemSettingsTest, TheAccessValueReachesTheUnitBeforeTheDialogAndTheChangesAfterIt) {
+    ASSERT_TRUE(access.enter(QStringLiteral("bench 4")));
+    ASSERT_TRUE(connected(control));
+    const auto options = reg("factory_options");
+    const bool water = (options & 2) != 0;
+    const QStringList told = edit([&](SettingsModel& m) {
+        EXPECT_FALSE(m.setText(QStringLiteral("water_sensor"), water ? QStringLiteral("0") : QStringLiteral("1")));
+        EXPECT_FALSE(m.setText(QStringLiteral("level[3]"), QStringLiteral("1234")));
+        return true;
+    });
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(accessWhenOpened, ServiceAccess::builtinValue);
+    EXPECT_EQ(reg("factory_options"), options ^ 2);
+    EXPECT_EQ(reg("level", 3), 1234);
+    // The unit holds the value now: opening again changes nothing more.
+    const auto before = registers();
+    EXPECT_TRUE(edit([](SettingsModel&) { return true; }).isEmpty());
+    EXPECT_EQ(registers(), before);
+}
+
+TEST_F(WqnSystemSettingsTest, CancelWritesNothingButTheAccessValue) {
+    ASSERT_TRUE(access.enter(QStringLiteral("bench 4")));
+    ASSERT_TRUE(connected(control));
+    auto before = registers();
+    const QStringList told = edit([](SettingsModel& m) {
+        m.perform(SettingsModel::Action::InitialiseAll);
+        return false;
+    });
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_EQ(opened, 1);
+    before[124] = static_cast<std::uint16_t>(ServiceAccess::builtinValue);
+    EXPECT_EQ(registers(), before);
+}
+
+TEST_F(WqnSystemSettingsTest, EachFailureIsToldOnceAndNothingIsOpened) {
+    struct Case {
+        const char* name;
+        bool granted;
+        std::function<void(WqnSystemSettingsTest&)> arrange;
+        Str told;
+    };
+    const Case cases[] = {
+        {"no calibration access", false, [](WqnSystemSettingsTest&) {}, Str::SystemSettingsNeedAccess},
+        {"access withdrawn by an empty entry", true,
+         [](WqnSystemSettingsTest& t) { t.access.enter(QString()); }, Str::SystemSettingsNeedAccess},
+        {"unit refuses every write", true,
+         [](WqnSystemSettingsTest& t) {
+             sim::FaultPlan faults;
+             faults.refuseWritesEvery = 1;
+             t.h.simulator().setFaults(faults);
+         },
+         Str::ServiceAccessNotTaken},
+        {"unit gone", true,
+         [](WqnSystemSettingsTest& t) {
+             t.h.simulator().stop();
+             ASSERT_TRUE(tickUntil(t.control, [&] { return !t.control.display().connected; }));
+         },
+         Str::SystemSettingsNotConnected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.simulator().setFaults({});
+        h.simulator().start();
+        opened = 0;
+        if (c.granted) {
+            ASSERT_TRUE(access.enter(QStringLiteral("bench 4")));
+        }
+        ASSERT_TRUE(connected(control));
+        c.arrange(*this);
+        const auto before = registers();
+        EXPECT_EQ(edit([](SettingsModel&) { return true; }), QStringList{builtinText(c.told)});
+        EXPECT_EQ(opened, 0);
+        h.simulator().setFaults({});
+        h.simulator().start();
+        EXPECT_EQ(registers(), before);
     }
 }
 

@@ -11,14 +11,21 @@
 #include "remote/RemoteFamilies.h"
 #include "remote/RemoteControlDlg.h"
 #include "remote/WqnRemote.h"
+#include "settings/AppSettings.h"
+#include "settings/CalibrationAccess.h"
+#include "settings/CalibrationCode.h"
+#include "settings/SettingsDlg.h"
 #include "sim/DemoInstruments.h"
 #include "sim/FamilyModel.h"
+#include "sim/ModbusSlave.h"
 #include "sim/Simulator.h"
 #include "testdb/DatabaseTemplate.h"
 #include "testdb/TestDatabase.h"
 #include "text/Str.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -265,7 +272,79 @@ private Q_SLOTS:
         window->close(); // deletes itself and the connection with it
         QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 5000);
     }
+
+    void systemSettingsFollowCalibrationAccess();
 };
+
+// "System Settings..." of the WQN window is there only while calibration
+// access is granted, following the grant while the window is open; the
+// KVT3 window has none. Its dialog changes the unit's protected settings.
+void RemoteWindowsTest::systemSettingsFollowCalibrationAccess() {
+    test::TestEnvironment env;
+    AppSettings settings;
+    QVERIFY(CalibrationCode::derive(QStringLiteral("bench 4"), 1000).store(settings.machine()));
+    CalibrationAccess access(settings);
+    QVERIFY(access.enter(QStringLiteral("bench 4")));
+    const QString dbPath = env.path(QStringLiteral("db5.sqlite"));
+    createTestDatabase(dbPath);
+    TestDatabase db;
+    db.open(dbPath);
+    {
+        RemoteControlDlg kvt3(std::make_unique<Kvt3Remote>(std::make_shared<Crmb>()), db, nullptr, &access);
+        QVERIFY(!kvt3.findChild<QPushButton*>(QStringLiteral("systemSettings")));
+    }
+    QVERIFY(!access.enter(QString()));
+
+    sim::Simulator simulator(sim::FamilyModel::create("hwu", {}), sim::SimulatorConfig{});
+    simulator.start();
+    auto mb = std::make_shared<Crmb>();
+    mb->openTcp(QStringLiteral("127.0.0.1"), ModbusServer::ModbusTcp, simulator.port());
+    RemoteControlDlg window(std::make_unique<WqnRemote>(std::move(mb)), db, nullptr, &access);
+    window.show();
+    QTRY_COMPARE_WITH_TIMEOUT(window.findChild<QLineEdit*>(QStringLiteral("status"))->text(),
+                              builtinText(Str::StatusReady), 10000);
+    auto* system = window.findChild<QPushButton*>(QStringLiteral("systemSettings"));
+    QVERIFY(system);
+    QVERIFY(!system->isVisible());
+    QVERIFY(access.enter(QStringLiteral("bench 4")));
+    QVERIFY(system->isVisible());
+    QVERIFY(system->isEnabled());
+    QVERIFY(!system->isDefault());
+    snapshot(window, "wqn-system-settings-button");
+
+    const auto options = [&] {
+        return simulator.inspect([](sim::ModbusSlave& s) { return s.bank().number("factory_options"); });
+    };
+    const auto before = options();
+    bool edited = false;
+    QStringList told;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            told << box->text();
+            box->close();
+            return;
+        }
+        auto* dlg = qobject_cast<SettingsDlg*>(QApplication::activeModalWidget());
+        if (!dlg || edited)
+            return;
+        edited = true;
+        auto* water = dlg->findChild<QCheckBox*>(QStringLiteral("water_sensor"));
+        QVERIFY(water && water->isVisible());
+        water->click();
+        snapshot(*dlg, "wqn-system-settings");
+        dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    answer.start(20);
+    QTest::mouseClick(system, Qt::LeftButton);
+    answer.stop();
+    QVERIFY(edited);
+    QVERIFY2(told.isEmpty(), qPrintable(told.join(u'|')));
+    QTRY_COMPARE_WITH_TIMEOUT(options(), before ^ 2, 5000);
+
+    QVERIFY(!access.enter(QString()));
+    QVERIFY(!system->isVisible());
+}
 
 QTEST_MAIN(RemoteWindowsTest)
 #include "RemoteWindowsTest.moc"

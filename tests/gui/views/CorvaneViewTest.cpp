@@ -6,10 +6,12 @@
 #include "LockUntilProgressShows.h"
 #include "TestEnvironment.h"
 #include "app/App.h"
+#include "app/CPasswdDlg.h"
 #include "frame/CMDISplitterFrame.h"
 #include "frame/CMainFrame.h"
 #include "settings/AppSettings.h"
 #include "settings/CRegistry.h"
+#include "settings/CalibrationCode.h"
 #include "testdb/DatabaseTemplate.h"
 #include "viewdoc/CKVTDoc.h"
 #include "views/CKVTRecordDlg.h"
@@ -22,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDialogButtonBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -32,6 +35,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
@@ -46,6 +50,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace corvane;
 using namespace corvane::gui;
@@ -154,6 +159,7 @@ private Q_SLOTS:
     void importExportAndFilterReportTheirCounts();
     void printsTheListWithHeaderAndDecoration();
     void viewFileSavesAndReopens();
+    void calibrationFacilityOnAltCGrantsAccessForTheRun();
     void cleanupTestCase();
 
 private:
@@ -734,6 +740,73 @@ void CorvaneViewTest::viewFileSavesAndReopens() {
     recent.set_sub_key(QStringLiteral("Recent File List"));
     QCOMPARE(recent.read_text(QStringLiteral("File1")), renamed);
     QCOMPARE(recent.read_text(QStringLiteral("File2")), path);
+}
+
+// Alt+C opens the password dialog (there is no menu entry); its entries
+// grant or withdraw calibration access as CalibrationAccess says, and the
+// dialog tells when no code is set on this computer at all.
+void CorvaneViewTest::calibrationFacilityOnAltCGrantsAccessForTheRun() {
+    QAction* command = app->mainFrame()->action(QStringLiteral("calibrationFacility"));
+    QVERIFY(command);
+    QCOMPARE(command->shortcut(), QKeySequence(Qt::ALT | Qt::Key_C));
+    QCOMPARE(command->statusTip(), QStringLiteral("KVT2/FOJ2 Remote Calibration Facility"));
+    QVERIFY(command->associatedObjects().contains(app->mainFrame()));
+    for (QObject* o : command->associatedObjects())
+        QVERIFY2(!qobject_cast<QMenu*>(o), "the command has no menu entry");
+
+    QList<bool> changes;
+    connect(&app->calibrationAccess, &CalibrationAccess::grantedChanged, this,
+            [&changes](bool granted) { changes << granted; });
+    struct Entry {
+        const char* name;
+        bool codeSet;
+        std::optional<QString> typed; // none: Cancel
+        bool granted;
+    };
+    const Entry entries[] = {
+        {"no code set", false, QStringLiteral("bench 4"), false},
+        {"the code", true, QStringLiteral("bench 4"), true},
+        {"Cancel after it", true, std::nullopt, true},
+        {"empty", true, QString(), false},
+    };
+    for (const Entry& e : entries) {
+        if (e.codeSet && !app->calibrationAccess.codeConfigured())
+            QVERIFY(CalibrationCode::derive(QStringLiteral("bench 4"), 1000).store(app->settings.machine()));
+        bool answered = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto* dlg = qobject_cast<CPasswdDlg*>(QApplication::activeModalWidget());
+            if (!dlg || answered)
+                return;
+            answered = true;
+            QCOMPARE(dlg->windowTitle(), QStringLiteral("Calibration Password Entry"));
+            auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("password"));
+            QVERIFY(edit && edit->text().isEmpty() && dlg->focusWidget() == edit);
+            QCOMPARE(edit->echoMode(), QLineEdit::Password);
+            QCOMPARE(dlg->findChild<QLabel*>(QStringLiteral("noCode")) != nullptr, !e.codeSet);
+            auto* buttons = dlg->findChild<QDialogButtonBox*>();
+            QVERIFY(buttons->button(QDialogButtonBox::Ok)->isDefault());
+            if (!e.typed) {
+                buttons->button(QDialogButtonBox::Cancel)->click();
+                return;
+            }
+            QTest::keyClicks(edit, *e.typed);
+            const QByteArray dir = qgetenv("CORVANE_SCREENSHOT_DIR");
+            if (!dir.isEmpty())
+                dlg->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/calibration-password-")
+                                 + QString::fromLatin1(e.name).replace(u' ', u'-') + QStringLiteral(".png"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        answer.start(20);
+        app->mainFrame()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app->mainFrame()));
+        QTest::keyClick(app->mainFrame(), Qt::Key_C, Qt::AltModifier);
+        answer.stop();
+        QVERIFY2(answered, e.name);
+        QCOMPARE(app->calibrationAccess.granted(), e.granted);
+        QCOMPARE(app->settings.user().read_number(SettingName::CalibrationEnabled), e.granted ? 1 : 0);
+    }
+    QCOMPARE(changes, (QList<bool>{true, false}));
 }
 
 void CorvaneViewTest::cleanupTestCase() {
