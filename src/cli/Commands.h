@@ -16,6 +16,7 @@ int runDownload(CommandContext& ctx, const QStringList& args);
 int runUpload(CommandContext& ctx, const QStringList& args);
 int runTest(CommandContext& ctx, const QStringList& args);
 int runSettings(CommandContext& ctx, const QStringList& args);
+int runCalibrate(CommandContext& ctx, const QStringList& args);
 // Built with the desktop program's charts only (CORVANE_GRAPH_COMMAND).
 int runGraph(CommandContext& ctx, const QStringList& args);
 int runReport(CommandContext& ctx, const QStringList& args);
