@@ -43,6 +43,10 @@ void CalibrationProcedure::tick() {
             writeBackDue_ = false;
             snapshotHeld_ = false;
         }
+    } catch (const LinkLost&) {
+        return; // the write back is made again on the next tick
+    }
+    try {
         dispatch(events_.take());
     } catch (const WriteRefused&) {
         abandon(builtinText(Str::CalibrationWriteRefused), true);

@@ -32,7 +32,6 @@ using K = Kvt3Calibration;
 class FixedClock final : public CalibrationClock {
 public:
     QDateTime now() const override { return QDateTime(QDate(2026, 3, 5), QTime(10, 30)); }
-    void pause(std::chrono::milliseconds) const override {}
 };
 
 // The settings a calibration may touch, as the simulated instrument holds
@@ -314,6 +313,70 @@ TEST_F(Kvt3CalibrationTest, TargetsThatBecomeUnusableStopTheCalibrationAtItsNext
     ASSERT_EQ(m.size(), 1);
     EXPECT_TRUE(m[0].contains(QStringLiteral("38um(c)"))) << m[0].toStdString();
     EXPECT_EQ(settings(), before);
+}
+
+// The LED level is a ratio to the instrument's initial level: without one
+// the photocurrent becomes it; an initial level of 0 gives no ratio and
+// the level stays missing.
+TEST_F(Kvt3CalibrationTest, TheLedLevelIsARatioToTheInitialLevelOrStaysMissing) {
+    constexpr std::int64_t missing = -32768;
+    giveOwnSettings(true);
+    ASSERT_TRUE(connect());
+    prepareRig();
+    const struct {
+        std::int64_t initial;
+        bool ratio;
+    } cases[] = {{missing, true}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.initial);
+        h.simulator().inspect([&](sim::ModbusSlave& s) {
+            s.bank().setNumber("calibration_led_level_initial", c.initial);
+            return 0;
+        });
+        cal.post(K::CalStart);
+        ASSERT_TRUE(tickUntil([&] { return cal.step() == K::Completed; }));
+        h.simulator().inspect([&](sim::ModbusSlave& s) {
+            const sim::RegisterBank& b = s.bank();
+            const std::int64_t led = b.number("led_photocurrent_na");
+            if (c.ratio) {
+                EXPECT_EQ(b.number("calibration_led_level_initial"), led);
+                EXPECT_EQ(b.number("calibration_led_level_last"), 10000); // 100 %, in hundredths
+            } else {
+                EXPECT_EQ(b.number("calibration_led_level_initial"), 0);
+                EXPECT_EQ(b.number("calibration_led_level_last"), missing);
+            }
+            return 0;
+        });
+        EXPECT_EQ(labels().contains(text(Str::CalibrationLedLevelMissing)), !c.ratio);
+    }
+}
+
+// A setting the instrument refuses would leave it counting with the
+// thresholds of before: no test is started, and the calibration stops.
+TEST_F(Kvt3CalibrationTest, ARefusedWriteStopsTheCalibrationBeforeAnyTestStarts) {
+    giveOwnSettings(false);
+    ASSERT_TRUE(connect());
+    prepareRig();
+    ASSERT_TRUE(tickUntil([&] { return cal.pendingEvents() == 0; }));
+    const Settings before = settings();
+    sim::FaultPlan refuseAll;
+    refuseAll.refuseWritesEvery = 1;
+    h.simulator().setFaults(refuseAll);
+    cal.post(K::CalStart);
+    ASSERT_TRUE(tickUntil([&] { return cal.failed(); }));
+    for (int i = 0; i < 20; ++i)
+        cal.tick();
+    EXPECT_EQ(messages(), QStringList{text(Str::CalibrationWriteRefused)});
+    EXPECT_EQ(cal.step(), K::Idle);
+    EXPECT_FALSE(labels().contains(printfFormat(text(Str::CalibrationRun), {1, 3})));
+    EXPECT_EQ(settings(), before);
+    EXPECT_EQ(h.simulator().inspect([](sim::ModbusSlave& s) { return s.bank().number("state"); }), 1);
+
+    // Once the instrument takes writes again, the calibration can start.
+    h.simulator().setFaults({});
+    cal.post(K::CalStart);
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == K::CalibrationTest; }));
+    EXPECT_FALSE(cal.failed());
 }
 
 TEST_F(Kvt3CalibrationTest, TheCleanCheckUsesTwiceTheNoiseLevelAndASecondOneNeverKeepsThoseThresholds) {
