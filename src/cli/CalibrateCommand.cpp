@@ -15,10 +15,12 @@
 #include "calibration/Kvt3CalibrationFile.h"
 #include "calibration/RigFile.h"
 #include "calibration/RigParameterStore.h"
+#include "comms/IdentificationCycle.h"
 #include "settings/AppSettings.h"
 
 #include <QCommandLineParser>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -28,6 +30,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds tickInterval{100};
+// How long the instrument is looked for on the port.
+constexpr std::chrono::seconds identifyBound{30};
 // How long a stop is given to reach the instrument after the timeout.
 constexpr std::chrono::seconds stopBound{30};
 
@@ -76,7 +80,7 @@ int runCalibrate(CommandContext& ctx, const QStringList& args) {
         "  0  the calibration completed and its file was written\n"
         "  1  no calibration access, the rig or the calibration was refused, the calibration failed "
         "or was stopped (the instrument's settings were written back), or the file was not written\n"
-        "  2  wrong usage\n"
+        "  2  wrong usage, or the instrument on the port is not of the family"
         "  3  no instrument of the family answered"));
     const ConnectionOptions connection;
     connection.addTo(parser);
@@ -125,9 +129,17 @@ int runCalibrate(CommandContext& ctx, const QStringList& args) {
     const auto mb = connection.open(ctx, parser, QStringLiteral("calibrate"), exitCode);
     if (!mb)
         return exitCode;
+    IdentificationCycle cycle(*mb);
+    const auto identity = cycle.run(identifyBound);
+    if (!identity)
+        return ctx.fail(QStringLiteral("calibrate: no instrument answered"), ExitNoInstrument);
+    if (identity->modelCode != kvt3::modelCode)
+        return ctx.fail(QStringLiteral("calibrate: the instrument on the port is a %1, not a KVT3")
+                            .arg(IdentificationCycle::familyName(identity->modelCode)),
+                        ExitUsage);
     cal::Kvt3Calibration procedure(std::make_shared<kvt3mb>(mb), rig);
     procedure.log().setListener([&](const cal::CalibrationLog::Row& row) { printRow(ctx, row); });
-    if (!tickUntil(procedure, end, [&] { return procedure.dataValid(); }))
+    if (!tickUntil(procedure, std::min(end, Clock::now() + identifyBound), [&] { return procedure.dataValid(); }))
         return ctx.fail(QStringLiteral("calibrate: no KVT3 answered"), ExitNoInstrument);
     ctx.out << "KVT3 " << procedure.instrument().serial_number << Qt::endl;
 

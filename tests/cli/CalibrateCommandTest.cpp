@@ -96,6 +96,15 @@ TEST_F(CalibrateCommandTest, RefusesWithoutCalibrationAccessOrWithARigOfZeros) {
     EXPECT_TRUE(run.err.contains(QStringLiteral("line 8"))) << run.err.toStdString();
 }
 
+TEST_F(CalibrateCommandTest, AnInstrumentOfAnotherFamilyIsNotCalibrated) {
+    grantAccess();
+    const test::SimulatorProcess hwu({"--family", "hwu", "--tcp", "127.0.0.1:0"});
+    const test::CommandRun run = calibrateOn(hwu);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("not a KVT3"))) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(result));
+}
+
 TEST_F(CalibrateCommandTest, CustomCountsThatCannotBeTargetsAreRefused) {
     grantAccess();
     const QString distribution = env.writeFile(QStringLiteral("fluid.txt"), "1091540, 474960, 37890, 9920, 5110, 672, 258, 0\n");

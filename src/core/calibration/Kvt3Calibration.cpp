@@ -10,6 +10,7 @@
 #include "text/Str.h"
 
 #include <limits>
+#include <optional>
 
 namespace corvane::cal {
 
@@ -224,13 +225,13 @@ void Kvt3Calibration::progress(int event) {
 
 void Kvt3Calibration::housekeeping() {
     k_->sync(kvt3::Read);
+    // The instrument takes calibration values only with the access value in
+    // place, and stamps its tests with the computer's offset from UTC.
     const int access = ServiceAccess::configured();
-    if (k_->service_access != access) {
+    const std::optional<int> offset = UtcOffset::forRegister();
+    if (k_->service_access != access || (offset && k_->utc_offset_s != *offset)) {
         k_->service_access = access;
-        k_->sync(kvt3::Write);
-    }
-    if (const auto offset = UtcOffset::forRegister()) {
-        k_->utc_offset_s = *offset;
+        k_->utc_offset_s = offset.value_or(k_->utc_offset_s);
         k_->sync(kvt3::Write);
     }
     switch (resultEdge((k_->result_flags & kvt3::ResultComplete) != 0)) {

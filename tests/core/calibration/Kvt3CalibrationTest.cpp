@@ -152,6 +152,8 @@ TEST_P(Kvt3FullCalibrationTest, ReproducesTheTargetsVerifiesAndStampsTheInstrume
     const int runs = noq4 ? 1 : 3;
     giveOwnSettings(noq4);
     rig.bottled_reference_fluid = true; // a bottle test only without the NOQ4 pump
+    QStringList recorded;
+    cal.setRecorder([&](const QString& exchangeText) { recorded.push_back(exchangeText); });
     ASSERT_TRUE(connect());
     prepareRig();
     cal.post(K::CalStart);
@@ -199,6 +201,12 @@ TEST_P(Kvt3FullCalibrationTest, ReproducesTheTargetsVerifiesAndStampsTheInstrume
               noq4 ? std::vector<std::uint16_t>({100, 50, 100, 50}) : std::vector<std::uint16_t>({33, 44, 55, 66}));
     for (const auto& row : cal.values().verification_count_)
         EXPECT_GT(row[0], 0u);
+    // Every test went to the test database: the calibration tests and the
+    // verification tests.
+    EXPECT_EQ(recorded.size(), runs + 3);
+    for (const QString& t : recorded)
+        EXPECT_TRUE(t.startsWith(kvt3::header())) << t.toStdString();
+    EXPECT_TRUE(cal.codeLine().startsWith(QStringLiteral("ISO "))) << cal.codeLine().toStdString();
 
     // The log, row by row.
     QStringList expected{text(Str::CalibrationReferenceCountsRow), text(Str::CalibrationAutoStart)};
