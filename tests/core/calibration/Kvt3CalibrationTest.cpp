@@ -387,6 +387,22 @@ TEST_F(Kvt3CalibrationTest, ARefusedWriteStopsTheCalibrationBeforeAnyTestStarts)
     EXPECT_FALSE(cal.failed());
 }
 
+TEST_F(Kvt3CalibrationTest, AResultThereBeforeTheWindowConnectedIsNotRecordedTheNextOneIs) {
+    h.simulator().inspect([](sim::ModbusSlave& s) { return s.bank().setNumber("result_flags", 7), 0; });
+    QStringList recorded;
+    cal.setRecorder([&](const QString& exchangeText) { recorded.push_back(exchangeText); });
+    ASSERT_TRUE(connect());
+    for (int i = 0; i < 10; ++i)
+        cal.tick();
+    EXPECT_TRUE(recorded.isEmpty());
+    EXPECT_EQ(cal.pendingEvents(), 0u);
+
+    cal.post(K::TestStart);
+    ASSERT_TRUE(tickUntil([&] { return !recorded.isEmpty(); }));
+    EXPECT_EQ(recorded.size(), 1);
+    EXPECT_EQ(cal.step(), K::Idle);
+}
+
 TEST_F(Kvt3CalibrationTest, TheCleanCheckUsesTwiceTheNoiseLevelAndASecondOneNeverKeepsThoseThresholds) {
     giveOwnSettings(true);
     ASSERT_TRUE(connect());
