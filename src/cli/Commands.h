@@ -18,6 +18,7 @@ int runTest(CommandContext& ctx, const QStringList& args);
 int runSettings(CommandContext& ctx, const QStringList& args);
 // `settings set-calibration-code`, reached through runSettings.
 int runSetCalibrationCode(CommandContext& ctx, const QStringList& args);
+int runCalibrate(CommandContext& ctx, const QStringList& args);
 // Built with the desktop program's charts only (CORVANE_GRAPH_COMMAND).
 int runGraph(CommandContext& ctx, const QStringList& args);
 int runReport(CommandContext& ctx, const QStringList& args);

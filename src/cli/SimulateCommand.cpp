@@ -11,6 +11,9 @@
 
 #include <QCommandLineParser>
 
+#include <chrono>
+#include <cmath>
+
 #include <csignal>
 #include <pthread.h>
 #include <stdexcept>
@@ -107,8 +110,16 @@ int runSimulate(CommandContext& ctx, const QStringList& args) {
         QStringLiteral("legacy-upload"),
         QStringLiteral("An older KVT2/FOJ2 that sends its log with the legacy upload protocol "
                        "(with --pty; the log has --records tests, 10 by default)."));
+    const QCommandLineOption rigConcentration(
+        QStringLiteral("rig-concentration"),
+        QStringLiteral("A KVT3 standing on a calibration rig of this test-dust concentration: its "
+                       "counts follow its thresholds, and it recounts its last sample (command 2)."),
+        QStringLiteral("MG_PER_L"));
+    const QCommandLineOption testMs(QStringLiteral("test-ms"),
+        QStringLiteral("Milliseconds a test takes (KVT3 and WQN; 2000 by default)."), QStringLiteral("MS"));
     parser.addOptions({family, tcp, rtu, pty, records, seed, legacy, firmware, dropAfter, badCrc,
-                       zeros, silentAfter, hangUpEvery, refuseWritesEvery, legacyUpload});
+                       zeros, silentAfter, hangUpEvery, refuseWritesEvery, legacyUpload,
+                       rigConcentration, testMs});
     if (const auto code = ctx.parse(parser, QStringLiteral("simulate"), args))
         return *code;
 
@@ -145,8 +156,25 @@ int runSimulate(CommandContext& ctx, const QStringList& args) {
     const auto silent = count(ctx, parser, silentAfter, 0);
     const auto hangUp = count(ctx, parser, hangUpEvery, 0);
     const auto refuse = count(ctx, parser, refuseWritesEvery, 0);
-    if (!recordCount || !seedValue || !firmwareValue || !drop || !spoil || !silent || !hangUp || !refuse)
+    const auto testDuration = count(ctx, parser, testMs, 0);
+    if (!recordCount || !seedValue || !firmwareValue || !drop || !spoil || !silent || !hangUp || !refuse
+        || !testDuration)
         return ExitUsage;
+    if (parser.isSet(testMs)) {
+        if (*testDuration == 0)
+            return ctx.fail(QStringLiteral("simulate: --test-ms needs at least 1"), ExitUsage);
+        options.testDuration = std::chrono::milliseconds(*testDuration);
+    }
+    if (parser.isSet(rigConcentration)) {
+        bool ok = false;
+        const double mgPerLitre = parser.value(rigConcentration).toDouble(&ok);
+        if (!ok || !std::isfinite(mgPerLitre) || mgPerLitre < 0)
+            return ctx.fail(QStringLiteral("simulate: --rig-concentration needs a number of mg/l, 0 or more"),
+                            ExitUsage);
+        if (familyName != u"kvt3")
+            return ctx.fail(QStringLiteral("simulate: --rig-concentration is for kvt3"), ExitUsage);
+        options.rigConcentration = mgPerLitre;
+    }
     options.records = *recordCount;
     options.seed = static_cast<std::uint32_t>(*seedValue);
     options.legacy = parser.isSet(legacy);

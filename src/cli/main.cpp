@@ -34,6 +34,7 @@ constexpr std::array subcommands{
     Subcommand{"upload", "receive a log by the legacy serial transfer", runUpload},
     Subcommand{"test", "run one test on an instrument and print its result", runTest},
     Subcommand{"settings", "show or change an instrument's settings", runSettings},
+    Subcommand{"calibrate", "calibrate an instrument automatically against a test rig", runCalibrate},
 #ifdef CORVANE_GRAPH_COMMAND
     Subcommand{"graph", "draw the trend graph of the tests to a PNG, SVG or PDF file", runGraph, true},
     Subcommand{"report", "print the three-page laboratory report of a test to a PDF file", runReport, true},

@@ -24,6 +24,11 @@ struct FamilyOptions {
     bool legacy = false;             // KVT2/FOJ2 without model code, answering at address 4
     std::optional<int> firmware;     // firmware revision instead of the family's default
     bool calibrationDueUnset = false; // a WQN whose firmware never set the calibration due date
+    // On a calibration rig of this dust concentration (mg/l): counts follow
+    // the thresholds (KVT3). Without it the counts are made up.
+    std::optional<double> rigConcentration;
+    // How long a live test takes, instead of the family's default.
+    std::optional<std::chrono::milliseconds> testDuration;
 };
 
 class FamilyModel {

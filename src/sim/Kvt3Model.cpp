@@ -1,5 +1,7 @@
 #include "Kvt3Model.h"
 
+#include "codes/Iso4406.h"
+
 #include <array>
 #include <utility>
 
@@ -112,14 +114,50 @@ constexpr std::array<std::pair<std::string_view, std::int64_t>, 24> kvt3Settings
 // as a new instrument holds them.
 constexpr std::array<std::int16_t, 11> pumpDefaults{100, 100, 100, 50, 100, 50,
                                                     70, 35, 40, 20, 0};
-constexpr std::array<std::uint16_t, 8> thresholds{100, 200, 800, 1600, 3200, 6400, 12800, 25600};
+constexpr std::array<std::uint16_t, 8> initialThresholds{100, 200, 800, 1600, 3200, 6400, 12800, 25600};
 
 } // namespace
 
 Kvt3Model::Kvt3Model(const FamilyOptions& options)
     : PagedLogModel(kvt3Log, "clock", options),
       firmware_(options.firmware.value_or(defaultFirmware)),
-      serial_(30000000u + options.seed % 1000000u) {}
+      serial_(30000000u + options.seed % 1000000u) {
+    if (options.rigConcentration) {
+        rig_.emplace(*options.rigConcentration, options.seed);
+        live_.setSample([this](RegisterBank& bank) { return sampleOnRig(bank); });
+    }
+}
+
+RigSample::Thresholds Kvt3Model::thresholds(const RegisterBank& bank) {
+    RigSample::Thresholds t{};
+    for (std::size_t i = 0; i < t.size(); ++i)
+        t[i] = static_cast<unsigned>(bank.number("threshold", static_cast<int>(i)));
+    return t;
+}
+
+RigSample::Counts Kvt3Model::sampleOnRig(RegisterBank& bank) {
+    rig_->draw();
+    const RigSample::Readings& r = rig_->readings();
+    bank.setNumber("led_photocurrent_na", r.ledPhotocurrentNa);
+    bank.setNumber("pump_current_sampling_ma", r.pumpCurrentSamplingMa);
+    bank.setNumber("pump_current_emptying_ma", r.pumpCurrentEmptyingMa);
+    bank.setNumber("pump_current_ma", r.pumpCurrentSamplingMa);
+    if (bank.number("test_sequence") == noiseMeasurement)
+        bank.setNumber("no_noise_level", r.noiseLevel);
+    return rig_->counts(thresholds(bank));
+}
+
+void Kvt3Model::showCounts(RegisterBank& bank, const RigSample::Counts& counts) {
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        bank.setNumber("counts", counts[i], static_cast<int>(i));
+        bank.setNumber("codes", codes::iso_code(counts[i]), static_cast<int>(i));
+    }
+}
+
+void Kvt3Model::command(RegisterBank& bank, std::uint16_t code) {
+    if (code == recount && rig_)
+        showCounts(bank, rig_->counts(thresholds(bank)));
+}
 
 std::span<const RegisterField> Kvt3Model::registerMap() const { return kvt3Map; }
 
@@ -129,8 +167,8 @@ void Kvt3Model::initialise(RegisterBank& bank) {
     bank.setNumber("serial_number", serial_);
     for (const auto& [name, value] : kvt3Settings)
         bank.setNumber(name, value);
-    for (std::size_t i = 0; i < thresholds.size(); ++i)
-        bank.setNumber("threshold", thresholds[i], static_cast<int>(i));
+    for (std::size_t i = 0; i < initialThresholds.size(); ++i)
+        bank.setNumber("threshold", initialThresholds[i], static_cast<int>(i));
     for (std::size_t i = 0; i < pumpDefaults.size(); ++i)
         bank.put(static_cast<std::uint16_t>(159 + i), static_cast<std::uint16_t>(pumpDefaults[i]));
     bank.setText("test_reference", "KVT3 SIMULATOR");

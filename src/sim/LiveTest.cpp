@@ -39,8 +39,8 @@ void LiveTest::tick(RegisterBank& bank, std::chrono::milliseconds elapsed, std::
     if (!running_)
         return;
     elapsed_ += elapsed;
-    if (elapsed_ < duration) {
-        bank.setNumber("progress", elapsed_.count() * 1000 / duration.count());
+    if (elapsed_ < duration_) {
+        bank.setNumber("progress", elapsed_.count() * 1000 / duration_.count());
         return;
     }
     complete(bank, now, log);
@@ -52,10 +52,14 @@ void LiveTest::complete(RegisterBank& bank, std::int64_t now, SimulatedLog& log)
     t.time = static_cast<std::uint32_t>(now);
     t.testNumber = static_cast<std::uint32_t>(bank.number("test_number"));
     t.reference = reference(bank);
-    std::uint32_t c = 2000 + random_() % 400000;
-    for (auto& channel : t.counts) {
-        channel = c;
-        c = c * (15 + random_() % 46) / 100;
+    if (sample_) {
+        t.counts = sample_(bank);
+    } else {
+        std::uint32_t c = 2000 + random_() % 400000;
+        for (auto& channel : t.counts) {
+            channel = c;
+            c = c * (15 + random_() % 46) / 100;
+        }
     }
     const bool climate = (bank.get(optionsRegister) & waterSensorBit) != 0;
     t.rhX100 = climate ? static_cast<std::int32_t>(1500 + random_() % 5000) : missing;

@@ -9,8 +9,10 @@
 #include "RegisterBank.h"
 #include "SimulatedLog.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <random>
 
 namespace corvane::sim {
@@ -19,9 +21,15 @@ class LiveTest {
 public:
     static constexpr int readyState = 1;
     static constexpr int testingState = 2;
-    static constexpr std::chrono::milliseconds duration{2000};
+    static constexpr std::chrono::milliseconds defaultDuration{2000};
+    // The counts of a test that completes, from a model of what the
+    // instrument samples; without one they are made up.
+    using Sample = std::function<std::array<std::uint32_t, 8>(RegisterBank&)>;
 
-    explicit LiveTest(std::uint32_t seed) : random_(seed) {}
+    explicit LiveTest(std::uint32_t seed, std::chrono::milliseconds duration = defaultDuration)
+        : random_(seed), duration_(duration) {}
+
+    void setSample(Sample sample) { sample_ = std::move(sample); }
 
     void start(RegisterBank& bank);
     void stop(RegisterBank& bank);
@@ -34,6 +42,8 @@ private:
     void complete(RegisterBank& bank, std::int64_t now, SimulatedLog& log);
 
     std::mt19937 random_;
+    const std::chrono::milliseconds duration_;
+    Sample sample_;
     bool running_ = false;
     std::chrono::milliseconds elapsed_{0};
 };

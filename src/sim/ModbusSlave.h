@@ -35,6 +35,7 @@ public:
 
     int slaveAddress() const { return model_->slaveAddress(*bank_); }
     RegisterBank& bank() { return *bank_; }
+    FamilyModel& model() { return *model_; }
     const RegisterBank& bank() const { return *bank_; }
 
 private:

@@ -22,7 +22,7 @@ PagedLogModel::PagedLogModel(const LogLayout& layout, std::string_view clockFiel
       keepsLog_(keepsLog),
       log_(keepsLog ? options.records : 0, options.seed, systemSeconds() - 3600u),
       pages_(layout),
-      live_(options.seed) {}
+      live_(options.seed, options.testDuration.value_or(LiveTest::defaultDuration)) {}
 
 int PagedLogModel::slaveAddress(const RegisterBank& bank) const {
     return bank.get(addressRegister);

@@ -23,7 +23,7 @@ public:
 
     static constexpr int modelCode = 54239;
     enum Command : int { StartTest = 1, StopTest = 9, EraseLog = 10, PrepareLog = 11 };
-    enum OptionBit : unsigned { WaterSensor = 1u << 1, TMode = 1u << 9 };
+    enum OptionBit : unsigned { WaterSensor = 1u << 1, Noq4Pump = 1u << 2, TMode = 1u << 9 };
     enum ResultFlag : unsigned { ResultPresent = 1, ResultComplete = 2, LogThisResult = 4 };
     // Feature numbers of `supports`.
     enum Feature : int { No4um = 0, ConfirmTargetCount = 4, TModeFeature = 6, Wifi = 8,

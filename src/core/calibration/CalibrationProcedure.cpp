@@ -1,0 +1,119 @@
+#include "calibration/CalibrationProcedure.h"
+
+#include "calibration/CalibrationTargets.h"
+#include "instruments/Instrument.h"
+#include "text/Str.h"
+
+namespace corvane::cal {
+
+CalibrationProcedure::CalibrationProcedure(const CalibrationClock& clock, std::size_t channels)
+    : clock_(clock), bisection_(channels) {}
+
+std::optional<QString> CalibrationProcedure::takeMessage() {
+    if (messages_.empty())
+        return std::nullopt;
+    QString message = std::move(messages_.front());
+    messages_.pop_front();
+    return message;
+}
+
+void CalibrationProcedure::tick() {
+    // A tick that comes while a message of the previous one is still open
+    // (a modal loop runs the timer) returns at once.
+    if (ticking_)
+        return;
+    ticking_ = true;
+    struct Release {
+        bool& flag;
+        ~Release() { flag = false; }
+    } release{ticking_};
+
+    connected_ = linkUp();
+    // Events wait while the instrument is away: a STOP pressed then still
+    // stops when it answers again.
+    if (!connected_)
+        return;
+    try {
+        if (!dataValid_) {
+            dataValid_ = attach();
+            return;
+        }
+        if (writeBackDue_) {
+            writeSnapshot();
+            writeBackDue_ = false;
+            snapshotHeld_ = false;
+        }
+    } catch (const LinkLost&) {
+        return; // the write back is made again on the next tick
+    }
+    try {
+        dispatch(events_.take());
+    } catch (const WriteRefused&) {
+        abandon(builtinText(Str::CalibrationWriteRefused), true);
+    } catch (const LinkLost&) {
+        // The next tick's connection watch tells; the step stays.
+    }
+}
+
+void CalibrationProcedure::beginProcedure() {
+    if (snapshotHeld_) {
+        writeSnapshot();
+        snapshotHeld_ = false;
+        writeBackDue_ = false;
+    }
+    adjusting_ = false;
+    events_.clear();
+    takeSnapshot();
+    snapshotHeld_ = true;
+    failed_ = false;
+}
+
+void CalibrationProcedure::endProcedure() { snapshotHeld_ = false; }
+
+void CalibrationProcedure::abandon(const QString& why, bool failure) {
+    step_ = 0;
+    runCount_ = 0;
+    adjusting_ = false;
+    events_.clear();
+    failed_ = failure;
+    if (!why.isEmpty())
+        tell(why);
+    if (!snapshotHeld_)
+        return;
+    writeBackDue_ = true;
+    try {
+        writeSnapshot();
+        writeBackDue_ = false;
+        snapshotHeld_ = false;
+    } catch (const LinkLost&) {
+        // Made again on the next tick that reaches the instrument.
+    }
+}
+
+bool CalibrationProcedure::targetsUsable(const RigParameters& rig, std::span<const double> targets,
+                                         std::span<const double> sizes) {
+    const std::optional<QString> fault = CalibrationTargets::check(rig, targets, sizes);
+    if (!fault)
+        return true;
+    abandon(*fault, true);
+    return false;
+}
+
+CalibrationProcedure::Edge CalibrationProcedure::resultEdge(bool complete) {
+    if (!testInProgress_ && complete) {
+        testInProgress_ = true;
+        return Edge::Rising;
+    }
+    if (testInProgress_ && !complete) {
+        testInProgress_ = false;
+        return Edge::Falling;
+    }
+    return Edge::None;
+}
+
+void CalibrationProcedure::record(const QString& exchangeText) const {
+    if (recorder_)
+        recorder_(exchangeText);
+}
+
+} // namespace corvane::cal

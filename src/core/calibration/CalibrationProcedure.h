@@ -1,0 +1,143 @@
+#pragma once
+// What the calibration procedures of every family share: the window's
+// 100 ms tick with its connection watch, the queue of events, the step and
+// the run count, the threshold search, the calibration log, the status text
+// and the messages for the user, and the care for the instrument's own
+// settings while a procedure changes them.
+//
+// A family supplies how it reaches its instrument (the hooks below) and what
+// each event and step does. Every tick takes one event; while the
+// instrument's data are not yet valid the tick makes first contact instead.
+// A link lost anywhere in a tick ends that tick silently: the step stays, so
+// that a waiting step goes on when the instrument answers again.
+//
+// Before a procedure (noise measurement, clean check, calibration) changes
+// anything, the family takes a snapshot of every field it may change. STOP,
+// a failure, or another procedure started over a running one write that
+// snapshot back, clear the threshold search and drop the queued events; a
+// procedure started over a running one takes its snapshot only after that,
+// so that temporary values are never kept as the ones to restore. A write
+// back that the link interrupts is made again on the next tick that reaches
+// the instrument. A procedure that ends normally drops its snapshot.
+
+#include "calibration/CalibrationClock.h"
+#include "calibration/CalibrationLog.h"
+#include "calibration/EventQueue.h"
+#include "calibration/RigParameters.h"
+#include "calibration/ThresholdBisection.h"
+
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <span>
+
+namespace corvane::cal {
+
+class CalibrationProcedure {
+public:
+    // Takes the exchange text of a finished test (record header and line)
+    // into the test database.
+    using Recorder = std::function<void(const QString& exchangeText)>;
+
+    virtual ~CalibrationProcedure() = default;
+    CalibrationProcedure(const CalibrationProcedure&) = delete;
+    CalibrationProcedure& operator=(const CalibrationProcedure&) = delete;
+
+    // A control's event, carried out on a later tick.
+    void post(int event) { events_.push(event); }
+    // The window's timer, every 100 ms.
+    void tick();
+
+    int step() const { return step_; }
+    int runCount() const { return runCount_; }
+    bool adjusting() const { return adjusting_; }
+    bool connected() const { return connected_; }
+    // Whether the instrument's data have been read since the window opened.
+    bool dataValid() const { return dataValid_; }
+    // Whether a procedure runs whose changes are written back when it stops.
+    bool changesHeld() const { return snapshotHeld_; }
+    std::size_t pendingEvents() const { return events_.size(); }
+    const ThresholdBisection& bisection() const { return bisection_; }
+
+    CalibrationLog& log() { return log_; }
+    const CalibrationLog& log() const { return log_; }
+    const QString& statusText() const { return status_; }
+    // The messages for the user (the windows show them in a message box),
+    // each taken once.
+    std::optional<QString> takeMessage();
+    // Whether the last procedure ended in a failure (refused targets, a
+    // refused write) rather than by its end or a STOP.
+    bool failed() const { return failed_; }
+
+    void setRecorder(Recorder recorder) { recorder_ = std::move(recorder); }
+
+protected:
+    CalibrationProcedure(const CalibrationClock& clock, std::size_t channels);
+
+    // Whether the instrument answers as the family's instrument.
+    virtual bool linkUp() = 0;
+    // First contact: reads the instrument; true once its data are valid.
+    virtual bool attach() = 0;
+    // Carries out one event (EventQueue::none on a tick without one) and
+    // the housekeeping of the tick.
+    virtual void dispatch(int event) = 0;
+    // Keeps every field the family's procedures change, as the instrument
+    // holds them now.
+    virtual void takeSnapshot() = 0;
+    // Puts the kept fields back and writes them to the instrument.
+    virtual void writeSnapshot() = 0;
+
+    // A procedure is about to change the instrument: a running one is
+    // stopped and written back first, then the snapshot is taken.
+    void beginProcedure();
+    // The procedure reached its end: its changes stay.
+    void endProcedure();
+    // Stops the running procedure, writes its snapshot back and says `why`
+    // (an empty text says nothing); `failure` marks a failure.
+    void abandon(const QString& why, bool failure);
+
+    // Whether `targets` may be used; otherwise the running procedure is
+    // abandoned as a failure with the reason.
+    bool targetsUsable(const RigParameters& rig, std::span<const double> targets,
+                       std::span<const double> sizes);
+
+    // The result-complete bit as read this tick: true on its rising edge
+    // (a new result to take), and the edge is remembered.
+    enum class Edge { None, Rising, Falling };
+    Edge resultEdge(bool complete);
+    // On first contact: a result already there is not taken.
+    void primeResultEdge(bool complete) { testInProgress_ = complete; }
+    void record(const QString& exchangeText) const;
+
+    void setStep(int step) { step_ = step; }
+    int& runCounter() { return runCount_; }
+    void setAdjusting(bool on) { adjusting_ = on; }
+    void queue(int event) { events_.push(event); }
+    ThresholdBisection& search() { return bisection_; }
+    void setStatus(const QString& text) { status_ = text; }
+    void tell(const QString& message) { messages_.push_back(message); }
+    const CalibrationClock& clock() const { return clock_; }
+
+private:
+    const CalibrationClock& clock_;
+    EventQueue events_;
+    ThresholdBisection bisection_;
+    CalibrationLog log_;
+    QString status_;
+    std::deque<QString> messages_;
+    Recorder recorder_;
+    int step_ = 0;
+    int runCount_ = 0;
+    bool adjusting_ = false;
+    bool connected_ = false;
+    bool dataValid_ = false;
+    bool ticking_ = false;
+    bool testInProgress_ = false;
+    bool snapshotHeld_ = false;
+    bool writeBackDue_ = false;
+    bool failed_ = false;
+};
+
+} // namespace corvane::cal

@@ -1,0 +1,57 @@
+#pragma once
+// A simulated counter fed from a calibration rig: the counts of each channel
+// follow the test dust's size distribution at the rig's concentration, seen
+// through the instrument's optics, which turn a threshold into the particle
+// size it stands for. A higher threshold stands for a larger size and so
+// never counts more. Each test draws a new sample with a little noise of its
+// own per channel (seeded, so runs repeat); counting the last sample again
+// with other thresholds applies the same noise, as a recount of stored
+// pulse heights would. The noise measurement, the LED photocurrent and the
+// pump currents a calibration reads come from here too.
+//
+// Thresholds are given as numbers, so that every family with eight size
+// channels (KVT3 thresholds, WQN levels) can use it.
+
+#include <array>
+#include <cstdint>
+#include <random>
+
+namespace corvane::sim {
+
+class RigSample {
+public:
+    using Thresholds = std::array<unsigned, 8>;
+    using Counts = std::array<std::uint32_t, 8>;
+
+    struct Readings {
+        int ledPhotocurrentNa = 0;
+        int pumpCurrentSamplingMa = 0;
+        int pumpCurrentEmptyingMa = 0;
+        unsigned noiseLevel = 0;
+    };
+
+    RigSample(double concentration, std::uint32_t seed);
+
+    // The rig's dust concentration in mg/l (0: clean fluid).
+    void setConcentration(double mgPerLitre) { concentration_ = mgPerLitre; }
+    double concentration() const { return concentration_; }
+
+    // A test draws a new sample and measures the instrument's readings.
+    void draw();
+    const Readings& readings() const { return readings_; }
+
+    // The size in µm(c) that `threshold` stands for.
+    double sizeAt(unsigned threshold) const;
+    // What channel `channel` counts per 100 ml of the last sample at `threshold`.
+    std::uint32_t count(std::size_t channel, unsigned threshold) const;
+    Counts counts(const Thresholds& thresholds) const;
+
+private:
+    std::mt19937 random_;
+    double concentration_;
+    double optics_;                  // µm(c) per square root of a threshold
+    std::array<double, 8> noise_{};  // the last sample's factor per channel
+    Readings readings_;
+};
+
+} // namespace corvane::sim
