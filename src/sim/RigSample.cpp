@@ -34,6 +34,7 @@ void RigSample::draw() {
     readings_.pumpCurrentSamplingMa = 120 + jitter(random_) / 4;
     readings_.pumpCurrentEmptyingMa = 140 + jitter(random_) / 4;
     readings_.noiseLevel = static_cast<unsigned>(45 + jitter(random_) / 4);
+    readings_.flowMlMin = 150 + jitter(random_) / 4;
 }
 
 double RigSample::sizeAt(unsigned threshold) const { return optics_ * std::sqrt(double(threshold)); }

@@ -7,7 +7,7 @@
 // own per channel (seeded, so runs repeat); counting the last sample again
 // with other thresholds applies the same noise, as a recount of stored
 // pulse heights would. The noise measurement, the LED photocurrent and the
-// pump currents a calibration reads come from here too.
+// pump currents or the flow a calibration reads come from here too.
 //
 // Thresholds are given as numbers, so that every family with eight size
 // channels (KVT3 thresholds, WQN levels) can use it.
@@ -28,6 +28,7 @@ public:
         int pumpCurrentSamplingMa = 0;
         int pumpCurrentEmptyingMa = 0;
         unsigned noiseLevel = 0;
+        int flowMlMin = 0; // of an inline unit's sensor
     };
 
     RigSample(double concentration, std::uint32_t seed);
