@@ -22,6 +22,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +61,8 @@ const Unit newHwu{"NewHwu", sim::WqnModel::hwuModel, 3060, false, 300, 300, 120}
 const Unit oldHwu{"OldHwu", sim::WqnModel::hwuModel, 46, false, 600, 300, 120, true};
 const Unit yfe{"Yfe", sim::WqnModel::yfeModel, 2010, false, 60, 20, 120};
 const Unit simulating{"SimulatingHwu", sim::WqnModel::hwuModel, 3060, true, 3, 3, 3};
+
+void PrintTo(const Unit& u, std::ostream* os) { *os << u.name; }
 
 std::unique_ptr<sim::FamilyModel> unitOnRig(const Unit& u) {
     sim::FamilyOptions options;
