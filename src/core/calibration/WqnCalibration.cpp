@@ -10,6 +10,7 @@
 #include "text/Str.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace corvane::cal {
 
@@ -39,8 +40,12 @@ constexpr TestTimes otherTimes{300, 20, 300, 120};
 
 } // namespace
 
-WqnCalibration::WqnCalibration(std::shared_ptr<wqnmb> unit, RigParameters& rig, const CalibrationClock& clock)
-    : CalibrationProcedure(clock, WqnCalibrationValues::channels), w_(std::move(unit)), rig_(rig) {
+void WqnCalibration::sleep(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+
+WqnCalibration::WqnCalibration(std::shared_ptr<wqnmb> unit, RigParameters& rig, const CalibrationClock& clock,
+                               Pause pause)
+    : CalibrationProcedure(clock, WqnCalibrationValues::channels), w_(std::move(unit)), rig_(rig),
+      pause_(std::move(pause)) {
     setStatus(text(Str::CalibrationEnterRig));
 }
 
@@ -102,7 +107,7 @@ void WqnCalibration::writeConfirmed() { ConfirmedWrite::write(*w_); }
 
 void WqnCalibration::pauseOnOldHwu() const {
     if (w_->supports(OldHwu))
-        clock().pause(oldHwuPause);
+        pause_(oldHwuPause);
 }
 
 void WqnCalibration::setTestTime(Moment moment) { w_->test_time = testTime(moment); }

@@ -25,6 +25,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace corvane::cal {
@@ -83,8 +84,13 @@ public:
     // The moments the procedure sets the unit's test time.
     enum class Moment { CalStart, NoiseOrClean, BeforeVerification, InUse };
 
+    // How the procedure waits for an old HWU: a real sleep in the window,
+    // nothing (or a note of the wait) in a test.
+    using Pause = std::function<void(std::chrono::milliseconds)>;
+    static void sleep(std::chrono::milliseconds duration);
+
     WqnCalibration(std::shared_ptr<wqnmb> unit, RigParameters& rig,
-                   const CalibrationClock& clock = CalibrationClock::system());
+                   const CalibrationClock& clock = CalibrationClock::system(), Pause pause = sleep);
 
     const wqn& unit() const { return *w_; }
     const WqnCalibrationValues& values() const { return values_; }
@@ -121,6 +127,7 @@ private:
 
     std::shared_ptr<wqnmb> w_;
     RigParameters& rig_;
+    Pause pause_;
     WqnCalibrationValues values_;
     WqnSnapshot snapshot_;
 };

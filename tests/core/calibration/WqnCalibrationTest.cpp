@@ -1,7 +1,7 @@
 // The WQN calibration driven against a simulated WQN unit whose line is fed
 // from a rig of test dust, over loopback, as the calibration window's timer
 // drives it but at full speed: the simulator's tests take a fraction of a
-// second and the procedure's clock is fixed and does not pause.
+// second, the procedure's clock is fixed and its waits are only noted.
 
 #include "DownloadHarness.h"
 
@@ -37,8 +37,6 @@ using W = WqnCalibration;
 class FixedClock final : public CalibrationClock {
 public:
     QDateTime now() const override { return QDateTime(QDate(2026, 3, 5), QTime(10, 30)); }
-    void pause(std::chrono::milliseconds duration) const override { paused.push_back(duration); }
-    mutable std::vector<std::chrono::milliseconds> paused;
 };
 
 // The settings a calibration may touch, as the simulated unit holds them:
@@ -80,7 +78,7 @@ protected:
     explicit WqnCalibrationTest(const Unit& unit = newHwu)
         : h(unitOnRig(unit), DownloadHarness::Line::ModbusTcp),
           w(std::make_shared<wqnmb>(h.mb())),
-          cal(w, rig, clock) {
+          cal(w, rig, clock, [this](std::chrono::milliseconds d) { paused.push_back(d); }) {
         cal.setRecorder([this](const QString& exchangeText) { recorded.push_back(exchangeText); });
         // Settings of the unit unlike any the procedure writes, so that
         // writing them back shows.
@@ -181,6 +179,8 @@ protected:
     std::shared_ptr<wqnmb> w;
     RigParameters rig;
     FixedClock clock;
+    // The waits for an old HWU, noted instead of taken.
+    std::vector<std::chrono::milliseconds> paused;
     WqnCalibration cal;
     QStringList recorded;
 };
@@ -218,7 +218,7 @@ TEST_P(WqnFullCalibrationTest, ReproducesTheTargetsVerifiesAndStampsTheUnit) {
     // Sixteen halvings close every channel; an old HWU is given its time
     // after each write and each recount command.
     const std::vector<std::chrono::milliseconds> pauses(u.pausesAfterWrites ? 32 : 0, 500ms);
-    EXPECT_EQ(clock.paused, pauses);
+    EXPECT_EQ(paused, pauses);
 
     ASSERT_TRUE(tickUntil([&] { return cal.step() == W::VerificationTest; }));
     EXPECT_EQ(simNumber("test_time"), u.beforeVerification);
