@@ -9,6 +9,7 @@
 #include "text/PrintfFormat.h"
 #include "text/Str.h"
 
+#include <limits>
 
 namespace corvane::cal {
 

@@ -32,7 +32,6 @@ using K = Kvt3Calibration;
 class FixedClock final : public CalibrationClock {
 public:
     QDateTime now() const override { return QDateTime(QDate(2026, 3, 5), QTime(10, 30)); }
-    void pause(std::chrono::milliseconds) const override {}
 };
 
 // The settings a calibration may touch, as the simulated instrument holds
