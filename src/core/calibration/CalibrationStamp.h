@@ -7,7 +7,6 @@
 // names that field its own way and sets it itself.
 
 #include <QDateTime>
-
 #include <climits>
 #include <cstdint>
 #include <limits>
@@ -29,8 +28,7 @@ public:
     // Stamps `unit` at `now`. Without an initial LED level (none, or 0)
     // there is no percentage to give: the last level then stays missing and
     // false is returned, for the log to say so.
-    template <class Unit>
-    static bool put(Unit& unit, const QDateTime& now) {
+    template <class Unit> static bool put(Unit& unit, const QDateTime& now) {
         unit.calibration_date_last = now.toSecsSinceEpoch();
         unit.calibration_date_next = now.toSecsSinceEpoch() + validitySeconds;
         unit.calibration_led_level_alarm = ledAlarmPercent;

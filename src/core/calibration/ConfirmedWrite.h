@@ -15,8 +15,7 @@ class ConfirmedWrite {
 public:
     // `Unit` is a family bound to its registers (kvt3mb, wqnmb): it has
     // `sync`, `modbus()` and its own e_disconn.
-    template <class Unit>
-    static void write(Unit& unit) {
+    template <class Unit> static void write(Unit& unit) {
         Crmb& mb = unit.modbus();
         const int refusedBefore = mb.refusedWrites();
         unit.sync(Instrument::Write);

@@ -16,7 +16,9 @@ namespace corvane::cal {
 
 namespace {
 
-QString text(Str id) { return builtinText(id); }
+QString text(Str id) {
+    return builtinText(id);
+}
 
 // Test times in seconds at CAL START, for the noise measurement and the
 // clean check, before the verification tests, and for the unit's own use
@@ -25,10 +27,14 @@ struct TestTimes {
     int calStart, noiseOrClean, beforeVerification, inUse;
     int at(WqnCalibration::Moment m) const {
         switch (m) {
-        case WqnCalibration::Moment::CalStart: return calStart;
-        case WqnCalibration::Moment::NoiseOrClean: return noiseOrClean;
-        case WqnCalibration::Moment::BeforeVerification: return beforeVerification;
-        case WqnCalibration::Moment::InUse: return inUse;
+        case WqnCalibration::Moment::CalStart:
+            return calStart;
+        case WqnCalibration::Moment::NoiseOrClean:
+            return noiseOrClean;
+        case WqnCalibration::Moment::BeforeVerification:
+            return beforeVerification;
+        case WqnCalibration::Moment::InUse:
+            return inUse;
         }
         return inUse;
     }
@@ -40,10 +46,12 @@ constexpr TestTimes otherTimes{300, 20, 300, 120};
 
 } // namespace
 
-void WqnCalibration::sleep(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+void WqnCalibration::sleep(std::chrono::milliseconds duration) {
+    std::this_thread::sleep_for(duration);
+}
 
-WqnCalibration::WqnCalibration(std::shared_ptr<wqnmb> unit, RigParameters& rig, const CalibrationClock& clock,
-                               Pause pause)
+WqnCalibration::WqnCalibration(std::shared_ptr<wqnmb> unit, RigParameters& rig,
+                               const CalibrationClock& clock, Pause pause)
     : CalibrationProcedure(clock, WqnCalibrationValues::channels), w_(std::move(unit)), rig_(rig),
       pause_(std::move(pause)) {
     setStatus(text(Str::CalibrationEnterRig));
@@ -72,7 +80,9 @@ std::array<double, 8> WqnCalibration::counts() const {
     return c;
 }
 
-bool WqnCalibration::linkUp() { return w_->isConnected(); }
+bool WqnCalibration::linkUp() {
+    return w_->isConnected();
+}
 
 bool WqnCalibration::attach() {
     w_->forget();
@@ -96,21 +106,31 @@ bool WqnCalibration::attach() {
     return true;
 }
 
-void WqnCalibration::takeSnapshot() { snapshot_ = WqnSnapshot::of(*w_); }
+void WqnCalibration::takeSnapshot() {
+    snapshot_ = WqnSnapshot::of(*w_);
+}
 
 void WqnCalibration::writeSnapshot() {
     snapshot_.putInto(*w_);
     writeConfirmed();
 }
 
-void WqnCalibration::writeConfirmed() { ConfirmedWrite::write(*w_); }
+void WqnCalibration::writeConfirmed() {
+    ConfirmedWrite::write(*w_);
+}
 
 void WqnCalibration::pauseOnOldHwu() const {
     if (w_->supports(OldHwu))
         pause_(oldHwuPause);
 }
 
-void WqnCalibration::setTestTime(Moment moment) { w_->test_time = testTime(moment); }
+void WqnCalibration::setTestTime(Moment moment) {
+    w_->test_time = testTime(moment);
+}
+
+void WqnCalibration::setSingleTests() {
+    w_->test_mode = (w_->test_mode & ~cycleContinuous) | lowFlowCleanDisabled;
+}
 
 void WqnCalibration::dispatch(int event) {
     act(event);
@@ -178,7 +198,7 @@ void WqnCalibration::startCalibration() {
     setStatus(printfFormat(text(Str::CalibrationPerformingTests), {calibrationRuns}));
     runCounter() = 0;
     setTestTime(Moment::CalStart);
-    w_->test_mode = (w_->test_mode & ~cycleContinuous) | lowFlowCleanDisabled;
+    setSingleTests();
     writeConfirmed();
     setStep(AwaitCalibration);
 }
@@ -269,7 +289,7 @@ void WqnCalibration::enter(int s) {
     switch (s) {
     case NoiseTest:
         setTestTime(Moment::NoiseOrClean);
-        w_->test_mode = (w_->test_mode & ~cycleContinuous) | lowFlowCleanDisabled;
+        setSingleTests();
         writeConfirmed();
         w_->command(StartTest);
         w_->sync(wqn::Read);
@@ -278,13 +298,14 @@ void WqnCalibration::enter(int s) {
         break;
     case CleanTest: {
         setTestTime(Moment::NoiseOrClean);
-        w_->test_mode = (w_->test_mode & ~cycleContinuous) | lowFlowCleanDisabled;
+        setSingleTests();
         const double wanted = 2 * values_.no_noise_threshold;
         if (const auto threshold = ThresholdValue::fromMeasured(wanted))
             w_->level.fill(*threshold);
         else
             for (const double size : calibrationSizes)
-                log().add(printfFormat(text(Str::CalibrationThresholdNotWritten), {size, QString::number(wanted)}));
+                log().add(printfFormat(text(Str::CalibrationThresholdNotWritten),
+                                       {size, QString::number(wanted)}));
         writeConfirmed();
         w_->command(StopTest);
         w_->command(StartTest);
@@ -295,9 +316,9 @@ void WqnCalibration::enter(int s) {
     case CalibrationTest:
     case VerificationTest: {
         const bool calibration = s == CalibrationTest;
-        const QString line = printfFormat(
-            text(calibration ? Str::CalibrationRun : Str::CalibrationVerificationRun),
-            {runCount() + 1, calibration ? calibrationRuns : verificationRuns});
+        const QString line =
+            printfFormat(text(calibration ? Str::CalibrationRun : Str::CalibrationVerificationRun),
+                         {runCount() + 1, calibration ? calibrationRuns : verificationRuns});
         log().add(line);
         setStatus(line);
         w_->command(StartTest);
@@ -360,17 +381,20 @@ void WqnCalibration::evaluate() {
 }
 
 void WqnCalibration::bisectionStep() {
-    const bool stepped = searchStep(w_->level, step() == CalibrationTest, [this] {
-        // The recount must see the thresholds just chosen: the write is
-        // confirmed before the command goes out.
-        writeConfirmed();
-        pauseOnOldHwu();
-        w_->command(Recount);
-        pauseOnOldHwu();
-        w_->sync(wqn::Read);
-        const std::array<double, 8> c = counts();
-        return std::vector<double>(c.begin(), c.end());
-    }, targets());
+    const bool stepped = searchStep(
+        w_->level, step() == CalibrationTest,
+        [this] {
+            // The recount must see the thresholds just chosen: the write is
+            // confirmed before the command goes out.
+            writeConfirmed();
+            pauseOnOldHwu();
+            w_->command(Recount);
+            pauseOnOldHwu();
+            w_->sync(wqn::Read);
+            const std::array<double, 8> c = counts();
+            return std::vector<double>(c.begin(), c.end());
+        },
+        targets());
     if (stepped) {
         queue(Evaluate);
         return;

@@ -61,8 +61,15 @@ public:
         Completed = 7,
     };
     // Unit commands of the procedure and of the window's buttons.
-    enum Command : int { StartTest = 1, Recount = 2, Output1 = 3, Output2 = 4, TimedOn = 7, TimedOff = 8,
-                         StopTest = 9 };
+    enum Command : int {
+        StartTest = 1,
+        Recount = 2,
+        Output1 = 3,
+        Output2 = 4,
+        TimedOn = 7,
+        TimedOff = 8,
+        StopTest = 9
+    };
     // Test mode bits the calibration sets: single tests, and no clean-flow
     // check while the rig runs slowly.
     static constexpr unsigned cycleContinuous = 1u << 0;
@@ -114,6 +121,8 @@ private:
     void housekeeping();
     void startCalibration();
     void setTestTime(Moment moment);
+    // One test per start, and no clean-flow check while the rig runs slowly.
+    void setSingleTests();
     void enter(int step);
     void complete();
     void evaluate();

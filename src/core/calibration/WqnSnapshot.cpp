@@ -2,7 +2,9 @@
 
 namespace corvane::cal {
 
-WqnSnapshot WqnSnapshot::of(const wqn& w) { return {w.level, w.test_time, w.test_mode}; }
+WqnSnapshot WqnSnapshot::of(const wqn& w) {
+    return {w.level, w.test_time, w.test_mode};
+}
 
 void WqnSnapshot::putInto(wqn& w) const {
     w.level = level;

@@ -3,22 +3,21 @@
 // drives it but at full speed: the simulator's tests take a fraction of a
 // second, the procedure's clock is fixed and its waits are only noted.
 
-#include "DownloadHarness.h"
+#include "calibration/WqnCalibration.h"
 
+#include "DownloadHarness.h"
 #include "calibration/CalibrationClock.h"
 #include "calibration/CalibrationTargets.h"
 #include "calibration/RigParameters.h"
-#include "calibration/WqnCalibration.h"
 #include "sim/ModbusSlave.h"
 #include "sim/WqnModel.h"
 #include "text/PrintfFormat.h"
 #include "text/Str.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <limits>
 #include <map>
 #include <optional>
@@ -60,7 +59,9 @@ const Unit oldHwu{"OldHwu", sim::WqnModel::hwuModel, 46, false, 600, 300, 120, t
 const Unit yfe{"Yfe", sim::WqnModel::yfeModel, 2010, false, 60, 20, 120};
 const Unit simulating{"SimulatingHwu", sim::WqnModel::hwuModel, 3060, true, 3, 3, 3};
 
-void PrintTo(const Unit& u, std::ostream* os) { *os << u.name; }
+void PrintTo(const Unit& u, std::ostream* os) {
+    *os << u.name;
+}
 
 std::unique_ptr<sim::FamilyModel> unitOnRig(const Unit& u) {
     sim::FamilyOptions options;
@@ -71,13 +72,14 @@ std::unique_ptr<sim::FamilyModel> unitOnRig(const Unit& u) {
     return std::make_unique<sim::WqnModel>(u.model, options);
 }
 
-QString text(Str id) { return builtinText(id); }
+QString text(Str id) {
+    return builtinText(id);
+}
 
 class WqnCalibrationTest : public ::testing::Test {
 protected:
     explicit WqnCalibrationTest(const Unit& unit = newHwu)
-        : h(unitOnRig(unit), DownloadHarness::Line::ModbusTcp),
-          w(std::make_shared<wqnmb>(h.mb())),
+        : h(unitOnRig(unit), DownloadHarness::Line::ModbusTcp), w(std::make_shared<wqnmb>(h.mb())),
           cal(w, rig, clock, [this](std::chrono::milliseconds d) { paused.push_back(d); }) {
         cal.setRecorder([this](const QString& exchangeText) { recorded.push_back(exchangeText); });
         // Settings of the unit unlike any the procedure writes, so that
@@ -85,8 +87,10 @@ protected:
         h.simulator().inspect([&](sim::ModbusSlave& s) {
             sim::RegisterBank& b = s.bank();
             if (unit.simulatesCalibrations)
-                b.setNumber("factory_options", b.number("factory_options") | W::simulatedCalibrations);
-            b.setNumber("test_mode", 0x00B); // continuous, started automatically, logging every test
+                b.setNumber("factory_options",
+                            b.number("factory_options") | W::simulatedCalibrations);
+            b.setNumber("test_mode",
+                        0x00B); // continuous, started automatically, logging every test
             b.setNumber("test_time", 45);
             return 0;
         });
@@ -112,14 +116,17 @@ protected:
         return false;
     }
 
-    bool connect() { return tickUntil([&] { return cal.dataValid(); }); }
+    bool connect() {
+        return tickUntil([&] { return cal.dataValid(); });
+    }
 
     Settings settings() {
         return h.simulator().inspect([](sim::ModbusSlave& s) {
             Settings out;
             for (const sim::RegisterField& f : s.bank().map()) {
-                if (f.dir != sim::RegDir::RW || f.name == "time" || f.name == "settings_access_code"
-                    || f.name == "tz_offset_seconds" || f.name == "test_number")
+                if (f.dir != sim::RegDir::RW || f.name == "time" ||
+                    f.name == "settings_access_code" || f.name == "tz_offset_seconds" ||
+                    f.name == "test_number")
                     continue;
                 std::vector<std::uint16_t>& regs = out[std::string(f.name)];
                 for (std::uint16_t i = 0; i < f.width(); ++i)
@@ -133,7 +140,8 @@ protected:
         return h.simulator().inspect([&](sim::ModbusSlave& s) { return s.bank().number(name); });
     }
     void setSimNumber(const char* name, std::int64_t value) {
-        h.simulator().inspect([&](sim::ModbusSlave& s) { return s.bank().setNumber(name, value), 0; });
+        h.simulator().inspect(
+            [&](sim::ModbusSlave& s) { return s.bank().setNumber(name, value), 0; });
     }
 
     std::vector<unsigned> simLevels() {
@@ -169,7 +177,8 @@ protected:
     void measureNoise(std::optional<int> led = {}) {
         cal.post(W::MeasureNoise);
         ASSERT_TRUE(tickUntil([&] { return cal.step() == W::NoiseTest; }));
-        ASSERT_TRUE(tickUntil([&] { return (simNumber("result_flags") & wqn::ResultComplete) != 0; }));
+        ASSERT_TRUE(
+            tickUntil([&] { return (simNumber("result_flags") & wqn::ResultComplete) != 0; }));
         if (led)
             setSimNumber("led_photocurrent_na", *led);
         ASSERT_TRUE(tickUntil([&] { return cal.step() == W::Idle; }));
@@ -185,7 +194,8 @@ protected:
     QStringList recorded;
 };
 
-class WqnFullCalibrationTest : public WqnCalibrationTest, public ::testing::WithParamInterface<Unit> {
+class WqnFullCalibrationTest : public WqnCalibrationTest,
+                               public ::testing::WithParamInterface<Unit> {
 protected:
     WqnFullCalibrationTest() : WqnCalibrationTest(GetParam()) {}
 };
@@ -250,16 +260,24 @@ TEST_P(WqnFullCalibrationTest, ReproducesTheTargetsVerifiesAndStampsTheUnit) {
     EXPECT_EQ(CalibrationHeader::fromOleDate(cal.values().header.date_), clock.now());
 
     // The log, row by row.
-    QStringList expected{text(Str::CalibrationNoiseMeasurement), text(Str::CalibrationCountsRow),
-                         text(Str::CalibrationNoNoiseCompleted), text(Str::CalibrationAutoStart),
-                         QStringLiteral("CALIBRATION RUN 1 of 1\n"), text(Str::CalibrationCountsRow),
-                         text(Str::CalibrationAdjustingRow), QStringLiteral("----------"),
-                         QStringLiteral("  Calibrated Thresholds"), QStringLiteral("  Counts Obtained"),
-                         QStringLiteral("  Target Counts"), QStringLiteral("  Deduced Particle Size"),
-                         QStringLiteral("  Size Wanted"), QStringLiteral("==========")};
+    QStringList expected{text(Str::CalibrationNoiseMeasurement),
+                         text(Str::CalibrationCountsRow),
+                         text(Str::CalibrationNoNoiseCompleted),
+                         text(Str::CalibrationAutoStart),
+                         QStringLiteral("CALIBRATION RUN 1 of 1\n"),
+                         text(Str::CalibrationCountsRow),
+                         text(Str::CalibrationAdjustingRow),
+                         QStringLiteral("----------"),
+                         QStringLiteral("  Calibrated Thresholds"),
+                         QStringLiteral("  Counts Obtained"),
+                         QStringLiteral("  Target Counts"),
+                         QStringLiteral("  Deduced Particle Size"),
+                         QStringLiteral("  Size Wanted"),
+                         QStringLiteral("==========")};
     for (int run = 1; run <= 3; ++run)
-        expected << printfFormat(text(Str::CalibrationVerificationRun), {run, 3}) << text(Str::CalibrationCountsRow)
-                 << text(Str::CalibrationTargetCountsRow) << text(Str::CalibrationErrorRow);
+        expected << printfFormat(text(Str::CalibrationVerificationRun), {run, 3})
+                 << text(Str::CalibrationCountsRow) << text(Str::CalibrationTargetCountsRow)
+                 << text(Str::CalibrationErrorRow);
     expected << text(Str::CalibrationCompletedRow);
     EXPECT_EQ(labels(), expected);
 
@@ -268,7 +286,8 @@ TEST_P(WqnFullCalibrationTest, ReproducesTheTargetsVerifiesAndStampsTheUnit) {
     for (const unsigned t : found)
         levels << QString::number(t);
     EXPECT_EQ(rows[8].values, levels);
-    EXPECT_EQ(rows[12].values, QStringList({"4.0", "6.0", "14.0", "21.0", "25.0", "38.0", "50.0", "70.0"}));
+    EXPECT_EQ(rows[12].values,
+              QStringList({"4.0", "6.0", "14.0", "21.0", "25.0", "38.0", "50.0", "70.0"}));
     // The obtained counts lie at the targets, so the sizes they stand for
     // lie at the sizes wanted.
     for (int i = 0; i < 8; ++i) {
@@ -286,8 +305,11 @@ TEST_P(WqnFullCalibrationTest, ReproducesTheTargetsVerifiesAndStampsTheUnit) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Units, WqnFullCalibrationTest, ::testing::Values(newHwu, oldHwu, yfe, simulating),
-                         [](const ::testing::TestParamInfo<Unit>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Units, WqnFullCalibrationTest,
+                         ::testing::Values(newHwu, oldHwu, yfe, simulating),
+                         [](const ::testing::TestParamInfo<Unit>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // STOP at each point of a calibration, and a procedure started over a
 // running one, leave the unit's settings as they were before it began.
@@ -296,6 +318,14 @@ TEST_F(WqnCalibrationTest, StopAtEveryStepWritesTheUnitsSettingsBackExactly) {
     measureNoise(); // the clean check below has a threshold to set
     prepareRig();
     const Settings before = settings();
+
+    // With nothing running, STOP only stops the unit's test: no message.
+    const std::size_t rowsBefore = cal.log().rows().size();
+    cal.post(W::Stop);
+    ASSERT_TRUE(tickUntil([&] { return cal.pendingEvents() == 0; }));
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(cal.log().rows().size(), rowsBefore);
+    EXPECT_EQ(settings(), before);
 
     struct Point {
         const char* where;
@@ -306,9 +336,12 @@ TEST_F(WqnCalibrationTest, StopAtEveryStepWritesTheUnitsSettingsBackExactly) {
     const ThresholdBisection& search = cal.bisection();
     const Point points[] = {
         {"waiting for the unit", W::CalStart, [&] { return cal.step() == W::AwaitCalibration; }, 0},
-        {"calibration test", W::CalStart, [&] { return cal.step() == W::CalibrationTest && !cal.adjusting(); }},
-        {"threshold search", W::CalStart, [&] { return cal.adjusting() && search.upper(0) < 30000; }},
-        {"waiting before verification", W::CalStart, [&] { return cal.step() == W::AwaitVerification; }},
+        {"calibration test", W::CalStart,
+         [&] { return cal.step() == W::CalibrationTest && !cal.adjusting(); }},
+        {"threshold search", W::CalStart,
+         [&] { return cal.adjusting() && search.upper(0) < 30000; }},
+        {"waiting before verification", W::CalStart,
+         [&] { return cal.step() == W::AwaitVerification; }},
         {"verification test", W::CalStart, [&] { return cal.step() == W::VerificationTest; }},
         {"noise measurement", W::MeasureNoise, [&] { return cal.step() == W::NoiseTest; }},
         {"clean check", W::CheckClean, [&] { return cal.step() == W::CleanTest; }},
@@ -386,7 +419,9 @@ TEST_F(WqnCalibrationTest, TheCleanCheckUsesTwiceTheNoiseThresholdAndWritesBackW
     cal.post(W::CheckClean);
     ASSERT_TRUE(tickUntil([&] { return cal.step() == W::CleanTest; }));
     EXPECT_EQ(simLevels(), ownLevels);
-    EXPECT_EQ(labels().count(printfFormat(text(Str::CalibrationThresholdNotWritten), {4.0, QStringLiteral("nan")})), 1);
+    EXPECT_EQ(labels().count(printfFormat(text(Str::CalibrationThresholdNotWritten),
+                                          {4.0, QStringLiteral("nan")})),
+              1);
     cal.post(W::Stop);
     ASSERT_TRUE(tickUntil([&] { return cal.step() == W::Idle; }));
 
