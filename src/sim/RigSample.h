@@ -37,6 +37,10 @@ public:
     void setConcentration(double mgPerLitre) { concentration_ = mgPerLitre; }
     double concentration() const { return concentration_; }
 
+    // The LED photocurrent (nA) the instrument reads, about: a new LED
+    // gives less than an aged one whose drive was raised.
+    void setLedPhotocurrent(int nA) { ledNominal_ = nA; }
+
     // A test draws a new sample and measures the instrument's readings.
     void draw();
     const Readings& readings() const { return readings_; }
@@ -53,6 +57,7 @@ private:
     double optics_;                  // µm(c) per square root of a threshold
     std::array<double, 8> noise_{};  // the last sample's factor per channel
     Readings readings_;
+    int ledNominal_ = 1850;
 };
 
 } // namespace corvane::sim

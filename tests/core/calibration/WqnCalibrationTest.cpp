@@ -7,6 +7,7 @@
 
 #include "DownloadHarness.h"
 #include "calibration/CalibrationClock.h"
+#include "calibration/CalibrationStamp.h"
 #include "calibration/CalibrationTargets.h"
 #include "calibration/RigParameters.h"
 #include "sim/ModbusSlave.h"
@@ -172,16 +173,18 @@ protected:
         return m;
     }
 
-    // Runs a noise measurement; `led` is the photocurrent the unit reports
-    // once its test is done (the rig's own reading when not given).
-    void measureNoise(std::optional<int> led = {}) {
+    void measureNoise() {
         cal.post(W::MeasureNoise);
         ASSERT_TRUE(tickUntil([&] { return cal.step() == W::NoiseTest; }));
-        ASSERT_TRUE(
-            tickUntil([&] { return (simNumber("result_flags") & wqn::ResultComplete) != 0; }));
-        if (led)
-            setSimNumber("led_photocurrent_na", *led);
         ASSERT_TRUE(tickUntil([&] { return cal.step() == W::Idle; }));
+    }
+
+    // The LED photocurrent the unit reads from its next test on, give or
+    // take 20 nA.
+    void setLedPhotocurrent(int nA) {
+        h.simulator().inspect([&](sim::ModbusSlave& s) {
+            return dynamic_cast<sim::WqnModel&>(s.model()).rig()->setLedPhotocurrent(nA), 0;
+        });
     }
 
     DownloadHarness h;
@@ -459,18 +462,23 @@ TEST_F(WqnCalibrationTest, TheNoiseMeasurementSetsAMissingOrLowInitialLedLevel) 
     struct Case {
         int initial;
         int photocurrent;
-        int expected;
+        std::optional<int> expected; // nothing: the photocurrent measured
     };
     const Case cases[] = {
-        {missing, 1500, 7000}, {missing, 2500, 2500}, {1999, 2500, 2500},
-        {1999, 1800, 7000},    {2000, 1500, 2000},    {4100, 2500, 4100},
+        {missing, 1500, 7000}, {missing, 2500, {}}, {1999, 2500, {}},
+        {1999, 1800, 7000},    {2000, 1500, 2000},  {4100, 2500, 4100},
     };
     ASSERT_TRUE(connect());
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.initial << " at " << c.photocurrent << " nA");
         setSimNumber("calibration_led_level_initial", c.initial);
-        measureNoise(c.photocurrent);
-        EXPECT_EQ(simNumber("calibration_led_level_initial"), c.expected);
+        const int seen = c.initial == missing ? CalibrationStamp::missingLevel : c.initial;
+        ASSERT_TRUE(tickUntil([&] { return w->calibration_led_level_initial == seen; }));
+        setLedPhotocurrent(c.photocurrent);
+        measureNoise();
+        const std::int64_t measured = simNumber("led_photocurrent_na");
+        EXPECT_NEAR(measured, c.photocurrent, 20);
+        EXPECT_EQ(simNumber("calibration_led_level_initial"), c.expected.value_or(measured));
     }
 }
 
