@@ -1,7 +1,5 @@
 #include "Kvt3Model.h"
 
-#include "codes/Iso4406.h"
-
 #include <array>
 #include <utility>
 
@@ -147,16 +145,9 @@ RigSample::Counts Kvt3Model::sampleOnRig(RegisterBank& bank) {
     return rig_->counts(thresholds(bank));
 }
 
-void Kvt3Model::showCounts(RegisterBank& bank, const RigSample::Counts& counts) {
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-        bank.setNumber("counts", counts[i], static_cast<int>(i));
-        bank.setNumber("codes", codes::iso_code(counts[i]), static_cast<int>(i));
-    }
-}
-
 void Kvt3Model::command(RegisterBank& bank, std::uint16_t code) {
     if (code == recount && rig_)
-        showCounts(bank, rig_->counts(thresholds(bank)));
+        LiveTest::showCounts(bank, rig_->counts(thresholds(bank)));
 }
 
 std::span<const RegisterField> Kvt3Model::registerMap() const { return kvt3Map; }

@@ -33,7 +33,6 @@ protected:
 private:
     // A test on the rig completes: a new sample and the readings taken with it.
     RigSample::Counts sampleOnRig(RegisterBank& bank);
-    void showCounts(RegisterBank& bank, const RigSample::Counts& counts);
 
     int firmware_;
     std::uint32_t serial_;

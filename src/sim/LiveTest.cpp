@@ -20,6 +20,13 @@ std::string reference(const RegisterBank& bank) {
 }
 } // namespace
 
+void LiveTest::showCounts(RegisterBank& bank, const std::array<std::uint32_t, 8>& counts) {
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        bank.setNumber("counts", counts[i], static_cast<int>(i));
+        bank.setNumber("codes", codes::iso_code(counts[i]), static_cast<int>(i));
+    }
+}
+
 void LiveTest::start(RegisterBank& bank) {
     running_ = true;
     elapsed_ = std::chrono::milliseconds(0);
@@ -65,10 +72,7 @@ void LiveTest::complete(RegisterBank& bank, std::int64_t now, SimulatedLog& log)
     t.rhX100 = climate ? static_cast<std::int32_t>(1500 + random_() % 5000) : missing;
     t.temperatureX100 = climate ? static_cast<std::int32_t>(1800 + random_() % 2700) : missing;
 
-    for (int i = 0; i < 8; ++i) {
-        bank.setNumber("counts", t.counts[static_cast<std::size_t>(i)], i);
-        bank.setNumber("codes", codes::iso_code(t.counts[static_cast<std::size_t>(i)]), i);
-    }
+    showCounts(bank, t.counts);
     bank.setNumber("rh", t.rhX100);
     bank.setNumber("temperature", t.temperatureX100);
     bank.setNumber("result_time", now);

@@ -31,6 +31,10 @@ public:
 
     void setSample(Sample sample) { sample_ = std::move(sample); }
 
+    // Shows `counts` and their ISO 4406 codes in the live registers, as a
+    // completed test or a recount of its sample does.
+    static void showCounts(RegisterBank& bank, const std::array<std::uint32_t, 8>& counts);
+
     void start(RegisterBank& bank);
     void stop(RegisterBank& bank);
     // Moves a running test on; when it completes, its result is shown and

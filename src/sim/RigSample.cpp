@@ -30,10 +30,11 @@ void RigSample::draw() {
     for (double& n : noise_)
         n = std::clamp(noise(random_), 0.9, 1.1);
     std::uniform_int_distribution<int> jitter(-20, 20);
-    readings_.ledPhotocurrentNa = 1850 + jitter(random_);
+    readings_.ledPhotocurrentNa = ledNominal_ + jitter(random_);
     readings_.pumpCurrentSamplingMa = 120 + jitter(random_) / 4;
     readings_.pumpCurrentEmptyingMa = 140 + jitter(random_) / 4;
     readings_.noiseLevel = static_cast<unsigned>(45 + jitter(random_) / 4);
+    readings_.flowMlMin = 150 + jitter(random_) / 4;
 }
 
 double RigSample::sizeAt(unsigned threshold) const { return optics_ * std::sqrt(double(threshold)); }

@@ -7,7 +7,7 @@
 // own per channel (seeded, so runs repeat); counting the last sample again
 // with other thresholds applies the same noise, as a recount of stored
 // pulse heights would. The noise measurement, the LED photocurrent and the
-// pump currents a calibration reads come from here too.
+// pump currents or the flow a calibration reads come from here too.
 //
 // Thresholds are given as numbers, so that every family with eight size
 // channels (KVT3 thresholds, WQN levels) can use it.
@@ -28,6 +28,7 @@ public:
         int pumpCurrentSamplingMa = 0;
         int pumpCurrentEmptyingMa = 0;
         unsigned noiseLevel = 0;
+        int flowMlMin = 0; // of an inline unit's sensor
     };
 
     RigSample(double concentration, std::uint32_t seed);
@@ -35,6 +36,10 @@ public:
     // The rig's dust concentration in mg/l (0: clean fluid).
     void setConcentration(double mgPerLitre) { concentration_ = mgPerLitre; }
     double concentration() const { return concentration_; }
+
+    // The LED photocurrent (nA) the instrument reads, about: a new LED
+    // gives less than an aged one whose drive was raised.
+    void setLedPhotocurrent(int nA) { ledNominal_ = nA; }
 
     // A test draws a new sample and measures the instrument's readings.
     void draw();
@@ -52,6 +57,7 @@ private:
     double optics_;                  // µm(c) per square root of a threshold
     std::array<double, 8> noise_{};  // the last sample's factor per channel
     Readings readings_;
+    int ledNominal_ = 1850;
 };
 
 } // namespace corvane::sim

@@ -108,7 +108,7 @@ constexpr std::array<std::pair<std::string_view, std::int64_t>, 19> wqnSettings{
     {"clock_battery_voltage_mV", 3010},
 }};
 
-constexpr std::array<std::uint16_t, 8> levels{100, 200, 800, 1600, 3200, 6400, 12800, 25600};
+constexpr std::array<std::uint16_t, 8> initialLevels{100, 200, 800, 1600, 3200, 6400, 12800, 25600};
 constexpr std::array<std::uint16_t, 3> backlight{15, 15, 12};
 
 } // namespace
@@ -119,7 +119,33 @@ WqnModel::WqnModel(int modelCode, const FamilyOptions& options)
       model_(modelCode),
       firmware_(options.firmware.value_or(modelCode == hwuModel ? hwuFirmware : yfeFirmware)),
       serial_(40000000u + options.seed % 1000000u),
-      calibrationDueUnset_(options.calibrationDueUnset) {}
+      calibrationDueUnset_(options.calibrationDueUnset) {
+    if (options.rigConcentration) {
+        rig_.emplace(*options.rigConcentration, options.seed);
+        live_.setSample([this](RegisterBank& bank) { return sampleOnRig(bank); });
+    }
+}
+
+RigSample::Thresholds WqnModel::levels(const RegisterBank& bank) {
+    RigSample::Thresholds t{};
+    for (std::size_t i = 0; i < t.size(); ++i)
+        t[i] = static_cast<unsigned>(bank.number("level", static_cast<int>(i)));
+    return t;
+}
+
+RigSample::Counts WqnModel::sampleOnRig(RegisterBank& bank) {
+    rig_->draw();
+    const RigSample::Readings& r = rig_->readings();
+    bank.setNumber("led_photocurrent_na", r.ledPhotocurrentNa);
+    bank.setNumber("flow_ml_min", r.flowMlMin);
+    bank.setNumber("no_noise_threshold", r.noiseLevel);
+    return rig_->counts(levels(bank));
+}
+
+void WqnModel::command(RegisterBank& bank, std::uint16_t code) {
+    if (code == recount && rig_)
+        LiveTest::showCounts(bank, rig_->counts(levels(bank)));
+}
 
 std::span<const RegisterField> WqnModel::registerMap() const { return wqnMap; }
 
@@ -140,8 +166,8 @@ void WqnModel::initialise(RegisterBank& bank) {
     bank.setNumber("effective_slit_height", narrowCell ? 150 : 160);
     bank.setNumber("channel_depth", narrowCell ? 900 : 400);
     bank.setNumber("flow_multiplier", narrowCell ? 1450 : 1000);
-    for (std::size_t i = 0; i < levels.size(); ++i)
-        bank.setNumber("level", levels[i], static_cast<int>(i));
+    for (std::size_t i = 0; i < initialLevels.size(); ++i)
+        bank.setNumber("level", initialLevels[i], static_cast<int>(i));
     for (int i = 0; i < 8; ++i) {
         bank.setNumber("dirty", 0x8000, i);
         bank.setNumber("clean", 0x8000, i);

@@ -13,6 +13,13 @@ void CalibrationLog::add(const QString& label, std::span<const std::int64_t> val
     append(std::move(row));
 }
 
+void CalibrationLog::add(const QString& label, std::span<const std::uint32_t> values) {
+    Row row{label, {}};
+    for (const std::uint32_t v : values)
+        row.values.push_back(QString::number(v));
+    append(std::move(row));
+}
+
 void CalibrationLog::add(const QString& label, std::span<const double> values) {
     Row row{label, {}};
     for (const double v : values)

@@ -28,6 +28,7 @@ public:
 
     void add(const QString& label);
     void add(const QString& label, std::span<const std::int64_t> values);
+    void add(const QString& label, std::span<const std::uint32_t> values);
     void add(const QString& label, std::span<const double> values);
     void clear() { rows_.clear(); }
 

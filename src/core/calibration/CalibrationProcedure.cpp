@@ -99,6 +99,35 @@ bool CalibrationProcedure::targetsUsable(const RigParameters& rig, std::span<con
     return false;
 }
 
+void CalibrationProcedure::announceCompletion() {
+    tell(builtinText(Str::CalibrationCompleted));
+    setStatus(builtinText(Str::CalibrationCompletedStatus));
+    log_.add(builtinText(Str::CalibrationCompletedRow));
+}
+
+bool CalibrationProcedure::searchStep(std::span<unsigned> thresholds, bool move,
+                                      const std::function<std::vector<double>()>& recount,
+                                      std::span<const double> targets) {
+    for (std::size_t i = 0; i < bisection_.channels(); ++i) {
+        if (bisection_.open(i) && move)
+            thresholds[i] = static_cast<unsigned>(bisection_.midpoint(i));
+    }
+    if (!bisection_.anyOpen()) {
+        adjusting_ = false;
+        return false;
+    }
+    bisection_.narrow(recount(), targets);
+    return true;
+}
+
+void CalibrationProcedure::logTargetErrors(std::span<const double> counts, std::span<const double> targets) {
+    std::vector<double> errors(counts.size());
+    for (std::size_t i = 0; i < errors.size(); ++i)
+        errors[i] = (counts[i] - targets[i]) * 100 / targets[i];
+    log_.add(builtinText(Str::CalibrationTargetCountsRow), targets);
+    log_.add(builtinText(Str::CalibrationErrorRow), std::span<const double>(errors));
+}
+
 CalibrationProcedure::Edge CalibrationProcedure::resultEdge(bool complete) {
     if (!testInProgress_ && complete) {
         testInProgress_ = true;

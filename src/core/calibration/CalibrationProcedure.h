@@ -32,6 +32,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace corvane::cal {
 
@@ -102,6 +103,23 @@ protected:
     // abandoned as a failure with the reason.
     bool targetsUsable(const RigParameters& rig, std::span<const double> targets,
                        std::span<const double> sizes);
+
+    // A calibration completed: the message, the status text and the log row.
+    void announceCompletion();
+
+    // One step of the threshold search on the last test's sample. The open
+    // channels' `thresholds` move to their midpoints (only while `move`: a
+    // search that runs on after its step ended changes nothing), `recount`
+    // has the instrument count the sample again with them and gives the
+    // counts, and every channel's range is narrowed by them. Returns false,
+    // with the search ended and nothing recounted, once every channel has
+    // closed.
+    bool searchStep(std::span<unsigned> thresholds, bool move,
+                    const std::function<std::vector<double>()>& recount, std::span<const double> targets);
+    // The rows "  Target Counts" and "  %ERROR" of an evaluated test: each
+    // channel's deviation from its target in per cent. They are shown only;
+    // no tolerance stops a calibration.
+    void logTargetErrors(std::span<const double> counts, std::span<const double> targets);
 
     // The result-complete bit as read this tick: true on its rising edge
     // (a new result to take), and the edge is remembered.

@@ -1,9 +1,9 @@
 #include "calibration/Kvt3Calibration.h"
 
+#include "calibration/CalibrationStamp.h"
 #include "calibration/CalibrationTargets.h"
+#include "calibration/ConfirmedWrite.h"
 #include "calibration/ThresholdValue.h"
-#include "comms/Crmb.h"
-#include "instruments/RegisterRow.h"
 #include "instruments/ServiceAccess.h"
 #include "remote/UtcOffset.h"
 #include "text/PrintfFormat.h"
@@ -17,10 +17,6 @@ namespace corvane::cal {
 namespace {
 
 constexpr unsigned bubbleMitigation = 0x400;
-constexpr int missingInt = std::numeric_limits<int>::min();
-constexpr double missingReal = std::numeric_limits<double>::min();
-constexpr std::int64_t calibrationValidity = 31536000; // 365 days, in seconds
-constexpr double ledAlarmPercent = 50;
 
 // The NOQ4 pump's flush volume, flush flow, sample volume and sample flow
 // for each part of a calibration.
@@ -86,14 +82,7 @@ void Kvt3Calibration::writeSnapshot() {
     writeConfirmed();
 }
 
-void Kvt3Calibration::writeConfirmed() {
-    Crmb& mb = k_->modbus();
-    const int refusedBefore = mb.refusedWrites();
-    k_->sync(kvt3::Write);
-    registers::guarded<kvt3::e_disconn>([&] { mb.flush(); });
-    if (mb.refusedWrites() != refusedBefore)
-        throw WriteRefused();
-}
+void Kvt3Calibration::writeConfirmed() { ConfirmedWrite::write(*k_); }
 
 void Kvt3Calibration::setPump(const std::array<int, 4>& volumesAndFlows) {
     if (hasNoq4())
@@ -303,22 +292,11 @@ void Kvt3Calibration::enter(int s) {
 void Kvt3Calibration::complete() {
     const QDateTime now = clock().now();
     values_.header = CalibrationHeader::madeAt(now, static_cast<qint32>(k_->serial_number));
-    tell(text(Str::CalibrationCompleted));
-    setStatus(text(Str::CalibrationCompletedStatus));
-    log().add(text(Str::CalibrationCompletedRow));
-    k_->calibration_date_last = now.toSecsSinceEpoch();
-    k_->calibration_date_next = now.toSecsSinceEpoch() + calibrationValidity;
-    if (k_->calibration_led_level_initial == missingInt)
+    announceCompletion();
+    if (CalibrationStamp::missing(k_->calibration_led_level_initial))
         k_->calibration_led_level_initial = k_->led_photocurrent_na;
-    if (k_->calibration_led_level_initial == missingInt || k_->calibration_led_level_initial == 0) {
-        // Without an initial level there is no ratio to give.
-        k_->calibration_led_level_last = missingReal;
+    if (!CalibrationStamp::put(*k_, now))
         log().add(text(Str::CalibrationLedLevelMissing));
-    } else {
-        k_->calibration_led_level_last =
-            double(k_->led_photocurrent_na) * 100 / k_->calibration_led_level_initial;
-    }
-    k_->calibration_led_level_alarm = ledAlarmPercent;
     k_->test_reference = calibratedReference;
     setPump(pumpForUse);
     writeConfirmed();
@@ -358,36 +336,28 @@ void Kvt3Calibration::evaluate() {
         queue(Evaluate);
         return;
     }
-    const std::array<double, 8> t = targets();
-    std::array<double, 8> errors{};
-    for (std::size_t i = 0; i < errors.size(); ++i)
-        errors[i] = (double(k_->counts[i]) - t[i]) * 100 / t[i];
     if (runCount() >= 1 && runCount() <= int(Kvt3CalibrationValues::verificationRows))
         values_.verification_count_[std::size_t(runCount() - 1)] = k_->counts;
-    log().add(text(Str::CalibrationTargetCountsRow), std::span<const double>(t));
-    log().add(text(Str::CalibrationErrorRow), std::span<const double>(errors));
+    logTargetErrors(counts(), targets());
     queue(Evaluated);
 }
 
 void Kvt3Calibration::bisectionStep() {
-    ThresholdBisection& b = search();
-    for (std::size_t i = 0; i < b.channels(); ++i) {
-        if (b.open(i) && step() == CalibrationTest)
-            k_->threshold[i] = static_cast<unsigned>(b.midpoint(i));
-    }
-    if (!b.anyOpen()) {
-        setAdjusting(false);
-        queue(Evaluated);
-        summary();
+    const bool stepped = searchStep(k_->threshold, step() == CalibrationTest, [this] {
+        // The recount must see the thresholds just chosen: the write is
+        // confirmed before the command goes out.
+        writeConfirmed();
+        k_->command(Recount);
+        k_->sync(kvt3::Read);
+        const std::array<double, 8> c = counts();
+        return std::vector<double>(c.begin(), c.end());
+    }, targets());
+    if (stepped) {
+        queue(Evaluate);
         return;
     }
-    // The recount must see the thresholds just chosen: the write is
-    // confirmed before the command goes out.
-    writeConfirmed();
-    k_->command(Recount);
-    k_->sync(kvt3::Read);
-    b.narrow(counts(), targets());
-    queue(Evaluate);
+    queue(Evaluated);
+    summary();
 }
 
 void Kvt3Calibration::summary() {

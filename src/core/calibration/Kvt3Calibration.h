@@ -18,6 +18,7 @@
 // ticks.
 
 #include "calibration/CalibrationProcedure.h"
+#include "calibration/CalibrationStamp.h"
 #include "calibration/Kvt3CalibrationValues.h"
 #include "calibration/Kvt3Snapshot.h"
 #include "instruments/kvt3mb.h"
@@ -59,7 +60,7 @@ public:
     enum TestKind : unsigned { Normal = 0, Bottle = 2, NoiseMeasurement = 3 };
     static constexpr int verificationRuns = 3;
     static constexpr int readyState = 1;
-    static inline const std::string calibratedReference = "CALIBRATED";
+    static inline const std::string calibratedReference{CalibrationStamp::calibratedReference};
 
     Kvt3Calibration(std::shared_ptr<kvt3mb> instrument, RigParameters& rig,
                     const CalibrationClock& clock = CalibrationClock::system());

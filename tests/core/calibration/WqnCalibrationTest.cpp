@@ -1,0 +1,498 @@
+// The WQN calibration driven against a simulated WQN unit whose line is fed
+// from a rig of test dust, over loopback, as the calibration window's timer
+// drives it but at full speed: the simulator's tests take a fraction of a
+// second, the procedure's clock is fixed and its waits are only noted.
+
+#include "calibration/WqnCalibration.h"
+
+#include "DownloadHarness.h"
+#include "calibration/CalibrationClock.h"
+#include "calibration/CalibrationStamp.h"
+#include "calibration/CalibrationTargets.h"
+#include "calibration/RigParameters.h"
+#include "sim/ModbusSlave.h"
+#include "sim/WqnModel.h"
+#include "text/PrintfFormat.h"
+#include "text/Str.h"
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+#include <limits>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace corvane::cal {
+namespace {
+
+using namespace std::chrono_literals;
+using test::DownloadHarness;
+using W = WqnCalibration;
+
+class FixedClock final : public CalibrationClock {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2026, 3, 5), QTime(10, 30)); }
+};
+
+// The settings a calibration may touch, as the simulated unit holds them:
+// every writable field but those the window keeps up to date whatever runs
+// (clock, access code, offset from UTC) and the test number.
+using Settings = std::map<std::string, std::vector<std::uint16_t>>;
+
+// A unit of the family, on a rig of 16 mg/l.
+struct Unit {
+    const char* name;
+    int model;
+    int firmware;
+    bool simulatesCalibrations = false;
+    // Test times at CAL START, before verification, in use afterwards.
+    int calStart, beforeVerification, inUse;
+    bool pausesAfterWrites = false;
+};
+
+const Unit newHwu{"NewHwu", sim::WqnModel::hwuModel, 3060, false, 300, 300, 120};
+const Unit oldHwu{"OldHwu", sim::WqnModel::hwuModel, 46, false, 600, 300, 120, true};
+const Unit yfe{"Yfe", sim::WqnModel::yfeModel, 2010, false, 60, 20, 120};
+const Unit simulating{"SimulatingHwu", sim::WqnModel::hwuModel, 3060, true, 3, 3, 3};
+
+void PrintTo(const Unit& u, std::ostream* os) {
+    *os << u.name;
+}
+
+std::unique_ptr<sim::FamilyModel> unitOnRig(const Unit& u) {
+    sim::FamilyOptions options;
+    options.seed = 11;
+    options.firmware = u.firmware;
+    options.rigConcentration = 16;
+    options.testDuration = 150ms;
+    return std::make_unique<sim::WqnModel>(u.model, options);
+}
+
+QString text(Str id) {
+    return builtinText(id);
+}
+
+class WqnCalibrationTest : public ::testing::Test {
+protected:
+    explicit WqnCalibrationTest(const Unit& unit = newHwu)
+        : h(unitOnRig(unit), DownloadHarness::Line::ModbusTcp), w(std::make_shared<wqnmb>(h.mb())),
+          cal(w, rig, clock, [this](std::chrono::milliseconds d) { paused.push_back(d); }) {
+        cal.setRecorder([this](const QString& exchangeText) { recorded.push_back(exchangeText); });
+        // Settings of the unit unlike any the procedure writes, so that
+        // writing them back shows.
+        h.simulator().inspect([&](sim::ModbusSlave& s) {
+            sim::RegisterBank& b = s.bank();
+            if (unit.simulatesCalibrations)
+                b.setNumber("factory_options",
+                            b.number("factory_options") | W::simulatedCalibrations);
+            b.setNumber("test_mode",
+                        0x00B); // continuous, started automatically, logging every test
+            b.setNumber("test_time", 45);
+            return 0;
+        });
+    }
+
+    // A rig with a volume output: 10 litres and 160 mg of dust, 16 mg/l.
+    void prepareRig() {
+        rig.rig_param_volume_mult = -1;
+        rig.rig_param_volume_constant = 0;
+        rig.meas_init_level = 10;
+        rig.meas_qty_add = 160;
+        rig.meas_final_level = 10;
+        cal.post(W::Apply);
+    }
+
+    bool tickUntil(const std::function<bool()>& done, std::chrono::seconds bound = 20s) {
+        for (const auto end = std::chrono::steady_clock::now() + bound;
+             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(2ms)) {
+            cal.tick();
+            if (done())
+                return true;
+        }
+        return false;
+    }
+
+    bool connect() {
+        return tickUntil([&] { return cal.dataValid(); });
+    }
+
+    Settings settings() {
+        return h.simulator().inspect([](sim::ModbusSlave& s) {
+            Settings out;
+            for (const sim::RegisterField& f : s.bank().map()) {
+                if (f.dir != sim::RegDir::RW || f.name == "time" ||
+                    f.name == "settings_access_code" || f.name == "tz_offset_seconds" ||
+                    f.name == "test_number")
+                    continue;
+                std::vector<std::uint16_t>& regs = out[std::string(f.name)];
+                for (std::uint16_t i = 0; i < f.width(); ++i)
+                    regs.push_back(s.bank().get(static_cast<std::uint16_t>(f.address + i)));
+            }
+            return out;
+        });
+    }
+
+    std::int64_t simNumber(const char* name) {
+        return h.simulator().inspect([&](sim::ModbusSlave& s) { return s.bank().number(name); });
+    }
+    void setSimNumber(const char* name, std::int64_t value) {
+        h.simulator().inspect(
+            [&](sim::ModbusSlave& s) { return s.bank().setNumber(name, value), 0; });
+    }
+
+    std::vector<unsigned> simLevels() {
+        return h.simulator().inspect([](sim::ModbusSlave& s) {
+            const auto t = sim::WqnModel::levels(s.bank());
+            return std::vector<unsigned>(t.begin(), t.end());
+        });
+    }
+
+    // What the unit counts on `channel` of its last sample at `level`.
+    std::uint32_t simCount(std::size_t channel, unsigned level) {
+        return h.simulator().inspect([&](sim::ModbusSlave& s) {
+            return dynamic_cast<sim::WqnModel&>(s.model()).rig()->count(channel, level);
+        });
+    }
+
+    QStringList labels() const {
+        QStringList l;
+        for (const auto& row : cal.log().rows())
+            l.push_back(row.label);
+        return l;
+    }
+
+    QStringList messages() {
+        QStringList m;
+        while (auto message = cal.takeMessage())
+            m.push_back(*message);
+        return m;
+    }
+
+    void measureNoise() {
+        cal.post(W::MeasureNoise);
+        ASSERT_TRUE(tickUntil([&] { return cal.step() == W::NoiseTest; }));
+        ASSERT_TRUE(tickUntil([&] { return cal.step() == W::Idle; }));
+    }
+
+    // The LED photocurrent the unit reads from its next test on, give or
+    // take 20 nA.
+    void setLedPhotocurrent(int nA) {
+        h.simulator().inspect([&](sim::ModbusSlave& s) {
+            return dynamic_cast<sim::WqnModel&>(s.model()).rig()->setLedPhotocurrent(nA), 0;
+        });
+    }
+
+    DownloadHarness h;
+    std::shared_ptr<wqnmb> w;
+    RigParameters rig;
+    FixedClock clock;
+    // The waits for an old HWU, noted instead of taken.
+    std::vector<std::chrono::milliseconds> paused;
+    WqnCalibration cal;
+    QStringList recorded;
+};
+
+class WqnFullCalibrationTest : public WqnCalibrationTest,
+                               public ::testing::WithParamInterface<Unit> {
+protected:
+    WqnFullCalibrationTest() : WqnCalibrationTest(GetParam()) {}
+};
+
+TEST_P(WqnFullCalibrationTest, ReproducesTheTargetsVerifiesAndStampsTheUnit) {
+    const Unit& u = GetParam();
+    ASSERT_TRUE(connect());
+    measureNoise();
+    EXPECT_EQ(simNumber("test_time"), u.inUse);
+    prepareRig();
+    cal.post(W::CalStart);
+
+    ASSERT_TRUE(tickUntil([&] { return cal.adjusting(); }));
+    EXPECT_EQ(cal.runCount(), 1);
+    EXPECT_EQ(simNumber("test_time"), u.calStart);
+    EXPECT_EQ(simNumber("test_mode"), 0x10A); // single tests, no low-flow clean check
+    ASSERT_TRUE(tickUntil([&] { return !cal.adjusting(); }));
+
+    // The search ran on the sample of the calibration test, which the unit
+    // still holds: each level is within one step of the lowest that counts
+    // below the target.
+    const std::vector<unsigned> found = simLevels();
+    const std::array<double, 8> targets = cal.targets();
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(found[i], 0u);
+        EXPECT_GE(simCount(i, found[i] - 1), targets[i]);
+        EXPECT_LT(simCount(i, found[i] + 1), targets[i]);
+    }
+    // Sixteen halvings close every channel; an old HWU is given its time
+    // after each write and each recount command.
+    const std::vector<std::chrono::milliseconds> pauses(u.pausesAfterWrites ? 32 : 0, 500ms);
+    EXPECT_EQ(paused, pauses);
+
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == W::VerificationTest; }));
+    EXPECT_EQ(simNumber("test_time"), u.beforeVerification);
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == W::Completed; }));
+    EXPECT_EQ(messages(), QStringList{text(Str::CalibrationCompleted)});
+    EXPECT_EQ(cal.statusText(), text(Str::CalibrationCompletedStatus));
+    EXPECT_FALSE(cal.failed());
+    EXPECT_FALSE(cal.changesHeld());
+    EXPECT_EQ(simLevels(), found); // verification leaves the levels alone
+    EXPECT_TRUE(recorded.isEmpty()) << "the procedure's own tests never reach the database";
+
+    // The stamp. The noise measurement found no initial LED level and a
+    // photocurrent below 2000 nA, so it took 7000 as the initial level.
+    const std::int64_t now = clock.now().toSecsSinceEpoch();
+    const double led = cal.values().led_level;
+    h.simulator().inspect([&](sim::ModbusSlave& s) {
+        const sim::RegisterBank& b = s.bank();
+        EXPECT_EQ(b.text("ref"), "CALIBRATED");
+        EXPECT_EQ(b.number("calibration_date_last"), now);
+        EXPECT_EQ(b.number("calibration_date_next"), now + 365 * 86400);
+        EXPECT_EQ(b.number("calibration_led_level_alarm"), 5000); // 50 %, in hundredths
+        EXPECT_EQ(b.number("calibration_led_level_initial"), 7000);
+        EXPECT_EQ(b.number("calibration_led_level_last"), std::lround(led * 100 / 7000 * 100));
+        EXPECT_EQ(b.number("test_time"), u.inUse);
+        EXPECT_EQ(cal.values().header.serial_number_, b.number("serial_number"));
+        return 0;
+    });
+    EXPECT_GT(led, 1000);
+    EXPECT_EQ(CalibrationHeader::fromOleDate(cal.values().header.date_), clock.now());
+
+    // The log, row by row.
+    QStringList expected{text(Str::CalibrationNoiseMeasurement),
+                         text(Str::CalibrationCountsRow),
+                         text(Str::CalibrationNoNoiseCompleted),
+                         text(Str::CalibrationAutoStart),
+                         QStringLiteral("CALIBRATION RUN 1 of 1\n"),
+                         text(Str::CalibrationCountsRow),
+                         text(Str::CalibrationAdjustingRow),
+                         QStringLiteral("----------"),
+                         QStringLiteral("  Calibrated Thresholds"),
+                         QStringLiteral("  Counts Obtained"),
+                         QStringLiteral("  Target Counts"),
+                         QStringLiteral("  Deduced Particle Size"),
+                         QStringLiteral("  Size Wanted"),
+                         QStringLiteral("==========")};
+    for (int run = 1; run <= 3; ++run)
+        expected << printfFormat(text(Str::CalibrationVerificationRun), {run, 3})
+                 << text(Str::CalibrationCountsRow) << text(Str::CalibrationTargetCountsRow)
+                 << text(Str::CalibrationErrorRow);
+    expected << text(Str::CalibrationCompletedRow);
+    EXPECT_EQ(labels(), expected);
+
+    const auto& rows = cal.log().rows();
+    QStringList levels;
+    for (const unsigned t : found)
+        levels << QString::number(t);
+    EXPECT_EQ(rows[8].values, levels);
+    EXPECT_EQ(rows[12].values,
+              QStringList({"4.0", "6.0", "14.0", "21.0", "25.0", "38.0", "50.0", "70.0"}));
+    // The obtained counts lie at the targets, so the sizes they stand for
+    // lie at the sizes wanted.
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(rows[11].values[i].toDouble(), calibrationSizes[std::size_t(i)], 1.0);
+    }
+    // Verification run k went to row k - 1, all three runs kept.
+    for (std::size_t k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        QStringList counts;
+        for (const std::uint32_t c : cal.values().verification_count_[k - 1])
+            counts << QString::number(c);
+        EXPECT_EQ(rows[14 + 4 * (k - 1) + 1].values, counts);
+        EXPECT_GT(cal.values().verification_count_[k - 1][0], 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, WqnFullCalibrationTest,
+                         ::testing::Values(newHwu, oldHwu, yfe, simulating),
+                         [](const ::testing::TestParamInfo<Unit>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// STOP at each point of a calibration, and a procedure started over a
+// running one, leave the unit's settings as they were before it began.
+TEST_F(WqnCalibrationTest, StopAtEveryStepWritesTheUnitsSettingsBackExactly) {
+    ASSERT_TRUE(connect());
+    measureNoise(); // the clean check below has a threshold to set
+    prepareRig();
+    const Settings before = settings();
+
+    // With nothing running, STOP only stops the unit's test: no message.
+    const std::size_t rowsBefore = cal.log().rows().size();
+    cal.post(W::Stop);
+    ASSERT_TRUE(tickUntil([&] { return cal.pendingEvents() == 0; }));
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(cal.log().rows().size(), rowsBefore);
+    EXPECT_EQ(settings(), before);
+
+    struct Point {
+        const char* where;
+        int start;
+        std::function<bool()> reached;
+        int state = 1; // of the unit when the procedure starts
+    };
+    const ThresholdBisection& search = cal.bisection();
+    const Point points[] = {
+        {"waiting for the unit", W::CalStart, [&] { return cal.step() == W::AwaitCalibration; }, 0},
+        {"calibration test", W::CalStart,
+         [&] { return cal.step() == W::CalibrationTest && !cal.adjusting(); }},
+        {"threshold search", W::CalStart,
+         [&] { return cal.adjusting() && search.upper(0) < 30000; }},
+        {"waiting before verification", W::CalStart,
+         [&] { return cal.step() == W::AwaitVerification; }},
+        {"verification test", W::CalStart, [&] { return cal.step() == W::VerificationTest; }},
+        {"noise measurement", W::MeasureNoise, [&] { return cal.step() == W::NoiseTest; }},
+        {"clean check", W::CheckClean, [&] { return cal.step() == W::CleanTest; }},
+    };
+    for (const Point& p : points) {
+        SCOPED_TRACE(p.where);
+        setSimNumber("state", p.state);
+        ASSERT_TRUE(tickUntil([&] { return w->state == p.state; })); // the window has seen it
+        cal.post(p.start);
+        ASSERT_TRUE(tickUntil(p.reached));
+        EXPECT_NE(settings(), before);
+        cal.post(W::Stop);
+        ASSERT_TRUE(tickUntil([&] { return cal.step() == W::Idle; }));
+        EXPECT_FALSE(cal.adjusting());
+        EXPECT_FALSE(cal.changesHeld());
+        EXPECT_EQ(cal.pendingEvents(), 0u);
+        EXPECT_EQ(settings(), before);
+        EXPECT_EQ(labels().constLast(), text(Str::CalibrationAborted));
+        EXPECT_EQ(messages(), QStringList{text(Str::CalibrationStopped)});
+        // Ticks after the stop change nothing more.
+        for (int i = 0; i < 20; ++i)
+            cal.tick();
+        EXPECT_EQ(settings(), before);
+    }
+
+    // A clean check started over a running calibration writes the
+    // calibration's changes back first and restores the unit's own settings
+    // when it ends, not the calibration's.
+    cal.post(W::CalStart);
+    ASSERT_TRUE(tickUntil([&] { return cal.adjusting() && search.upper(0) < 30000; }));
+    cal.post(W::CheckClean);
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == W::CleanTest; }));
+    EXPECT_FALSE(cal.adjusting());
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == W::Idle; }));
+    EXPECT_EQ(labels().constLast(), text(Str::CalibrationCleanCheckDone));
+    EXPECT_EQ(settings(), before);
+}
+
+TEST_F(WqnCalibrationTest, ARigOfZerosIsRefusedBeforeAnythingIsWritten) {
+    ASSERT_TRUE(connect());
+    const Settings before = settings();
+    cal.post(W::Apply); // M = C = 0: no volume, no targets
+    cal.post(W::CalStart);
+    ASSERT_TRUE(tickUntil([&] { return cal.pendingEvents() == 0; }));
+    for (int i = 0; i < 20; ++i)
+        cal.tick();
+    EXPECT_EQ(messages(), QStringList{text(Str::RigWithoutVolume)});
+    EXPECT_TRUE(cal.failed());
+    EXPECT_EQ(cal.step(), W::Idle);
+    EXPECT_FALSE(cal.changesHeld());
+    EXPECT_TRUE(labels().isEmpty());
+    EXPECT_EQ(settings(), before);
+    EXPECT_EQ(simNumber("state"), 1); // no test was started
+}
+
+TEST_F(WqnCalibrationTest, ARigConcentrationLostDuringTheCalibrationStopsItAtTheNextEvaluation) {
+    ASSERT_TRUE(connect());
+    prepareRig();
+    const Settings before = settings();
+    cal.post(W::CalStart);
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == W::CalibrationTest; }));
+    rig.calc_concentration = std::numeric_limits<double>::quiet_NaN();
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == W::Idle; }));
+    EXPECT_TRUE(cal.failed());
+    EXPECT_EQ(messages().size(), 1);
+    EXPECT_FALSE(labels().contains(text(Str::CalibrationAdjustingRow)));
+    EXPECT_EQ(settings(), before);
+}
+
+TEST_F(WqnCalibrationTest, TheCleanCheckUsesTwiceTheNoiseThresholdAndWritesBackWhatItChanged) {
+    ASSERT_TRUE(connect());
+    const std::vector<unsigned> ownLevels = simLevels();
+
+    // Without a noise measurement there is no threshold to set.
+    cal.post(W::CheckClean);
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == W::CleanTest; }));
+    EXPECT_EQ(simLevels(), ownLevels);
+    EXPECT_EQ(labels().count(printfFormat(text(Str::CalibrationThresholdNotWritten),
+                                          {4.0, QStringLiteral("nan")})),
+              1);
+    cal.post(W::Stop);
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == W::Idle; }));
+
+    measureNoise();
+    EXPECT_EQ(labels().first(), text(Str::CalibrationNoiseMeasurement)); // the log starts anew
+    const double noise = cal.values().no_noise_threshold;
+    EXPECT_GT(noise, 30);
+    setSimNumber("test_time", 45); // what the noise measurement left, put back
+    setSimNumber("test_mode", 0x00B);
+    ASSERT_TRUE(tickUntil([&] { return w->test_time == 45 && w->test_mode == 0x00B; }));
+    const Settings beforeCheck = settings();
+
+    const std::vector<unsigned> doubled(8, unsigned(2 * noise));
+    cal.post(W::CheckClean);
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == W::CleanTest && simLevels() == doubled; }));
+    EXPECT_EQ(simNumber("test_time"), 20);
+    // A second clean check over the running one.
+    cal.post(W::CheckClean);
+    ASSERT_TRUE(tickUntil([&] { return cal.pendingEvents() == 0 && cal.step() == W::CleanTest; }));
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == W::Idle; }));
+    EXPECT_EQ(simLevels(), ownLevels);
+    const Settings afterCheck = settings();
+    for (const auto& [name, regs] : beforeCheck)
+        EXPECT_EQ(afterCheck.at(name), regs) << name;
+    EXPECT_EQ(labels().constLast(), text(Str::CalibrationCleanCheckDone));
+    EXPECT_GT(rig.rig_cleanliness_count, 0);
+    EXPECT_TRUE(recorded.isEmpty());
+}
+
+// The initial LED level a noise measurement sets: an unbelievable or
+// missing one is replaced by the photocurrent, or by 7000 when that is low
+// too; a believable one stays.
+TEST_F(WqnCalibrationTest, TheNoiseMeasurementSetsAMissingOrLowInitialLedLevel) {
+    constexpr int missing = 0x8000;
+    struct Case {
+        int initial;
+        int photocurrent;
+        std::optional<int> expected; // nothing: the photocurrent measured
+    };
+    const Case cases[] = {
+        {missing, 1500, 7000}, {missing, 2500, {}}, {1999, 2500, {}},
+        {1999, 1800, 7000},    {2000, 1500, 2000},  {4100, 2500, 4100},
+    };
+    ASSERT_TRUE(connect());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.initial << " at " << c.photocurrent << " nA");
+        setSimNumber("calibration_led_level_initial", c.initial);
+        const int seen = c.initial == missing ? CalibrationStamp::missingLevel : c.initial;
+        ASSERT_TRUE(tickUntil([&] { return w->calibration_led_level_initial == seen; }));
+        setLedPhotocurrent(c.photocurrent);
+        measureNoise();
+        const std::int64_t measured = simNumber("led_photocurrent_na");
+        EXPECT_NEAR(measured, c.photocurrent, 20);
+        EXPECT_EQ(simNumber("calibration_led_level_initial"), c.expected.value_or(measured));
+    }
+}
+
+TEST_F(WqnCalibrationTest, OnlyATestTheUnitFlagsWhileNoStepRunsGoesIntoTheDatabase) {
+    ASSERT_TRUE(connect());
+    prepareRig();
+    cal.post(W::PerformTest);
+    ASSERT_TRUE(tickUntil([&] { return recorded.size() == 1; }));
+    EXPECT_TRUE(recorded[0].startsWith(w->header()));
+    EXPECT_TRUE(recorded[0].contains(QString::number(w->serial_number)));
+    // The test was evaluated too: its counts and errors are in the log.
+    ASSERT_TRUE(tickUntil([&] { return labels().contains(text(Str::CalibrationErrorRow)); }));
+    EXPECT_EQ(cal.step(), W::Idle);
+}
+
+} // namespace
+} // namespace corvane::cal
