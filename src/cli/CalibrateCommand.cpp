@@ -17,6 +17,8 @@
 #include "calibration/RigParameterStore.h"
 #include "comms/IdentificationCycle.h"
 #include "settings/AppSettings.h"
+#include "settings/CalibrationAccess.h"
+#include "SecretInput.h"
 
 #include <QCommandLineParser>
 
@@ -35,8 +37,26 @@ constexpr std::chrono::seconds identifyBound{30};
 // How long a stop is given to reach the instrument after the timeout.
 constexpr std::chrono::seconds stopBound{30};
 
-// The one place that decides whether this run may calibrate.
-bool haveCalibrationAccess() { return AppSettings().calibrationEnabled(); }
+// The one place that decides whether this run may calibrate: the calibration
+// access code of this computer, asked for here (without echo on a terminal, a
+// line of standard input otherwise) and checked against its stored hash, as
+// the desktop's password dialog does. A stored CalibrationEnabled grants
+// nothing, and it is put back to 0 before the calibration starts, as the
+// desktop program does at its end.
+bool haveCalibrationAccess() {
+    AppSettings settings;
+    CalibrationAccess access(settings);
+    if (!access.codeConfigured())
+        return false;
+    std::optional<QString> entry;
+    {
+        SecretInput input;
+        entry = input.readLine(QStringLiteral("Calibration access code: "));
+    }
+    const bool granted = entry && access.enter(entry);
+    settings.resetCalibrationAccess();
+    return granted;
+}
 
 template <class Done>
 bool tickUntil(cal::CalibrationProcedure& procedure, Clock::time_point end, Done done) {
@@ -111,7 +131,8 @@ int runCalibrate(CommandContext& ctx, const QStringList& args) {
     if (!ok || seconds <= 0)
         return ctx.fail(QStringLiteral("calibrate: --timeout needs a number of seconds"), ExitUsage);
     if (!haveCalibrationAccess())
-        return ctx.fail(QStringLiteral("calibrate: calibration access has not been granted on this computer"));
+        return ctx.fail(QStringLiteral("calibrate: calibration access was not granted: give the access code set on this computer with "
+                                       "'corvane settings set-calibration-code'"));
 
     cal::RigParameters rig;
     AppSettings settings;

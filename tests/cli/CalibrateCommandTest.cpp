@@ -9,6 +9,7 @@
 #include "calibration/Kvt3CalibrationFile.h"
 #include "settings/AppSettings.h"
 #include "settings/CRegistry.h"
+#include "settings/CalibrationCode.h"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +34,18 @@ protected:
         result = env.path(QStringLiteral("result.kvt3cal"));
     }
 
-    void grantAccess() { CRegistry().write_number(SettingName::CalibrationEnabled, 1); }
+    // Sets this computer's access code; every run below types it. A cheap
+    // hash keeps the tests quick.
+    void grantAccess() { CalibrationCode::derive(QString::fromLatin1(accessCode), 1000).store(CRegistry(CRegistry::Root::LocalMachine)); }
 
     test::CommandRun calibrate(const QStringList& more = {}) { return calibrateOn(sim, more); }
     test::CommandRun calibrateOn(const test::SimulatorProcess& instrument, const QStringList& more = {}) {
         return test::runCorvane(QStringList{"calibrate", "--family", "kvt3", "--tcp", instrument.address(), "--rig",
-                                            rig, "-o", result} + more);
+                                            rig, "-o", result} + more,
+                                 accessCode + '\n');
     }
 
+    const QByteArray accessCode = "bench-3";
     test::TestEnvironment env;
     test::SimulatorProcess sim{{"--family", "kvt3", "--tcp", "127.0.0.1:0", "--rig-concentration", "16",
                                 "--test-ms", "200"}};
@@ -80,7 +85,15 @@ TEST_F(CalibrateCommandTest, RefusesWithoutCalibrationAccessOrWithARigOfZeros) {
     EXPECT_TRUE(run.err.contains(QStringLiteral("calibration access"))) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(result));
 
+    // A CalibrationEnabled of 1 left behind grants nothing; a wrong code neither.
+    CRegistry().write_number(SettingName::CalibrationEnabled, 1);
     grantAccess();
+    run = test::runCorvane({"calibrate", "--family", "kvt3", "--tcp", sim.address(), "--rig", rig, "-o", result},
+                           "not-the-code\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("calibration access"))) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(result));
+
     // The rig's constants left at 0 give no volume.
     rig = env.writeFile(QStringLiteral("zeros.txt"), "rig_param_volume_mult,0\nrig_param_volume_constant,0\n"
                                                      "meas_qty_add,160\nmeas_final_level,10\n");

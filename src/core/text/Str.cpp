@@ -282,6 +282,7 @@ QString builtinText(Str id) {
     case Str::CalibrationSizeWantedRow: return QStringLiteral("  Size Wanted");
     case Str::CalibrationSummaryEnd: return QStringLiteral("==========");
     case Str::CalibrationReferenceCountsRow: return QStringLiteral("REFERENCE COUNTS / 100ml");
+    case Str::CalibrationDeducedSizeRow: return QStringLiteral("  Deduced Particle Size");
     case Str::CalibrationThresholdNotWritten: return QStringLiteral("  Threshold of %gum(c) not written: %s");
     case Str::CalibrationLedLevelMissing: return QStringLiteral("  LED level not set: the instrument has no initial LED level");
     case Str::RigFileNotRead: return QStringLiteral("The rig file %s could not be read: %s");

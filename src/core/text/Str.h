@@ -287,6 +287,7 @@ enum class Str : int {
     CalibrationSizeWantedRow = 4223,
     CalibrationSummaryEnd = 4224,
     CalibrationReferenceCountsRow = 4225,
+    CalibrationDeducedSizeRow = 4226,
     CalibrationThresholdNotWritten = 4227,
     CalibrationLedLevelMissing = 4228,
     RigFileNotRead = 4240,
