@@ -81,9 +81,17 @@ protected:
     virtual bool linkUp() = 0;
     // First contact: reads the instrument; true once its data are valid.
     virtual bool attach() = 0;
-    // Carries out one event (EventQueue::none on a tick without one) and
-    // the housekeeping of the tick.
-    virtual void dispatch(int event) = 0;
+    // One tick of the family's procedure: the event (EventQueue::none on a
+    // tick without one) is carried out, the running step moves on, then the
+    // housekeeping of the tick.
+    void dispatch(int event) {
+        act(event);
+        progress(event);
+        housekeeping();
+    }
+    virtual void act(int event) = 0;
+    virtual void progress(int event) = 0;
+    virtual void housekeeping() = 0;
     // Keeps every field the family's procedures change, as the instrument
     // holds them now.
     virtual void takeSnapshot() = 0;

@@ -89,12 +89,6 @@ void Kvt3Calibration::setPump(const std::array<int, 4>& volumesAndFlows) {
         k_->second_pump_online = volumesAndFlows;
 }
 
-void Kvt3Calibration::dispatch(int event) {
-    act(event);
-    progress(event);
-    housekeeping();
-}
-
 void Kvt3Calibration::act(int event) {
     switch (event) {
     case Stop:

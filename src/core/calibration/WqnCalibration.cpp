@@ -132,12 +132,6 @@ void WqnCalibration::setSingleTests() {
     w_->test_mode = (w_->test_mode & ~cycleContinuous) | lowFlowCleanDisabled;
 }
 
-void WqnCalibration::dispatch(int event) {
-    act(event);
-    progress(event);
-    housekeeping();
-}
-
 void WqnCalibration::act(int event) {
     switch (event) {
     case Stop:

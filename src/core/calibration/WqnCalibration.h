@@ -111,14 +111,13 @@ public:
 protected:
     bool linkUp() override;
     bool attach() override;
-    void dispatch(int event) override;
+    void act(int event) override;
+    void progress(int event) override;
+    void housekeeping() override;
     void takeSnapshot() override;
     void writeSnapshot() override;
 
 private:
-    void act(int event);
-    void progress(int event);
-    void housekeeping();
     void startCalibration();
     void setTestTime(Moment moment);
     // One test per start, and no clean-flow check while the rig runs slowly.
