@@ -473,8 +473,9 @@ TEST_F(Kvt2RemoteControlTest, TheTestTypeAndTheAlarmAreShown) {
     EXPECT_FALSE(control.display().alarm);
     setRegister("test_type", 4);
     setRegister("flags", 1);
-    ASSERT_TRUE(tickUntil(control, [&] { return control.display().alarm; }));
-    EXPECT_EQ(control.display().testType, builtinText(Str::TestTypeShort));
+    // The two registers are polled separately, so either may show first.
+    EXPECT_TRUE(tickUntil(control, [&] { return control.display().alarm; }));
+    EXPECT_TRUE(tickUntil(control, [&] { return control.display().testType == builtinText(Str::TestTypeShort); }));
 }
 
 // A continuous test (record type 3) keeps the last result's texts while the
