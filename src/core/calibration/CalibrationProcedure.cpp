@@ -90,6 +90,29 @@ void CalibrationProcedure::abandon(const QString& why, bool failure) {
     }
 }
 
+void CalibrationProcedure::stop(int completedStep) {
+    if (step_ != idleStep && step_ != completedStep) {
+        log_.add(builtinText(Str::CalibrationAborted));
+        abandon(builtinText(Str::CalibrationStopped), false);
+    } else {
+        abandon({}, false);
+    }
+}
+
+void CalibrationProcedure::endNoiseMeasurement() {
+    log_.add(builtinText(Str::CalibrationNoNoiseCompleted));
+    step_ = idleStep;
+    endProcedure();
+}
+
+void CalibrationProcedure::endCleanCheck(RigParameters& rig, double firstChannelCount) {
+    log_.add(builtinText(Str::CalibrationCleanCheckDone));
+    rig.rig_cleanliness_count = firstChannelCount;
+    writeSnapshot();
+    step_ = idleStep;
+    endProcedure();
+}
+
 bool CalibrationProcedure::targetsUsable(const RigParameters& rig, std::span<const double> targets,
                                          std::span<const double> sizes) {
     const std::optional<QString> fault = CalibrationTargets::check(rig, targets, sizes);

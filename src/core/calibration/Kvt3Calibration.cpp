@@ -92,12 +92,7 @@ void Kvt3Calibration::setPump(const std::array<int, 4>& volumesAndFlows) {
 void Kvt3Calibration::act(int event) {
     switch (event) {
     case Stop:
-        if (step() != Idle && step() != Completed) {
-            log().add(text(Str::CalibrationAborted));
-            abandon(text(Str::CalibrationStopped), false);
-        } else {
-            abandon({}, false);
-        }
+        stop(Completed);
         k_->command(StopTest);
         break;
     case Flush:
@@ -157,22 +152,14 @@ void Kvt3Calibration::progress(int event) {
             return;
         k_->sync(kvt3::Read);
         values_.no_noise_threshold = k_->no_noise_level;
-        log().add(text(Str::CalibrationNoNoiseCompleted));
         k_->test_sequence = testKind();
         writeConfirmed();
-        setStep(Idle);
-        endProcedure();
+        endNoiseMeasurement();
         return;
     case CleanTest:
         if (event != Evaluated)
             return;
-        log().add(text(Str::CalibrationCleanCheckDone));
-        rig_.rig_cleanliness_count = k_->counts[0];
-        // Everything the check changed goes back, not the thresholds alone:
-        // the NOQ4 pump's clean-check volumes would otherwise stay.
-        writeSnapshot();
-        setStep(Idle);
-        endProcedure();
+        endCleanCheck(rig_, k_->counts[0]);
         return;
     case CalibrationTest:
         if (event != Evaluated)

@@ -44,7 +44,7 @@ public:
         CheckClean = 15,
     };
     enum Step : int {
-        Idle = 0,
+        Idle = idleStep,
         NoiseTest = 1,
         CleanTest = 2,
         CalibrationTest = 3, // also the threshold search

@@ -135,12 +135,7 @@ void WqnCalibration::setSingleTests() {
 void WqnCalibration::act(int event) {
     switch (event) {
     case Stop:
-        if (step() != Idle && step() != Completed) {
-            log().add(text(Str::CalibrationAborted));
-            abandon(text(Str::CalibrationStopped), false);
-        } else {
-            abandon({}, false);
-        }
+        stop(Completed);
         w_->command(StopTest);
         break;
     case CalStart:
@@ -204,23 +199,15 @@ void WqnCalibration::progress(int event) {
             return;
         w_->sync(wqn::Read);
         values_.no_noise_threshold = w_->no_noise_threshold;
-        log().add(text(Str::CalibrationNoNoiseCompleted));
         setTestTime(Moment::InUse);
         measureInitialLed();
         writeConfirmed();
-        setStep(Idle);
-        endProcedure();
+        endNoiseMeasurement();
         return;
     case CleanTest:
         if (event != Evaluated)
             return;
-        log().add(text(Str::CalibrationCleanCheckDone));
-        rig_.rig_cleanliness_count = w_->counts[0];
-        // Everything the check changed goes back, not the thresholds alone:
-        // the test time and mode would otherwise stay as the check set them.
-        writeSnapshot();
-        setStep(Idle);
-        endProcedure();
+        endCleanCheck(rig_, w_->counts[0]);
         return;
     case CalibrationTest:
         if (event != Evaluated)

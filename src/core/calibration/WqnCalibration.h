@@ -51,7 +51,7 @@ public:
         Stop = 18,
     };
     enum Step : int {
-        Idle = 0,
+        Idle = idleStep,
         NoiseTest = 1,
         CleanTest = 2,
         CalibrationTest = 3, // also the threshold search
