@@ -131,6 +131,13 @@ void CalibrationProcedure::announceCompletion() {
 bool CalibrationProcedure::searchStep(std::span<unsigned> thresholds, bool move,
                                       const std::function<std::vector<double>()>& recount,
                                       std::span<const double> targets) {
+    if (!searchMove(thresholds, move))
+        return false;
+    searchNarrow(recount(), targets);
+    return true;
+}
+
+bool CalibrationProcedure::searchMove(std::span<unsigned> thresholds, bool move) {
     for (std::size_t i = 0; i < bisection_.channels(); ++i) {
         if (bisection_.open(i) && move)
             thresholds[i] = static_cast<unsigned>(bisection_.midpoint(i));
@@ -139,7 +146,6 @@ bool CalibrationProcedure::searchStep(std::span<unsigned> thresholds, bool move,
         adjusting_ = false;
         return false;
     }
-    bisection_.narrow(recount(), targets);
     return true;
 }
 

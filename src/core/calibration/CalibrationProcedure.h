@@ -140,6 +140,15 @@ protected:
     // closed.
     bool searchStep(std::span<unsigned> thresholds, bool move,
                     const std::function<std::vector<double>()>& recount, std::span<const double> targets);
+    // The same step in two halves, for an instrument that needs time
+    // between the write and the recount: `searchMove` moves the open
+    // channels' thresholds (false, with the search ended, once every
+    // channel has closed), `searchNarrow` narrows the ranges by the recount
+    // made with them.
+    bool searchMove(std::span<unsigned> thresholds, bool move);
+    void searchNarrow(std::span<const double> counts, std::span<const double> targets) {
+        bisection_.narrow(counts, targets);
+    }
     // The rows "  Target Counts" and "  %ERROR" of an evaluated test: each
     // channel's deviation from its target in per cent. They are shown only;
     // no tolerance stops a calibration.

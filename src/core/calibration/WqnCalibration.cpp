@@ -10,7 +10,6 @@
 #include "text/Str.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace corvane::cal {
 
@@ -46,14 +45,9 @@ constexpr TestTimes otherTimes{300, 20, 300, 120};
 
 } // namespace
 
-void WqnCalibration::sleep(std::chrono::milliseconds duration) {
-    std::this_thread::sleep_for(duration);
-}
-
 WqnCalibration::WqnCalibration(std::shared_ptr<wqnmb> unit, RigParameters& rig,
-                               const CalibrationClock& clock, Pause pause)
-    : CalibrationProcedure(clock, WqnCalibrationValues::channels), w_(std::move(unit)), rig_(rig),
-      pause_(std::move(pause)) {
+                               const CalibrationClock& clock)
+    : CalibrationProcedure(clock, WqnCalibrationValues::channels), w_(std::move(unit)), rig_(rig) {
     setStatus(text(Str::CalibrationEnterRig));
 }
 
@@ -119,9 +113,15 @@ void WqnCalibration::writeConfirmed() {
     ConfirmedWrite::write(*w_);
 }
 
-void WqnCalibration::pauseOnOldHwu() const {
-    if (w_->supports(OldHwu))
-        pause_(oldHwuPause);
+bool WqnCalibration::pauseOnOldHwu() {
+    if (!w_->supports(OldHwu))
+        return false;
+    pauseEnd_ = clock().steady() + oldHwuPause;
+    return true;
+}
+
+bool WqnCalibration::pausing() const {
+    return clock().steady() < pauseEnd_;
 }
 
 void WqnCalibration::setTestTime(Moment moment) {
@@ -351,6 +351,7 @@ void WqnCalibration::evaluate() {
         setStatus(text(Str::CalibrationAdjustingStatus));
         setAdjusting(true);
         search().start();
+        stage_ = SearchStage::Move;
         queue(Evaluate);
         return;
     }
@@ -361,27 +362,40 @@ void WqnCalibration::evaluate() {
     queue(Evaluated);
 }
 
+// One step of the search, or the part of it the unit is ready for: the
+// recount must see the thresholds just chosen, so the write is confirmed
+// before the command goes out, and an old HWU is given its time after the
+// write and after the command, one tick after another.
 void WqnCalibration::bisectionStep() {
-    const bool stepped = searchStep(
-        w_->level, step() == CalibrationTest,
-        [this] {
-            // The recount must see the thresholds just chosen: the write is
-            // confirmed before the command goes out.
-            writeConfirmed();
-            pauseOnOldHwu();
-            w_->command(Recount);
-            pauseOnOldHwu();
-            w_->sync(wqn::Read);
-            const std::array<double, 8> c = counts();
-            return std::vector<double>(c.begin(), c.end());
-        },
-        targets());
-    if (stepped) {
-        queue(Evaluate);
-        return;
+    switch (stage_) {
+    case SearchStage::Move:
+        if (!searchMove(w_->level, step() == CalibrationTest)) {
+            queue(Evaluated);
+            summary();
+            return;
+        }
+        writeConfirmed();
+        stage_ = SearchStage::Written;
+        if (pauseOnOldHwu())
+            break;
+        [[fallthrough]];
+    case SearchStage::Written:
+        if (pausing())
+            break;
+        w_->command(Recount);
+        stage_ = SearchStage::Recounted;
+        if (pauseOnOldHwu())
+            break;
+        [[fallthrough]];
+    case SearchStage::Recounted:
+        if (pausing())
+            break;
+        w_->sync(wqn::Read);
+        searchNarrow(counts(), targets());
+        stage_ = SearchStage::Move;
+        break;
     }
-    queue(Evaluated);
-    summary();
+    queue(Evaluate);
 }
 
 void WqnCalibration::summary() {

@@ -11,9 +11,11 @@
 // or verification test refuse targets that are not finite numbers above 0,
 // before anything is written. Every setting write is confirmed before the
 // unit is told to count (a test start, a recount of the sample); a write the
-// unit refuses stops the calibration. STOP (which the window adds to the
-// unit's controls) or a procedure started over a running one writes back
-// what the running one changed. Tests the procedure runs are evaluated but
+// unit refuses stops the calibration. An old HWU is given its time after
+// each write and recount of the threshold search; the search waits for it
+// over ticks, so that the window never blocks. STOP (which the window adds
+// to the unit's controls) or a procedure started over a running one writes
+// back what the running one changed. Tests the procedure runs are evaluated but
 // never added to the database; a test the unit flags for its log while no
 // procedure step runs is. The settings and rig dialogs and the preset list
 // are the window's: it acts on them between ticks.
@@ -25,7 +27,6 @@
 
 #include <array>
 #include <chrono>
-#include <functional>
 #include <memory>
 
 namespace corvane::cal {
@@ -91,13 +92,8 @@ public:
     // The moments the procedure sets the unit's test time.
     enum class Moment { CalStart, NoiseOrClean, BeforeVerification, InUse };
 
-    // How the procedure waits for an old HWU: a real sleep in the window,
-    // nothing (or a note of the wait) in a test.
-    using Pause = std::function<void(std::chrono::milliseconds)>;
-    static void sleep(std::chrono::milliseconds duration);
-
     WqnCalibration(std::shared_ptr<wqnmb> unit, RigParameters& rig,
-                   const CalibrationClock& clock = CalibrationClock::system(), Pause pause = sleep);
+                   const CalibrationClock& clock = CalibrationClock::system());
 
     const wqn& unit() const { return *w_; }
     const WqnCalibrationValues& values() const { return values_; }
@@ -129,13 +125,21 @@ private:
     void summary();
     void measureInitialLed();
     void writeConfirmed();
-    void pauseOnOldHwu() const;
+    // Whether the search step waits for the unit to take what it was just
+    // sent before it goes on; the wait starts now.
+    bool pauseOnOldHwu();
+    bool pausing() const;
     std::array<double, 8> counts() const;
     bool calibrationTargetsUsable();
 
     std::shared_ptr<wqnmb> w_;
     RigParameters& rig_;
-    Pause pause_;
+    // Where the search step stands: the thresholds are to be moved, they
+    // were written, or the sample recounted; and until when the unit is
+    // given time (on the clock's steady time).
+    enum class SearchStage { Move, Written, Recounted };
+    SearchStage stage_ = SearchStage::Move;
+    std::chrono::milliseconds pauseEnd_{};
     WqnCalibrationValues values_;
     WqnSnapshot snapshot_;
 };
