@@ -39,7 +39,7 @@ public:
     }
 
     std::optional<QString> save(const QString& path) const override {
-        return cal::Kvt3CalibrationFile::save(path, procedure_.values().header);
+        return cal::Kvt3CalibrationFile::save(path, procedure_.document().header);
     }
 
 private:

@@ -5,7 +5,6 @@
 #include "CalibrationFamily.h"
 
 #include "calibration/WqnCalibration.h"
-#include "calibration/WqnCalibrationDocument.h"
 #include "comms/InstrumentIdentity.h"
 #include "instruments/wqnmb.h"
 
@@ -35,17 +34,7 @@ public:
         return list;
     }
 
-    std::optional<QString> save(const QString& path) const override {
-        const cal::WqnCalibrationValues& values = procedure_.values();
-        cal::WqnCalibrationDocument document;
-        document.header = values.header;
-        document.unit = DetachedFields<wqn>(procedure_.unit());
-        for (std::size_t row = 0; row < values.verification_count_.size(); ++row)
-            document.verification_count_.record(int(row) + 1, values.verification_count_[row]);
-        document.no_noise_threshold = values.no_noise_threshold;
-        document.led_level = values.led_level;
-        return document.save(path);
-    }
+    std::optional<QString> save(const QString& path) const override { return procedure_.document().save(path); }
 
 private:
     cal::WqnCalibration procedure_;

@@ -47,7 +47,7 @@ constexpr TestTimes otherTimes{300, 20, 300, 120};
 
 WqnCalibration::WqnCalibration(std::shared_ptr<wqnmb> unit, RigParameters& rig,
                                const CalibrationClock& clock)
-    : CalibrationProcedure(clock, WqnCalibrationValues::channels), w_(std::move(unit)), rig_(rig) {
+    : CalibrationProcedure(clock, channels), w_(std::move(unit)), rig_(rig) {
     setStatus(text(Str::CalibrationEnterRig));
 }
 
@@ -95,6 +95,7 @@ bool WqnCalibration::attach() {
     }
     if (changed)
         w_->sync(wqn::Write);
+    document_.unit = DetachedFields<wqn>(*w_);
     // A result already there when the window connects is not taken.
     primeResultEdge((w_->result_flags & wqn::ResultComplete) != 0);
     return true;
@@ -198,7 +199,7 @@ void WqnCalibration::progress(int event) {
         if (event != Evaluated)
             return;
         w_->sync(wqn::Read);
-        values_.no_noise_threshold = w_->no_noise_threshold;
+        document_.no_noise_threshold = w_->no_noise_threshold;
         setTestTime(Moment::InUse);
         measureInitialLed();
         writeConfirmed();
@@ -250,6 +251,7 @@ void WqnCalibration::measureInitialLed() {
 
 void WqnCalibration::housekeeping() {
     w_->sync(wqn::Read);
+    document_.unit = DetachedFields<wqn>(*w_);
     switch (resultEdge((w_->result_flags & wqn::ResultComplete) != 0)) {
     case Edge::Rising:
         // Only a test the unit ran by itself or by "Perform Test" goes into
@@ -280,7 +282,7 @@ void WqnCalibration::enter(int s) {
     case CleanTest: {
         setTestTime(Moment::NoiseOrClean);
         setSingleTests();
-        const double wanted = 2 * values_.no_noise_threshold;
+        const double wanted = 2 * document_.no_noise_threshold;
         if (const auto threshold = ThresholdValue::fromMeasured(wanted))
             w_->level.fill(*threshold);
         else
@@ -316,7 +318,7 @@ void WqnCalibration::enter(int s) {
 
 void WqnCalibration::complete() {
     const QDateTime now = clock().now();
-    values_.header = CalibrationHeader::madeAt(now, static_cast<qint32>(w_->serial_number));
+    document_.header = CalibrationHeader::madeAt(now, static_cast<qint32>(w_->serial_number));
     announceCompletion();
     if (!CalibrationStamp::put(*w_, now))
         log().add(text(Str::CalibrationLedLevelMissing));
@@ -340,7 +342,7 @@ void WqnCalibration::evaluate() {
         return;
     }
     ++runCounter();
-    values_.led_level = w_->led_photocurrent_na;
+    document_.led_level = w_->led_photocurrent_na;
     log().add(text(Str::CalibrationCountsRow), std::span<const std::uint32_t>(w_->counts));
     if (step() == NoiseTest || step() == CleanTest) {
         queue(Evaluated);
@@ -356,8 +358,7 @@ void WqnCalibration::evaluate() {
         return;
     }
     // The k-th run's counts go to row k - 1: the three rows hold runs 1 to 3.
-    if (runCount() >= 1 && runCount() <= int(WqnCalibrationValues::verificationRows))
-        values_.verification_count_[std::size_t(runCount() - 1)] = w_->counts;
+    document_.verification_count_.record(runCount(), w_->counts);
     logTargetErrors(counts(), targets());
     queue(Evaluated);
 }

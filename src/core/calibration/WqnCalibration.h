@@ -21,7 +21,7 @@
 // are the window's: it acts on them between ticks.
 
 #include "calibration/CalibrationProcedure.h"
-#include "calibration/WqnCalibrationValues.h"
+#include "calibration/WqnCalibrationDocument.h"
 #include "calibration/WqnSnapshot.h"
 #include "instruments/wqnmb.h"
 
@@ -79,6 +79,7 @@ public:
     static constexpr unsigned simulatedCalibrations = 1u << 11;
     // Features (`supports`) that decide the test times and the pauses.
     enum Feature : int { OldHwu = 24, Yfe = 27 };
+    static constexpr std::size_t channels = 8;
     static constexpr int calibrationRuns = 1;
     static constexpr int verificationRuns = 3;
     static constexpr int readyState = 1;
@@ -96,7 +97,10 @@ public:
                    const CalibrationClock& clock = CalibrationClock::system());
 
     const wqn& unit() const { return *w_; }
-    const WqnCalibrationValues& values() const { return values_; }
+    // What the calibration measured, the unit's fields as last read and,
+    // once it completed, its serial number and date: the document the
+    // window exports and saves as the calibration file.
+    const WqnCalibrationDocument& document() const { return document_; }
 
     // The test time (seconds) the unit gets at `moment`: a unit that
     // simulates its calibration tests 3 s throughout; otherwise by model.
@@ -140,7 +144,7 @@ private:
     enum class SearchStage { Move, Written, Recounted };
     SearchStage stage_ = SearchStage::Move;
     std::chrono::milliseconds pauseEnd_{};
-    WqnCalibrationValues values_;
+    WqnCalibrationDocument document_;
     WqnSnapshot snapshot_;
 };
 

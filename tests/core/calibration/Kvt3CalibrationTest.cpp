@@ -114,14 +114,14 @@ TEST_P(Kvt3FullCalibrationTest, ReproducesTheTargetsVerifiesAndStampsTheInstrume
         EXPECT_EQ(b.number("calibration_date_last"), now);
         EXPECT_EQ(b.number("calibration_date_next"), now + 365 * 86400);
         EXPECT_EQ(b.number("calibration_led_level_alarm"), 5000); // 50 %, in hundredths
-        EXPECT_EQ(cal.values().header.serial_number_, b.number("serial_number"));
+        EXPECT_EQ(cal.document().header.serial_number_, b.number("serial_number"));
         return 0;
     });
-    EXPECT_EQ(CalibrationHeader::fromOleDate(cal.values().header.date_), clock.now());
+    EXPECT_EQ(CalibrationHeader::fromOleDate(cal.document().header.date_), clock.now());
     EXPECT_EQ(after.at("second_pump_online"),
               noq4 ? std::vector<std::uint16_t>({100, 50, 100, 50}) : std::vector<std::uint16_t>({33, 44, 55, 66}));
-    for (const auto& row : cal.values().verification_count_)
-        EXPECT_GT(row[0], 0u);
+    for (std::size_t row = 0; row < 3; ++row)
+        EXPECT_GT(cal.document().verification_count_.row(row)[0], 0u);
     // Every test went to the test database: the calibration tests and the
     // verification tests.
     EXPECT_EQ(recorded.size(), runs + 3);
@@ -341,7 +341,7 @@ TEST_F(Kvt3CalibrationTest, TheCleanCheckUsesTwiceTheNoiseLevelAndASecondOneNeve
     ASSERT_TRUE(tickUntil([&] { return cal.step() == K::NoiseTest; }));
     EXPECT_EQ(labels(), QStringList{text(Str::CalibrationNoiseMeasurement)}); // the log starts anew
     ASSERT_TRUE(tickUntil([&] { return cal.step() == K::Idle; }));
-    const double noise = cal.values().no_noise_threshold;
+    const double noise = cal.document().no_noise_threshold;
     EXPECT_GT(noise, 30);
     EXPECT_EQ(labels().constLast(), text(Str::CalibrationNoNoiseCompleted));
 

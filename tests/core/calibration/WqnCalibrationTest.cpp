@@ -147,12 +147,18 @@ TEST_P(WqnFullCalibrationTest, ReproducesTheTargetsVerifiesAndStampsTheUnit) {
     EXPECT_FALSE(cal.failed());
     EXPECT_FALSE(cal.changesHeld());
     EXPECT_EQ(simLevels(), found); // verification leaves the levels alone
+    // The document the window saves as the calibration file holds the
+    // unit's fields as they are now, stamp and thresholds found included.
+    const WqnCalibrationDocument& document = cal.document();
+    EXPECT_EQ(std::vector<unsigned>(document.unit.level.begin(), document.unit.level.end()), found);
+    EXPECT_EQ(document.unit.ref, "CALIBRATED");
+    EXPECT_EQ(document.unit.test_time, u.inUse);
     EXPECT_TRUE(recorded.isEmpty()) << "the procedure's own tests never reach the database";
 
     // The stamp. The noise measurement found no initial LED level and a
     // photocurrent below 2000 nA, so it took 7000 as the initial level.
     const std::int64_t now = clock.now().toSecsSinceEpoch();
-    const double led = cal.values().led_level;
+    const double led = cal.document().led_level;
     h.simulator().inspect([&](sim::ModbusSlave& s) {
         const sim::RegisterBank& b = s.bank();
         EXPECT_EQ(b.text("ref"), "CALIBRATED");
@@ -162,11 +168,11 @@ TEST_P(WqnFullCalibrationTest, ReproducesTheTargetsVerifiesAndStampsTheUnit) {
         EXPECT_EQ(b.number("calibration_led_level_initial"), 7000);
         EXPECT_EQ(b.number("calibration_led_level_last"), std::lround(led * 100 / 7000 * 100));
         EXPECT_EQ(b.number("test_time"), u.inUse);
-        EXPECT_EQ(cal.values().header.serial_number_, b.number("serial_number"));
+        EXPECT_EQ(cal.document().header.serial_number_, b.number("serial_number"));
         return 0;
     });
     EXPECT_GT(led, 1000);
-    EXPECT_EQ(CalibrationHeader::fromOleDate(cal.values().header.date_), clock.now());
+    EXPECT_EQ(CalibrationHeader::fromOleDate(cal.document().header.date_), clock.now());
 
     // The log, row by row.
     QStringList expected{text(Str::CalibrationNoiseMeasurement),
@@ -207,10 +213,10 @@ TEST_P(WqnFullCalibrationTest, ReproducesTheTargetsVerifiesAndStampsTheUnit) {
     for (std::size_t k = 1; k <= 3; ++k) {
         SCOPED_TRACE(k);
         QStringList counts;
-        for (const std::uint32_t c : cal.values().verification_count_[k - 1])
+        for (const std::uint32_t c : cal.document().verification_count_.row(k - 1))
             counts << QString::number(c);
         EXPECT_EQ(rows[14 + 4 * (k - 1) + 1].values, counts);
-        EXPECT_GT(cal.values().verification_count_[k - 1][0], 0u);
+        EXPECT_GT(cal.document().verification_count_.row(k - 1)[0], 0u);
     }
 }
 
@@ -393,7 +399,7 @@ TEST_F(WqnCalibrationTest, TheCleanCheckUsesTwiceTheNoiseThresholdAndWritesBackW
 
     measureNoise();
     EXPECT_EQ(labels().first(), text(Str::CalibrationNoiseMeasurement)); // the log starts anew
-    const double noise = cal.values().no_noise_threshold;
+    const double noise = cal.document().no_noise_threshold;
     EXPECT_GT(noise, 30);
     setSimNumber("test_time", 45); // what the noise measurement left, put back
     setSimNumber("test_mode", 0x00B);
