@@ -1,8 +1,12 @@
 #include "calibration/CalibrationProcedure.h"
 
 #include "calibration/CalibrationTargets.h"
+#include "calibration/ThresholdValue.h"
 #include "instruments/Instrument.h"
+#include "text/PrintfFormat.h"
 #include "text/Str.h"
+
+#include <algorithm>
 
 namespace corvane::cal {
 
@@ -120,6 +124,24 @@ bool CalibrationProcedure::targetsUsable(const RigParameters& rig, std::span<con
         return true;
     abandon(*fault, true);
     return false;
+}
+
+void CalibrationProcedure::announceRun(bool calibration, int runs) {
+    const QString line = printfFormat(
+        builtinText(calibration ? Str::CalibrationRun : Str::CalibrationVerificationRun), {runCount_ + 1, runs});
+    log_.add(line);
+    status_ = line;
+}
+
+void CalibrationProcedure::setCleanCheckThresholds(std::span<unsigned> thresholds, std::span<const double> sizes,
+                                                   double noiseThreshold) {
+    const double wanted = 2 * noiseThreshold;
+    if (const auto threshold = ThresholdValue::fromMeasured(wanted)) {
+        std::fill(thresholds.begin(), thresholds.end(), *threshold);
+        return;
+    }
+    for (const double size : sizes)
+        log_.add(printfFormat(builtinText(Str::CalibrationThresholdNotWritten), {size, QString::number(wanted)}));
 }
 
 void CalibrationProcedure::announceCompletion() {

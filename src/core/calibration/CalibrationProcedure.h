@@ -128,8 +128,17 @@ protected:
     bool targetsUsable(const RigParameters& rig, std::span<const double> targets,
                        std::span<const double> sizes);
 
+    // A calibration or verification run starts: "CALIBRATION RUN n of
+    // `runs`" (or "VERIFICATION RUN"), n the run count's next, is logged and
+    // becomes the status text.
+    void announceRun(bool calibration, int runs);
     // A calibration completed: the message, the status text and the log row.
     void announceCompletion();
+    // The clean check's thresholds, each twice the noise threshold. Without
+    // one that can be written (no noise measurement yet) they stay as they
+    // are, and the log says so for each channel of `sizes`.
+    void setCleanCheckThresholds(std::span<unsigned> thresholds, std::span<const double> sizes,
+                                 double noiseThreshold);
 
     // One step of the threshold search on the last test's sample. The open
     // channels' `thresholds` move to their midpoints (only while `move`: a

@@ -3,7 +3,6 @@
 #include "calibration/CalibrationStamp.h"
 #include "calibration/CalibrationTargets.h"
 #include "calibration/ConfirmedWrite.h"
-#include "calibration/ThresholdValue.h"
 #include "instruments/ServiceAccess.h"
 #include "remote/UtcOffset.h"
 #include "text/PrintfFormat.h"
@@ -235,32 +234,23 @@ void Kvt3Calibration::enter(int s) {
         log().clear();
         log().add(text(Str::CalibrationNoiseMeasurement));
         break;
-    case CleanTest: {
+    case CleanTest:
         k_->test_sequence = testKind();
-        const double wanted = 2 * document_.no_noise_threshold;
-        if (const auto threshold = ThresholdValue::fromMeasured(wanted))
-            k_->threshold.fill(*threshold);
-        else
-            for (const double size : calibrationSizes)
-                log().add(printfFormat(text(Str::CalibrationThresholdNotWritten), {size, QString::number(wanted)}));
+        setCleanCheckThresholds(k_->threshold, calibrationSizes, document_.no_noise_threshold);
         setPump(pumpForCleanCheck);
         writeConfirmed();
         k_->command(StartTest);
         k_->sync(kvt3::Read);
         log().add(text(Str::CalibrationCheckingClean));
         break;
-    }
     case CalibrationTest:
-    case VerificationTest: {
-        const bool calibration = s == CalibrationTest;
-        const QString line = printfFormat(
-            text(calibration ? Str::CalibrationRun : Str::CalibrationVerificationRun),
-            {runCount() + 1, calibration ? calibrationRuns() : verificationRuns});
-        log().add(line);
-        setStatus(line);
+        announceRun(true, calibrationRuns());
         k_->command(StartTest);
         break;
-    }
+    case VerificationTest:
+        announceRun(false, verificationRuns);
+        k_->command(StartTest);
+        break;
     case Completed:
         complete();
         break;

@@ -3,7 +3,6 @@
 #include "calibration/CalibrationStamp.h"
 #include "calibration/CalibrationTargets.h"
 #include "calibration/ConfirmedWrite.h"
-#include "calibration/ThresholdValue.h"
 #include "instruments/ServiceAccess.h"
 #include "remote/UtcOffset.h"
 #include "text/PrintfFormat.h"
@@ -279,34 +278,24 @@ void WqnCalibration::enter(int s) {
         log().clear();
         log().add(text(Str::CalibrationNoiseMeasurement));
         break;
-    case CleanTest: {
+    case CleanTest:
         setTestTime(Moment::NoiseOrClean);
         setSingleTests();
-        const double wanted = 2 * document_.no_noise_threshold;
-        if (const auto threshold = ThresholdValue::fromMeasured(wanted))
-            w_->level.fill(*threshold);
-        else
-            for (const double size : calibrationSizes)
-                log().add(printfFormat(text(Str::CalibrationThresholdNotWritten),
-                                       {size, QString::number(wanted)}));
+        setCleanCheckThresholds(w_->level, calibrationSizes, document_.no_noise_threshold);
         writeConfirmed();
         w_->command(StopTest);
         w_->command(StartTest);
         w_->sync(wqn::Read);
         log().add(text(Str::CalibrationCheckingClean));
         break;
-    }
     case CalibrationTest:
-    case VerificationTest: {
-        const bool calibration = s == CalibrationTest;
-        const QString line =
-            printfFormat(text(calibration ? Str::CalibrationRun : Str::CalibrationVerificationRun),
-                         {runCount() + 1, calibration ? calibrationRuns : verificationRuns});
-        log().add(line);
-        setStatus(line);
+        announceRun(true, calibrationRuns);
         w_->command(StartTest);
         break;
-    }
+    case VerificationTest:
+        announceRun(false, verificationRuns);
+        w_->command(StartTest);
+        break;
     case Completed:
         complete();
         break;
