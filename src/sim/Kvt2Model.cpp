@@ -123,8 +123,14 @@ constexpr std::uint16_t commandRegister(int code) {
     return static_cast<std::uint16_t>(code < 7 ? 200 + code : 203 + code);
 }
 // The calibration channels (3, 4, 6, 7 … 14, 21, 25, 38, 50, 70 µm(c)) that
-// give the result's eight (4, 6, 14, 21, 25, 38, 50, 68 µm(c)).
-constexpr std::array<std::size_t, 8> resultChannels{1, 2, 10, 11, 12, 13, 14, 15};
+// give a user test's eight (4, 6, 14, 21, 25, 38, 50, 68 µm(c)).
+constexpr Kvt2Model::ResultChannels kvt2UserChannels{1, 2, 10, 11, 12, 13, 14, 15};
+// The FOJ2's line channels stand for 12, 14, 21, 25, 38, 50, 68 and 75
+// µm(c): its user test takes the sizes from the second to the seventh.
+constexpr Kvt2Model::ResultChannels foj2UserChannels{1, 2, 9, 10, 11, 12, 13, 14};
+// A test with one laser shows that laser's eight channels.
+constexpr Kvt2Model::ResultChannels spotChannels{0, 1, 2, 3, 4, 5, 6, 7};
+constexpr Kvt2Model::ResultChannels lineChannels{8, 9, 10, 11, 12, 13, 14, 15};
 // What the lasers and the pump measure, about.
 constexpr int spotLaserPower = 2400; // µW
 constexpr int lineLaserPower = 3100;
@@ -240,9 +246,11 @@ void Kvt2Model::afterWrite(RegisterBank& bank, std::uint16_t start, std::uint16_
         if (reg < start || reg >= end || bank.get(reg) != 1)
             continue;
         switch (code) {
-        case StartTest:
         case SpotTest:
         case LineTest:
+            laser_ = code == SpotTest ? &spotChannels : &lineChannels;
+            [[fallthrough]];
+        case StartTest:
             begin(bank, Activity::Test, code, Sampling);
             continue; // the register reads 1 until the test is done
         case DiagTest:
@@ -324,6 +332,22 @@ void Kvt2Model::showRigCounts(RegisterBank& bank) {
         bank.setNumber("calibration_counts", reported(bank, counts[i]), static_cast<int>(i));
 }
 
+const Kvt2Model::ResultChannels& Kvt2Model::resultChannels() const {
+    switch (busyCommand_) {
+    case SpotTest:
+        return spotChannels;
+    case LineTest:
+        return lineChannels;
+    case DiagTest: // with the laser a spot or line command chose last
+        if (laser_)
+            return *laser_;
+        break;
+    default:
+        break;
+    }
+    return model_ == foj2Model ? foj2UserChannels : kvt2UserChannels;
+}
+
 LoggedTest Kvt2Model::runTest(RegisterBank& bank) {
     std::uniform_int_distribution<int> jitter(-5, 5);
     if (!rig_) {
@@ -342,9 +366,10 @@ LoggedTest Kvt2Model::runTest(RegisterBank& bank) {
     LoggedTest test;
     test.time = static_cast<std::uint32_t>(clock_.now());
     test.reference = bank.text("test_reference");
-    for (std::size_t i = 0; i < resultChannels.size(); ++i)
+    const ResultChannels& channels = resultChannels();
+    for (std::size_t i = 0; i < channels.size(); ++i)
         test.counts[i] = static_cast<std::uint32_t>(
-            bank.number("calibration_counts", static_cast<int>(resultChannels[i])));
+            bank.number("calibration_counts", static_cast<int>(channels[i])));
     return test;
 }
 

@@ -48,6 +48,8 @@ public:
     // The factor by which `correct_counts` corrects the counts.
     static constexpr double countCorrection = 1.04;
     using Thresholds = std::array<unsigned, calibrationChannels>;
+    // The calibration channels a result's eight channels are taken from.
+    using ResultChannels = std::array<std::size_t, 8>;
 
     Kvt2Model(int modelCode, const FamilyOptions& options);
 
@@ -82,6 +84,11 @@ private:
     LoggedTest runTest(RegisterBank& bank);
     // Shows the last sample's counts at the thresholds now set.
     void showRigCounts(RegisterBank& bank);
+    // The channels the running test's result shows: a spot or a line test
+    // its laser's; a calibration ("Diag") test the laser's a spot or line
+    // command chose before it (how an FOJ calibration starts its tests),
+    // otherwise, as a user test, the user's sizes.
+    const ResultChannels& resultChannels() const;
 
     int model_;
     bool legacy_;
@@ -93,6 +100,8 @@ private:
     std::size_t retrieved_ = 0;
     Activity activity_ = Activity::None;
     int busyCommand_ = 0;
+    // The channels of the laser the last spot or line command chose.
+    const ResultChannels* laser_ = nullptr;
     std::chrono::milliseconds elapsed_{0};
     const std::chrono::milliseconds testDuration_;
     std::mt19937 random_;

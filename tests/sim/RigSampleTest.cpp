@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <set>
+#include <vector>
 
 namespace corvane::sim {
 namespace {
@@ -121,13 +122,13 @@ class Kvt2OnARig : public ::testing::Test {
 protected:
     static constexpr std::chrono::milliseconds testTime{100};
 
-    Kvt2OnARig() : slave_(model()) {}
+    explicit Kvt2OnARig(int modelCode = Kvt2Model::kvt2Model) : slave_(model(modelCode)) {}
 
-    static std::unique_ptr<FamilyModel> model() {
+    static std::unique_ptr<FamilyModel> model(int modelCode) {
         FamilyOptions options;
         options.rigConcentration = 16;
         options.testDuration = testTime;
-        return std::make_unique<Kvt2Model>(Kvt2Model::kvt2Model, options);
+        return std::make_unique<Kvt2Model>(modelCode, options);
     }
     RegisterBank& bank() { return slave_.bank(); }
     RigSample& rig() { return *dynamic_cast<Kvt2Model&>(slave_.model()).rig(); }
@@ -190,6 +191,41 @@ TEST_F(Kvt2OnARig, TheCalibrationTestCountsANewSampleWithTheSixteenThresholds) {
     slave_.tick(testTime * 2);
     EXPECT_EQ(bank().get(200), 0);
     expectCountsAt(t);
+}
+
+class Foj2OnARig : public Kvt2OnARig {
+protected:
+    Foj2OnARig() : Kvt2OnARig(Kvt2Model::foj2Model) {}
+};
+
+// The FOJ calibration reads the result's eight channels: a spot or a line
+// test, or a calibration test after one of them, shows that laser's
+// channels; a user test the FOJ2's user sizes.
+TEST_F(Foj2OnARig, EachTestShowsTheChannelsOfItsLaserOrTheUsersSizes) {
+    setCorrectCounts(false);
+    Kvt2Model::Thresholds t{};
+    for (std::size_t i = 0; i < t.size(); ++i)
+        t[i] = unsigned(60 + 2000 * i);
+    setThresholds(t);
+    const struct {
+        std::vector<int> commands;
+        std::array<int, 8> channels;
+    } cases[] = {
+        {{8, 7}, {0, 1, 2, 3, 4, 5, 6, 7}},    {{9, 7}, {8, 9, 10, 11, 12, 13, 14, 15}},
+        {{0}, {1, 2, 9, 10, 11, 12, 13, 14}}, {{8}, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {{9}, {8, 9, 10, 11, 12, 13, 14, 15}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commands.front());
+        for (const int code : c.commands)
+            command(code);
+        slave_.tick(testTime * 2);
+        ASSERT_EQ(bank().number("result_present"), 1);
+        expectCountsAt(t);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(bank().number("total_counts", i), bank().number("calibration_counts", c.channels[std::size_t(i)]))
+                << "channel " << i;
+    }
 }
 
 TEST_F(Kvt2OnARig, RecountCountsTheLastSampleAgainWithTheThresholdsNowSet) {

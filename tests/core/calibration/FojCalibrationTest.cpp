@@ -1,0 +1,250 @@
+// The FOJ calibration driven against a simulated FOJ2 counter standing on a
+// rig of test dust, over loopback, as the calibration window's timer drives
+// it but at full speed: the simulator's tests take a fraction of a second.
+
+#include "DownloadHarness.h"
+
+#include "calibration/CalibrationClock.h"
+#include "calibration/DustDistribution.h"
+#include "calibration/FojCalibration.h"
+#include "calibration/RigParameters.h"
+#include "calibration/ThresholdInterpolation.h"
+#include "sim/Kvt2Model.h"
+#include "sim/ModbusSlave.h"
+#include "text/PrintfFormat.h"
+#include "text/Str.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace corvane::cal {
+namespace {
+
+using namespace std::chrono_literals;
+using test::DownloadHarness;
+using F = FojCalibration;
+
+class FixedClock final : public CalibrationClock {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2026, 3, 5), QTime(10, 30)); }
+};
+
+// The counter's settings as the simulator holds them: every writable field
+// but the clock and the test number, which run on by themselves.
+using Settings = std::map<std::string, std::vector<std::uint16_t>>;
+
+constexpr double rigConcentration = 16; // mg/l
+constexpr double spotNoNoise = 45.7;
+
+std::unique_ptr<sim::FamilyModel> counterOnRig() {
+    sim::FamilyOptions options;
+    options.seed = 5;
+    options.rigConcentration = rigConcentration;
+    options.testDuration = 150ms;
+    return std::make_unique<sim::Kvt2Model>(sim::Kvt2Model::foj2Model, options);
+}
+
+QString text(Str id) { return builtinText(id); }
+
+std::vector<double> numbers(const QStringList& values) {
+    std::vector<double> out;
+    for (const QString& v : values)
+        out.push_back(v.toDouble());
+    return out;
+}
+
+class FojCalibrationTest : public ::testing::Test {
+protected:
+    FojCalibrationTest()
+        : h(counterOnRig(), DownloadHarness::Line::RtuOverTcp),
+          k(std::make_shared<Kvt2mb>(h.mb(), Kvt2mb::configuredWriteCode())),
+          cal(k, rig, clock) {
+        cal.document().values[FojCalibrationDocument::spotNoNoise] = spotNoNoise;
+    }
+
+    // The FOJ rig: 196.752 mg of dust in the 12.297 litres a final level of
+    // 100 mm stands for, 16 mg/l as the simulated rig holds.
+    void prepareRig() {
+        rig.meas_init_level = 100;
+        rig.meas_final_level = 100;
+        rig.meas_qty_add = rigConcentration * (15.907 - 0.0361 * 100);
+        cal.post(F::Apply);
+    }
+
+    bool tickUntil(const std::function<bool()>& done, std::chrono::seconds bound = 30s) {
+        for (const auto end = std::chrono::steady_clock::now() + bound; std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(2ms)) {
+            cal.tick();
+            if (done())
+                return true;
+        }
+        return false;
+    }
+
+    bool connect() {
+        return tickUntil([&] { return cal.dataValid(); });
+    }
+
+    Settings settings() {
+        return h.simulator().inspect([](sim::ModbusSlave& s) {
+            Settings out;
+            for (const sim::RegisterField& f : s.bank().map()) {
+                if (f.dir != sim::RegDir::RW || f.name == "time" || f.name == "test_number")
+                    continue;
+                std::vector<std::uint16_t>& regs = out[std::string(f.name)];
+                for (std::uint16_t i = 0; i < f.width(); ++i)
+                    regs.push_back(s.bank().get(static_cast<std::uint16_t>(f.address + i)));
+            }
+            return out;
+        });
+    }
+
+    sim::Kvt2Model::Thresholds simThresholds() {
+        return h.simulator().inspect([](sim::ModbusSlave& s) { return sim::Kvt2Model::thresholds(s.bank()); });
+    }
+
+    // The size the simulated optics give threshold `index`, without noise.
+    double simSize(int index, unsigned threshold) {
+        return h.simulator().inspect([&](sim::ModbusSlave& s) {
+            return dynamic_cast<sim::Kvt2Model&>(s.model()).rig()->sizeAt(threshold, std::size_t(index));
+        });
+    }
+
+    QStringList labels() const {
+        QStringList l;
+        for (const auto& row : cal.log().rows())
+            l.push_back(row.label);
+        return l;
+    }
+
+    // The rows labelled `label`, in log order.
+    std::vector<CalibrationLog::Row> rows(Str label) const {
+        std::vector<CalibrationLog::Row> out;
+        for (const auto& row : cal.log().rows())
+            if (row.label == text(label))
+                out.push_back(row);
+        return out;
+    }
+
+    QStringList messages() {
+        QStringList m;
+        while (auto message = cal.takeMessage())
+            m.push_back(*message);
+        return m;
+    }
+
+    DownloadHarness h;
+    std::shared_ptr<Kvt2mb> k;
+    RigParameters rig;
+    FixedClock clock;
+    FojCalibration cal;
+};
+
+// The rows of one set of `runs` tests of the mode named `name`.
+QStringList setRows(Str name, int runs) {
+    QStringList l{text(name), text(Str::FojInitialThresholdRow)};
+    for (int i = 0; i < runs; ++i)
+        l << text(Str::CalibrationCountsRow);
+    l << text(Str::FojParticlesRow) << text(Str::CalibrationDeducedSizeRow) << text(Str::CalibrationSizeWantedRow)
+      << text(Str::FojAdjustedThresholdsRow);
+    return l;
+}
+
+TEST_F(FojCalibrationTest, RunsEveryModeToCompletionAndMovesTheThresholdsToTheWantedSizes) {
+    QStringList recorded;
+    cal.setRecorder([&](const QString& exchangeText) { recorded.push_back(exchangeText); });
+    ASSERT_TRUE(connect());
+    prepareRig();
+    cal.post(F::CalStart);
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == F::Completed; }));
+    EXPECT_EQ(messages(), QStringList{text(Str::CalibrationCompleted)});
+    EXPECT_EQ(cal.statusText(), text(Str::CalibrationCompletedStatus));
+    EXPECT_FALSE(cal.failed());
+    EXPECT_FALSE(cal.changesHeld());
+
+    // The log: one spot test, one line test, three line tests, one user test.
+    QStringList expected = setRows(Str::FojSpotTest, 1) + setRows(Str::FojLineTest, 1) +
+                           setRows(Str::FojLineTest, 3) + setRows(Str::FojUserTest, 1);
+    EXPECT_EQ(labels(), expected);
+    for (const auto& row : cal.log().rows()) {
+        SCOPED_TRACE(row.label.toStdString());
+        const bool nameRow = row.label == text(Str::FojSpotTest) || row.label == text(Str::FojLineTest) ||
+                             row.label == text(Str::FojUserTest);
+        EXPECT_EQ(row.values.size(), nameRow ? 0 : 8);
+    }
+
+    // Every set's thresholds are where the straight line through its
+    // neighbouring (size, initial threshold) points reaches the wanted size,
+    // rounded; the sizes are those of the set's counts averaged (the log's
+    // whole counts, the log showing particles and sizes to a tenth only).
+    const auto initial = rows(Str::FojInitialThresholdRow);
+    const auto counts = rows(Str::CalibrationCountsRow);
+    const auto particles = rows(Str::FojParticlesRow);
+    const auto wanted = rows(Str::CalibrationSizeWantedRow);
+    const auto adjusted = rows(Str::FojAdjustedThresholdsRow);
+    ASSERT_EQ(adjusted.size(), 4u);
+    ASSERT_EQ(counts.size(), 6u);
+    const int runs[] = {1, 1, 3, 1};
+    std::size_t test = 0;
+    for (std::size_t set = 0; set < adjusted.size(); ++set) {
+        SCOPED_TRACE(set);
+        std::vector<double> sums(8, 0.0);
+        for (int r = 0; r < runs[set]; ++r, ++test) {
+            const std::vector<double> c = numbers(counts[test].values);
+            for (std::size_t i = 0; i < 8; ++i)
+                sums[i] += c[i];
+        }
+        std::vector<double> sizes(8);
+        QStringList shownParticles;
+        for (std::size_t i = 0; i < 8; ++i) {
+            const double perMlMg = sums[i] / rig.calc_concentration / 100 / runs[set];
+            shownParticles << printfFormat(QStringLiteral("%.1f"), {perMlMg});
+            sizes[i] = DustDistribution::sizeForCounts(perMlMg);
+        }
+        EXPECT_EQ(particles[set].values, shownParticles);
+        const std::vector<double> t = numbers(initial[set].values);
+        const std::vector<double> w = numbers(wanted[set].values);
+        std::vector<double> expectedThresholds(8);
+        for (std::size_t i = 0; i < 8; ++i)
+            expectedThresholds[i] = std::clamp(std::trunc(ThresholdInterpolation::at(sizes, t, w[i]) + 0.5), 0.0, 65535.0);
+        EXPECT_EQ(numbers(adjusted[set].values), expectedThresholds);
+    }
+    // Each set starts from the thresholds the sets before it left, and the
+    // counter keeps the last ones written to each threshold.
+    const auto a = [&](std::size_t set, std::size_t i) { return numbers(adjusted[set].values)[i]; };
+    EXPECT_EQ(numbers(initial[1].values), std::vector<double>({22, 100, 150, 200, 500, 800, 1000, 1200}));
+    EXPECT_EQ(initial[2].values, adjusted[1].values);
+    EXPECT_EQ(numbers(initial[3].values),
+              std::vector<double>({a(0, 1), a(0, 2), a(2, 1), a(2, 2), a(2, 3), a(2, 4), a(2, 5), a(2, 6)}));
+    const sim::Kvt2Model::Thresholds held = simThresholds();
+    const std::vector<double> expectedHeld{a(0, 0), a(3, 0), a(3, 1), a(0, 3), a(0, 4), a(0, 5), a(0, 6), a(0, 7),
+                                           a(2, 0), a(3, 2), a(3, 3), a(3, 4), a(3, 5), a(3, 6), a(3, 7), a(2, 7)};
+    EXPECT_EQ(std::vector<double>(held.begin(), held.end()), expectedHeld);
+    EXPECT_EQ(numbers(wanted[0].values), std::vector<double>({3, 4, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(numbers(wanted[1].values), std::vector<double>({12, 14, 21, 25, 38, 50, 68, 75}));
+    EXPECT_EQ(numbers(wanted[3].values), std::vector<double>({4, 6, 14, 21, 25, 38, 50, 68}));
+    // The spot set started from the spot no-noise threshold.
+    EXPECT_EQ(initial[0].values.front(), QStringLiteral("45"));
+
+    // Each test went to the test database.
+    EXPECT_EQ(recorded.size(), 6);
+    for (const QString& t : recorded)
+        EXPECT_TRUE(t.startsWith(kvt2::header()));
+
+    // The document is stamped with the counter and the time.
+    EXPECT_EQ(cal.document().header.serial_number_, k->set.serial_number);
+    EXPECT_EQ(CalibrationHeader::fromOleDate(cal.document().header.date_), clock.now());
+    EXPECT_EQ(cal.document().settings.set.threshold8, k->set.threshold8);
+}
+
+} // namespace
+} // namespace corvane::cal
