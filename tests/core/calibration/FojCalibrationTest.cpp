@@ -246,5 +246,71 @@ TEST_F(FojCalibrationTest, RunsEveryModeToCompletionAndMovesTheThresholdsToTheWa
     EXPECT_EQ(cal.document().settings.set.threshold8, k->set.threshold8);
 }
 
+// How far from its wanted size a threshold may stand after the calibration
+// moved it there, on the simulated counter. The counts of each sample scatter
+// by 1 % per channel (the simulator's noise), so a set's deduced size is off
+// by what a few per cent of counts move the size at the dust distribution's
+// slope there: 4 standard deviations are allowed, plus one threshold step.
+// A threshold moved once only from the starting thresholds (the spot ones)
+// also carries the error of the straight line between its neighbours, which
+// are 1 to 2.5 µm(c) apart while the simulated optics make the threshold
+// grow with the square of the size: under 0.2 µm(c) at those sizes.
+double noiseAllowance(double wanted) {
+    return wanted - DustDistribution::sizeForCounts(DustDistribution::countsPerMl(wanted) * 1.04);
+}
+constexpr double singlePassAllowance = 0.2;
+
+TEST_F(FojCalibrationTest, TheThresholdsFoundStandForTheWantedSizesAndRepeatingTheStepKeepsThemThere) {
+    ASSERT_TRUE(connect());
+    prepareRig();
+    cal.post(F::CalStart);
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == F::Completed; }));
+    // Threshold i's wanted size: the spot mode's, then the line mode's.
+    const std::array<double, 16> wanted{3, 4, 6, 7, 8, 9, 10, 11, 12, 14, 21, 25, 38, 50, 68, 75};
+    const auto sizeOf = [&](int i, unsigned threshold) { return simSize(i, threshold); };
+    const auto allowance = [&](int i, unsigned threshold) {
+        return noiseAllowance(wanted[std::size_t(i)]) + sizeOf(i, threshold + 1) - sizeOf(i, threshold);
+    };
+    sim::Kvt2Model::Thresholds t = simThresholds();
+    for (int i = 0; i < 15; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(sizeOf(i, t[std::size_t(i)]), wanted[std::size_t(i)],
+                    allowance(i, t[std::size_t(i)]) + singlePassAllowance);
+    }
+    // The last line threshold is extrapolated beyond every point in both
+    // line sets (75 µm(c) lies above every size the line thresholds stood
+    // for): each set brings it closer, the averaged set at least halves the
+    // distance the first one left; no more is promised.
+    const auto adjusted = rows(Str::FojAdjustedThresholdsRow);
+    const double afterFirst = sizeOf(15, adjusted[1].values.constLast().toUInt());
+    const double afterAveraged = sizeOf(15, t[15]);
+    EXPECT_EQ(adjusted[2].values.constLast().toUInt(), t[15]);
+    EXPECT_LT(std::abs(afterAveraged - 75), std::abs(afterFirst - 75) / 2);
+    EXPECT_LT(std::abs(afterFirst - 75), std::abs(sizeOf(15, 1200) - 75));
+
+    // "Repeat Step" runs the user-mode test again: its eight thresholds stay
+    // at their sizes within the noise, the others are not touched.
+    const std::array<int, 8> user{1, 2, 9, 10, 11, 12, 13, 14};
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        SCOPED_TRACE(repeat);
+        const sim::Kvt2Model::Thresholds before = simThresholds();
+        cal.post(F::RepeatStep);
+        ASSERT_TRUE(tickUntil([&] { return cal.step() == F::UserSet; }));
+        ASSERT_TRUE(tickUntil([&] { return cal.step() == F::Completed; }));
+        EXPECT_EQ(messages().constLast(), text(Str::CalibrationCompleted));
+        t = simThresholds();
+        for (int i = 0; i < 16; ++i) {
+            SCOPED_TRACE(i);
+            if (std::find(user.begin(), user.end(), i) == user.end()) {
+                EXPECT_EQ(t[std::size_t(i)], before[std::size_t(i)]);
+                continue;
+            }
+            EXPECT_NEAR(sizeOf(i, t[std::size_t(i)]), wanted[std::size_t(i)], allowance(i, t[std::size_t(i)]));
+        }
+    }
+    const QStringList lastSet = setRows(Str::FojUserTest, 1);
+    EXPECT_EQ(labels().mid(labels().size() - lastSet.size()), lastSet);
+}
+
 } // namespace
 } // namespace corvane::cal
