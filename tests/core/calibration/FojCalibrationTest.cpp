@@ -312,5 +312,180 @@ TEST_F(FojCalibrationTest, TheThresholdsFoundStandForTheWantedSizesAndRepeatingT
     EXPECT_EQ(labels().mid(labels().size() - lastSet.size()), lastSet);
 }
 
+// Stop and Calibration Stop at each step of a calibration leave the
+// counter's settings as they were before it began.
+TEST_F(FojCalibrationTest, StopAtEveryStepWritesTheCountersSettingsBackExactly) {
+    ASSERT_TRUE(connect());
+    prepareRig();
+    ASSERT_TRUE(tickUntil([&] { return cal.pendingEvents() == 0; }));
+    const Settings before = settings();
+
+    const FojRunSet& set = cal.runSet();
+    const struct {
+        const char* where;
+        std::function<bool()> reached;
+        int stopEvent;
+    } points[] = {
+        {"spot test", [&] { return cal.step() == F::SpotSet; }, F::Stop},
+        {"line test", [&] { return cal.step() == F::LineSet; }, F::CalStop},
+        {"second of three line tests",
+         [&] { return cal.step() == F::AveragedLineSet && set.runsLeft() == 2; }, F::Stop},
+        {"user-mode test", [&] { return cal.step() == F::UserSet; }, F::CalStop},
+    };
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.where);
+        cal.post(F::CalStart);
+        ASSERT_TRUE(tickUntil(p.reached));
+        EXPECT_NE(settings(), before);
+        EXPECT_TRUE(cal.changesHeld());
+        cal.post(p.stopEvent);
+        ASSERT_TRUE(tickUntil([&] { return cal.step() == F::Idle; }));
+        EXPECT_FALSE(cal.changesHeld());
+        EXPECT_FALSE(set.running());
+        EXPECT_EQ(cal.pendingEvents(), 0u);
+        EXPECT_EQ(settings(), before);
+        EXPECT_EQ(labels().constLast(), text(Str::CalibrationAborted));
+        EXPECT_EQ(messages(), QStringList{text(Str::CalibrationStopped)});
+        EXPECT_FALSE(cal.failed());
+        // The counter's test was stopped, and later ticks change nothing.
+        for (int i = 0; i < 20; ++i)
+            cal.tick();
+        EXPECT_EQ(h.simulator().inspect([](sim::ModbusSlave& s) { return s.bank().number("state"); }), 0);
+        EXPECT_EQ(settings(), before);
+    }
+
+    // A Calibration Start over a running calibration writes its thresholds
+    // back before it keeps them: a stop then returns to the counter's own.
+    cal.post(F::CalStart);
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == F::LineSet; }));
+    cal.post(F::CalStart);
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == F::SpotSet && cal.pendingEvents() == 0; }));
+    cal.post(F::Stop);
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == F::Idle; }));
+    EXPECT_EQ(settings(), before);
+    EXPECT_EQ(messages(), QStringList{text(Str::CalibrationStopped)});
+
+    // Once completed, the thresholds found stay; a stop of a repeated step
+    // returns to them, a stop after it changes nothing and says nothing.
+    cal.post(F::CalStart);
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == F::Completed; }));
+    const Settings calibrated = settings();
+    EXPECT_NE(calibrated, before);
+    EXPECT_EQ(messages(), QStringList{text(Str::CalibrationCompleted)});
+    cal.post(F::RepeatStep);
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == F::UserSet; }));
+    cal.post(F::Stop);
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == F::Idle; }));
+    EXPECT_EQ(settings(), calibrated);
+    EXPECT_EQ(messages(), QStringList{text(Str::CalibrationStopped)});
+    cal.post(F::CalStart);
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == F::Completed; }));
+    messages();
+    const Settings again = settings();
+    cal.post(F::CalStop);
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == F::Idle; }));
+    EXPECT_EQ(settings(), again);
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(labels().constLast(), text(Str::CalibrationAborted));
+}
+
+// A concentration that gives no particle sizes is refused before anything
+// is written: no threshold changes and no test starts.
+TEST_F(FojCalibrationTest, AConcentrationThatIsNotANumberAboveZeroIsRefusedBeforeAnythingIsWritten) {
+    ASSERT_TRUE(connect());
+    const Settings before = settings();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        std::function<void()> enter;
+        QString shown;
+    } cases[] = {
+        {"no dust added", [&] { rig.meas_qty_add = 0; cal.post(F::Apply); }, QStringLiteral("0")},
+        {"a level above the tank's zero volume",
+         [&] { rig.meas_qty_add = 100; rig.meas_final_level = 500; cal.post(F::Apply); }, {}},
+        {"not a number", [&] { rig.calc_concentration = nan; }, QStringLiteral("nan")},
+        {"infinite", [&] { rig.calc_concentration = inf; }, QStringLiteral("inf")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.enter();
+        cal.post(F::CalStart);
+        ASSERT_TRUE(tickUntil([&] { return cal.pendingEvents() == 0; }));
+        for (int i = 0; i < 20; ++i)
+            cal.tick();
+        const QStringList m = messages();
+        ASSERT_EQ(m.size(), 1);
+        const QString value = c.shown.isEmpty() ? QString::number(rig.calc_concentration) : c.shown;
+        EXPECT_EQ(m[0], printfFormat(text(Str::FojConcentrationUnusable), {value}));
+        EXPECT_TRUE(cal.failed());
+        EXPECT_EQ(cal.step(), F::Idle);
+        EXPECT_FALSE(cal.changesHeld());
+        EXPECT_TRUE(labels().isEmpty());
+        EXPECT_EQ(settings(), before);
+        EXPECT_EQ(h.simulator().inspect([](sim::ModbusSlave& s) { return s.bank().number("result_present"); }), 0);
+    }
+}
+
+// A set whose counts give a channel no size (the rig ran clean, a channel
+// counted nothing) stops the calibration before its thresholds are moved,
+// and writes back the thresholds the calibration changed before.
+TEST_F(FojCalibrationTest, ASetWhoseCountsGiveNoSizeStopsTheCalibrationAndWritesBack) {
+    ASSERT_TRUE(connect());
+    prepareRig();
+    ASSERT_TRUE(tickUntil([&] { return cal.pendingEvents() == 0; }));
+    const Settings before = settings();
+    cal.post(F::CalStart);
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == F::UserSet; }));
+    h.simulator().inspect([](sim::ModbusSlave& s) {
+        dynamic_cast<sim::Kvt2Model&>(s.model()).rig()->setConcentration(0);
+        return 0;
+    });
+    const auto written = simThresholds();
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == F::Idle; }));
+    EXPECT_TRUE(cal.failed());
+    const QStringList m = messages();
+    ASSERT_EQ(m.size(), 1);
+    // On clean fluid the channels from 38 µm(c) up count nothing; the first
+    // of them is named.
+    EXPECT_TRUE(m[0].startsWith(QStringLiteral("Channel 6 counted 0 particles"))) << m[0].toStdString();
+    EXPECT_EQ(labels().constLast(), text(Str::CalibrationDeducedSizeRow));
+    EXPECT_EQ(rows(Str::FojAdjustedThresholdsRow).size(), 3u); // the spot and line sets' only
+    EXPECT_NE(written, simThresholds());
+    EXPECT_EQ(settings(), before);
+}
+
+// A write the counter refuses stops the calibration; the set it interrupted
+// takes no further test of the counter as its own.
+TEST_F(FojCalibrationTest, ARefusedWriteStopsTheCalibrationAndItsSetTakesNoLaterTest) {
+    ASSERT_TRUE(connect());
+    prepareRig();
+    ASSERT_TRUE(tickUntil([&] { return cal.pendingEvents() == 0; }));
+    const Settings before = settings();
+    cal.post(F::CalStart);
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == F::AveragedLineSet && cal.runSet().runsLeft() == 3; }));
+    sim::FaultPlan refuseAll;
+    refuseAll.refuseWritesEvery = 1;
+    h.simulator().setFaults(refuseAll);
+    // The second test's start command is refused.
+    ASSERT_TRUE(tickUntil([&] { return cal.failed(); }));
+    EXPECT_EQ(messages(), QStringList{text(Str::CalibrationWriteRefused)});
+    EXPECT_EQ(cal.step(), F::Idle);
+    h.simulator().setFaults({});
+    ASSERT_TRUE(tickUntil([&] { return settings() == before; }));
+
+    // A test the user starts afterwards is the counter's own.
+    const std::size_t rowsBefore = cal.log().rows().size();
+    cal.post(F::UserStart);
+    ASSERT_TRUE(tickUntil([&] {
+        return h.simulator().inspect([](sim::ModbusSlave& s) { return s.bank().number("result_present"); }) == 1;
+    }));
+    for (int i = 0; i < 20; ++i)
+        cal.tick();
+    EXPECT_EQ(cal.log().rows().size(), rowsBefore);
+    EXPECT_FALSE(cal.runSet().running());
+    EXPECT_EQ(settings(), before);
+}
+
 } // namespace
 } // namespace corvane::cal
