@@ -207,11 +207,9 @@ void FojCalibration::start() {
 }
 
 void FojCalibration::halt() {
-    const bool calibrating = step() != Idle && step() != Completed;
-    k_->command(StopTest);
     runSet_.stop();
-    log().add(text(Str::CalibrationAborted));
-    abandon(calibrating ? text(Str::CalibrationStopped) : QString(), false);
+    stop(Completed);
+    k_->command(StopTest);
 }
 
 void FojCalibration::startSet(FojRunMode::Mode mode, int runs) {

@@ -2,45 +2,25 @@
 // rig of test dust, over loopback, as the calibration window's timer drives
 // it but at full speed: the simulator's tests take a fraction of a second.
 
-#include "DownloadHarness.h"
+#include "ProcedureTest.h"
 
-#include "calibration/CalibrationClock.h"
 #include "calibration/DustDistribution.h"
 #include "calibration/FojCalibration.h"
-#include "calibration/RigParameters.h"
 #include "calibration/ThresholdInterpolation.h"
 #include "sim/Kvt2Model.h"
-#include "sim/ModbusSlave.h"
 #include "text/PrintfFormat.h"
-#include "text/Str.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <functional>
 #include <limits>
-#include <map>
-#include <string>
-#include <thread>
 #include <vector>
 
 namespace corvane::cal {
 namespace {
 
 using namespace std::chrono_literals;
-using test::DownloadHarness;
 using F = FojCalibration;
-
-class FixedClock final : public CalibrationClock {
-public:
-    QDateTime now() const override { return QDateTime(QDate(2026, 3, 5), QTime(10, 30)); }
-};
-
-// The counter's settings as the simulator holds them: every writable field
-// but the clock and the test number, which run on by themselves.
-using Settings = std::map<std::string, std::vector<std::uint16_t>>;
+using test::text;
 
 constexpr double rigConcentration = 16; // mg/l
 constexpr double spotNoNoise = 45.7;
@@ -53,7 +33,12 @@ std::unique_ptr<sim::FamilyModel> counterOnRig() {
     return std::make_unique<sim::Kvt2Model>(sim::Kvt2Model::foj2Model, options);
 }
 
-QString text(Str id) { return builtinText(id); }
+// The counter as the window makes it, with this computer's settings write
+// code.
+class Foj2Counter final : public Kvt2mb {
+public:
+    explicit Foj2Counter(std::shared_ptr<Crmb> mb) : Kvt2mb(std::move(mb), configuredWriteCode()) {}
+};
 
 std::vector<double> numbers(const QStringList& values) {
     std::vector<double> out;
@@ -62,50 +47,20 @@ std::vector<double> numbers(const QStringList& values) {
     return out;
 }
 
-class FojCalibrationTest : public ::testing::Test {
+class FojCalibrationTest : public test::ProcedureTest<FojCalibration, Foj2Counter> {
 protected:
-    FojCalibrationTest()
-        : h(counterOnRig(), DownloadHarness::Line::RtuOverTcp),
-          k(std::make_shared<Kvt2mb>(h.mb(), Kvt2mb::configuredWriteCode())),
-          cal(k, rig, clock) {
+    // The clock and the test number run on by themselves.
+    FojCalibrationTest() : ProcedureTest(counterOnRig(), {"time", "test_number"}) {
         cal.document().values[FojCalibrationDocument::spotNoNoise] = spotNoNoise;
     }
 
     // The FOJ rig: 196.752 mg of dust in the 12.297 litres a final level of
     // 100 mm stands for, 16 mg/l as the simulated rig holds.
-    void prepareRig() {
+    void prepareFojRig() {
         rig.meas_init_level = 100;
         rig.meas_final_level = 100;
         rig.meas_qty_add = rigConcentration * (15.907 - 0.0361 * 100);
         cal.post(F::Apply);
-    }
-
-    bool tickUntil(const std::function<bool()>& done, std::chrono::seconds bound = 30s) {
-        for (const auto end = std::chrono::steady_clock::now() + bound; std::chrono::steady_clock::now() < end;
-             std::this_thread::sleep_for(2ms)) {
-            cal.tick();
-            if (done())
-                return true;
-        }
-        return false;
-    }
-
-    bool connect() {
-        return tickUntil([&] { return cal.dataValid(); });
-    }
-
-    Settings settings() {
-        return h.simulator().inspect([](sim::ModbusSlave& s) {
-            Settings out;
-            for (const sim::RegisterField& f : s.bank().map()) {
-                if (f.dir != sim::RegDir::RW || f.name == "time" || f.name == "test_number")
-                    continue;
-                std::vector<std::uint16_t>& regs = out[std::string(f.name)];
-                for (std::uint16_t i = 0; i < f.width(); ++i)
-                    regs.push_back(s.bank().get(static_cast<std::uint16_t>(f.address + i)));
-            }
-            return out;
-        });
     }
 
     sim::Kvt2Model::Thresholds simThresholds() {
@@ -119,13 +74,6 @@ protected:
         });
     }
 
-    QStringList labels() const {
-        QStringList l;
-        for (const auto& row : cal.log().rows())
-            l.push_back(row.label);
-        return l;
-    }
-
     // The rows labelled `label`, in log order.
     std::vector<CalibrationLog::Row> rows(Str label) const {
         std::vector<CalibrationLog::Row> out;
@@ -134,19 +82,6 @@ protected:
                 out.push_back(row);
         return out;
     }
-
-    QStringList messages() {
-        QStringList m;
-        while (auto message = cal.takeMessage())
-            m.push_back(*message);
-        return m;
-    }
-
-    DownloadHarness h;
-    std::shared_ptr<Kvt2mb> k;
-    RigParameters rig;
-    FixedClock clock;
-    FojCalibration cal;
 };
 
 // The rows of one set of `runs` tests of the mode named `name`.
@@ -163,7 +98,7 @@ TEST_F(FojCalibrationTest, RunsEveryModeToCompletionAndMovesTheThresholdsToTheWa
     QStringList recorded;
     cal.setRecorder([&](const QString& exchangeText) { recorded.push_back(exchangeText); });
     ASSERT_TRUE(connect());
-    prepareRig();
+    prepareFojRig();
     cal.post(F::CalStart);
     ASSERT_TRUE(tickUntil([&] { return cal.step() == F::Completed; }));
     EXPECT_EQ(messages(), QStringList{text(Str::CalibrationCompleted)});
@@ -241,9 +176,9 @@ TEST_F(FojCalibrationTest, RunsEveryModeToCompletionAndMovesTheThresholdsToTheWa
         EXPECT_TRUE(t.startsWith(kvt2::header()));
 
     // The document is stamped with the counter and the time.
-    EXPECT_EQ(cal.document().header.serial_number_, k->set.serial_number);
+    EXPECT_EQ(cal.document().header.serial_number_, unit->set.serial_number);
     EXPECT_EQ(CalibrationHeader::fromOleDate(cal.document().header.date_), clock.now());
-    EXPECT_EQ(cal.document().settings.set.threshold8, k->set.threshold8);
+    EXPECT_EQ(cal.document().settings.set.threshold8, unit->set.threshold8);
 }
 
 // How far from its wanted size a threshold may stand after the calibration
@@ -262,7 +197,7 @@ constexpr double singlePassAllowance = 0.2;
 
 TEST_F(FojCalibrationTest, TheThresholdsFoundStandForTheWantedSizesAndRepeatingTheStepKeepsThemThere) {
     ASSERT_TRUE(connect());
-    prepareRig();
+    prepareFojRig();
     cal.post(F::CalStart);
     ASSERT_TRUE(tickUntil([&] { return cal.step() == F::Completed; }));
     // Threshold i's wanted size: the spot mode's, then the line mode's.
@@ -316,9 +251,9 @@ TEST_F(FojCalibrationTest, TheThresholdsFoundStandForTheWantedSizesAndRepeatingT
 // counter's settings as they were before it began.
 TEST_F(FojCalibrationTest, StopAtEveryStepWritesTheCountersSettingsBackExactly) {
     ASSERT_TRUE(connect());
-    prepareRig();
+    prepareFojRig();
     ASSERT_TRUE(tickUntil([&] { return cal.pendingEvents() == 0; }));
-    const Settings before = settings();
+    const test::Settings before = settings();
 
     const FojRunSet& set = cal.runSet();
     const struct {
@@ -348,9 +283,8 @@ TEST_F(FojCalibrationTest, StopAtEveryStepWritesTheCountersSettingsBackExactly) 
         EXPECT_EQ(messages(), QStringList{text(Str::CalibrationStopped)});
         EXPECT_FALSE(cal.failed());
         // The counter's test was stopped, and later ticks change nothing.
-        for (int i = 0; i < 20; ++i)
-            cal.tick();
-        EXPECT_EQ(h.simulator().inspect([](sim::ModbusSlave& s) { return s.bank().number("state"); }), 0);
+        tickStill(20);
+        EXPECT_EQ(simNumber("state"), 0);
         EXPECT_EQ(settings(), before);
     }
 
@@ -369,7 +303,7 @@ TEST_F(FojCalibrationTest, StopAtEveryStepWritesTheCountersSettingsBackExactly) 
     // returns to them, a stop after it changes nothing and says nothing.
     cal.post(F::CalStart);
     ASSERT_TRUE(tickUntil([&] { return cal.step() == F::Completed; }));
-    const Settings calibrated = settings();
+    const test::Settings calibrated = settings();
     EXPECT_NE(calibrated, before);
     EXPECT_EQ(messages(), QStringList{text(Str::CalibrationCompleted)});
     cal.post(F::RepeatStep);
@@ -381,19 +315,20 @@ TEST_F(FojCalibrationTest, StopAtEveryStepWritesTheCountersSettingsBackExactly) 
     cal.post(F::CalStart);
     ASSERT_TRUE(tickUntil([&] { return cal.step() == F::Completed; }));
     messages();
-    const Settings again = settings();
+    const test::Settings again = settings();
+    const QStringList log = labels();
     cal.post(F::CalStop);
     ASSERT_TRUE(tickUntil([&] { return cal.step() == F::Idle; }));
     EXPECT_EQ(settings(), again);
     EXPECT_TRUE(messages().isEmpty());
-    EXPECT_EQ(labels().constLast(), text(Str::CalibrationAborted));
+    EXPECT_EQ(labels(), log);
 }
 
 // A concentration that gives no particle sizes is refused before anything
 // is written: no threshold changes and no test starts.
 TEST_F(FojCalibrationTest, AConcentrationThatIsNotANumberAboveZeroIsRefusedBeforeAnythingIsWritten) {
     ASSERT_TRUE(connect());
-    const Settings before = settings();
+    const test::Settings before = settings();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
@@ -412,8 +347,7 @@ TEST_F(FojCalibrationTest, AConcentrationThatIsNotANumberAboveZeroIsRefusedBefor
         c.enter();
         cal.post(F::CalStart);
         ASSERT_TRUE(tickUntil([&] { return cal.pendingEvents() == 0; }));
-        for (int i = 0; i < 20; ++i)
-            cal.tick();
+        tickStill(20);
         const QStringList m = messages();
         ASSERT_EQ(m.size(), 1);
         const QString value = c.shown.isEmpty() ? QString::number(rig.calc_concentration) : c.shown;
@@ -423,7 +357,7 @@ TEST_F(FojCalibrationTest, AConcentrationThatIsNotANumberAboveZeroIsRefusedBefor
         EXPECT_FALSE(cal.changesHeld());
         EXPECT_TRUE(labels().isEmpty());
         EXPECT_EQ(settings(), before);
-        EXPECT_EQ(h.simulator().inspect([](sim::ModbusSlave& s) { return s.bank().number("result_present"); }), 0);
+        EXPECT_EQ(simNumber("result_present"), 0);
     }
 }
 
@@ -432,9 +366,9 @@ TEST_F(FojCalibrationTest, AConcentrationThatIsNotANumberAboveZeroIsRefusedBefor
 // and writes back the thresholds the calibration changed before.
 TEST_F(FojCalibrationTest, ASetWhoseCountsGiveNoSizeStopsTheCalibrationAndWritesBack) {
     ASSERT_TRUE(connect());
-    prepareRig();
+    prepareFojRig();
     ASSERT_TRUE(tickUntil([&] { return cal.pendingEvents() == 0; }));
-    const Settings before = settings();
+    const test::Settings before = settings();
     cal.post(F::CalStart);
     ASSERT_TRUE(tickUntil([&] { return cal.step() == F::UserSet; }));
     h.simulator().inspect([](sim::ModbusSlave& s) {
@@ -459,9 +393,9 @@ TEST_F(FojCalibrationTest, ASetWhoseCountsGiveNoSizeStopsTheCalibrationAndWrites
 // takes no further test of the counter as its own.
 TEST_F(FojCalibrationTest, ARefusedWriteStopsTheCalibrationAndItsSetTakesNoLaterTest) {
     ASSERT_TRUE(connect());
-    prepareRig();
+    prepareFojRig();
     ASSERT_TRUE(tickUntil([&] { return cal.pendingEvents() == 0; }));
-    const Settings before = settings();
+    const test::Settings before = settings();
     cal.post(F::CalStart);
     ASSERT_TRUE(tickUntil([&] { return cal.step() == F::AveragedLineSet && cal.runSet().runsLeft() == 3; }));
     sim::FaultPlan refuseAll;
@@ -478,10 +412,9 @@ TEST_F(FojCalibrationTest, ARefusedWriteStopsTheCalibrationAndItsSetTakesNoLater
     const std::size_t rowsBefore = cal.log().rows().size();
     cal.post(F::UserStart);
     ASSERT_TRUE(tickUntil([&] {
-        return h.simulator().inspect([](sim::ModbusSlave& s) { return s.bank().number("result_present"); }) == 1;
+        return simNumber("result_present") == 1;
     }));
-    for (int i = 0; i < 20; ++i)
-        cal.tick();
+    tickStill(20);
     EXPECT_EQ(cal.log().rows().size(), rowsBefore);
     EXPECT_FALSE(cal.runSet().running());
     EXPECT_EQ(settings(), before);
