@@ -90,6 +90,29 @@ void CalibrationProcedure::abandon(const QString& why, bool failure) {
     }
 }
 
+void CalibrationProcedure::stop(int completedStep) {
+    if (step_ != idleStep && step_ != completedStep) {
+        log_.add(builtinText(Str::CalibrationAborted));
+        abandon(builtinText(Str::CalibrationStopped), false);
+    } else {
+        abandon({}, false);
+    }
+}
+
+void CalibrationProcedure::endNoiseMeasurement() {
+    log_.add(builtinText(Str::CalibrationNoNoiseCompleted));
+    step_ = idleStep;
+    endProcedure();
+}
+
+void CalibrationProcedure::endCleanCheck(RigParameters& rig, double firstChannelCount) {
+    log_.add(builtinText(Str::CalibrationCleanCheckDone));
+    rig.rig_cleanliness_count = firstChannelCount;
+    writeSnapshot();
+    step_ = idleStep;
+    endProcedure();
+}
+
 bool CalibrationProcedure::targetsUsable(const RigParameters& rig, std::span<const double> targets,
                                          std::span<const double> sizes) {
     const std::optional<QString> fault = CalibrationTargets::check(rig, targets, sizes);
@@ -108,6 +131,13 @@ void CalibrationProcedure::announceCompletion() {
 bool CalibrationProcedure::searchStep(std::span<unsigned> thresholds, bool move,
                                       const std::function<std::vector<double>()>& recount,
                                       std::span<const double> targets) {
+    if (!searchMove(thresholds, move))
+        return false;
+    searchNarrow(recount(), targets);
+    return true;
+}
+
+bool CalibrationProcedure::searchMove(std::span<unsigned> thresholds, bool move) {
     for (std::size_t i = 0; i < bisection_.channels(); ++i) {
         if (bisection_.open(i) && move)
             thresholds[i] = static_cast<unsigned>(bisection_.midpoint(i));
@@ -116,7 +146,6 @@ bool CalibrationProcedure::searchStep(std::span<unsigned> thresholds, bool move,
         adjusting_ = false;
         return false;
     }
-    bisection_.narrow(recount(), targets);
     return true;
 }
 
