@@ -106,7 +106,11 @@ void CalibrationProcedure::endNoiseMeasurement() {
 }
 
 void CalibrationProcedure::endCleanCheck(RigParameters& rig, double firstChannelCount) {
-    log_.add(builtinText(Str::CalibrationCleanCheckDone));
+    endCleanCheck(rig, firstChannelCount, builtinText(Str::CalibrationCleanCheckDone));
+}
+
+void CalibrationProcedure::endCleanCheck(RigParameters& rig, double firstChannelCount, const QString& doneRow) {
+    log_.add(doneRow);
     rig.rig_cleanliness_count = firstChannelCount;
     writeSnapshot();
     step_ = idleStep;

@@ -123,6 +123,8 @@ protected:
     // not the thresholds alone (a family's test time or pump volumes would
     // otherwise stay as the check set them).
     void endCleanCheck(RigParameters& rig, double firstChannelCount);
+    // The same with the family's own log row for the end of the check.
+    void endCleanCheck(RigParameters& rig, double firstChannelCount, const QString& doneRow);
 
     // Whether `targets` may be used; otherwise the running procedure is
     // abandoned as a failure with the reason.

@@ -37,6 +37,9 @@ std::array<std::int64_t, N> whole(const std::array<T, N>& values) {
 Kvt2Calibration::Kvt2Calibration(std::shared_ptr<Kvt2mb> counter, RigParameters& rig,
                                  const CalibrationClock& clock)
     : CalibrationProcedure(clock, channels), k_(std::move(counter)), rig_(rig) {
+    // The document is dated when it is made; a completed KVT2 calibration
+    // changes neither its date nor its serial number.
+    document_.header = CalibrationHeader::madeAt(clock.now());
     setStatus(text(Str::CalibrationEnterRig));
 }
 
@@ -90,7 +93,7 @@ void Kvt2Calibration::writeSnapshot() {
 void Kvt2Calibration::act(int event) {
     switch (event) {
     case Stop:
-        stop();
+        stopRun();
         break;
     case Flush:
         k_->command(FlushLine);
@@ -132,16 +135,11 @@ void Kvt2Calibration::act(int event) {
     }
 }
 
-void Kvt2Calibration::stop() {
+void Kvt2Calibration::stopRun() {
     // A result that arrives after the stop is shown and logged, but taken
     // for nothing.
     evaluation_ = Evaluation::None;
-    if (step() != Idle && step() != Completed) {
-        log().add(text(Str::CalibrationAborted));
-        abandon(text(Str::CalibrationStopped), false);
-    } else {
-        abandon({}, false);
-    }
+    CalibrationProcedure::stop(Completed);
     k_->command(StopTest);
 }
 
@@ -173,20 +171,14 @@ void Kvt2Calibration::progress(int event) {
         k_->sync(kvt2::Write);
         document_.spot_laser_power = k_->laser_power[spot];
         document_.line_laser_power = k_->laser_power[line];
-        log().add(text(Str::CalibrationNoNoiseCompleted));
-        setStep(Idle);
-        endProcedure();
+        endNoiseMeasurement();
         return;
     case CleanCheck:
         if (event != Evaluated)
             return;
-        log().add(text(Str::Kvt2CleanCheckCompleted));
-        rig_.rig_cleanliness_count = k_->calibration_counts[0];
         // Everything the check changed goes back, not the first threshold
         // alone: the test type and option bit would otherwise stay.
-        writeSnapshot();
-        setStep(Idle);
-        endProcedure();
+        endCleanCheck(rig_, k_->calibration_counts[0], text(Str::Kvt2CleanCheckCompleted));
         return;
     case CalibrationTest:
         if (event != Evaluated)

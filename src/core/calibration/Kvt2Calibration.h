@@ -108,7 +108,7 @@ protected:
     void writeSnapshot() override;
 
 private:
-    void stop();
+    void stopRun();
     void startCalibration();
     void enter(int step);
     void complete();

@@ -4,6 +4,7 @@
 
 #include "DownloadHarness.h"
 
+#include "calibration/CalibrationClock.h"
 #include "calibration/Kvt2Calibration.h"
 #include "calibration/RigParameters.h"
 #include "sim/Kvt2Model.h"
@@ -43,12 +44,17 @@ std::unique_ptr<sim::FamilyModel> counterOnRig() {
 
 QString text(Str id) { return builtinText(id); }
 
+class FixedClock final : public CalibrationClock {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2026, 3, 5), QTime(10, 30)); }
+};
+
 class Kvt2CalibrationTest : public ::testing::Test {
 protected:
     Kvt2CalibrationTest()
         : h(counterOnRig(), DownloadHarness::Line::ModbusTcp),
           k(std::make_shared<Kvt2mb>(h.mb(), sim::Kvt2Model::settingsWriteCode)),
-          cal(k, rig) {}
+          cal(k, rig, clock) {}
 
     // Settings of the counter unlike any the procedure writes, so that
     // writing them back shows: a counter in use corrects its counts.
@@ -140,6 +146,7 @@ protected:
     DownloadHarness h;
     std::shared_ptr<Kvt2mb> k;
     RigParameters rig;
+    FixedClock clock;
     Kvt2Calibration cal;
 };
 
@@ -187,6 +194,11 @@ TEST_F(Kvt2CalibrationTest, ReproducesTheTargetsVerifiesAndSwitchesTheCountCorre
     EXPECT_EQ(cal.document().settings.set.correct_counts, 1);
 
     const Kvt2CalibrationDocument& doc = cal.document();
+    // The document keeps the date it was made and names no serial number:
+    // the settings it keeps name the counter.
+    EXPECT_EQ(doc.header.serial_number_, -1);
+    EXPECT_EQ(CalibrationHeader::fromOleDate(doc.header.date_), clock.now());
+    EXPECT_EQ(qint64(doc.settings.set.serial_number), simNumber("serial_number"));
     for (std::size_t r = 0; r < 3; ++r) {
         for (std::size_t c = 0; c < 16; ++c)
             EXPECT_NEAR(doc.verification_count_.row(r)[c], targets[c], targets[c] * 0.1) << r << ' ' << c;
