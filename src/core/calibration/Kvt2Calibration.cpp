@@ -43,6 +43,19 @@ Kvt2Calibration::Kvt2Calibration(std::shared_ptr<Kvt2mb> counter, RigParameters&
     setStatus(text(Str::CalibrationEnterRig));
 }
 
+Kvt2Calibration::Evaluation Kvt2Calibration::evaluation() const {
+    switch (step()) {
+    case CleanCheck:
+        return Evaluation::CleanCheck;
+    case CalibrationTest:
+        return Evaluation::Calibration;
+    case VerificationTest:
+        return Evaluation::Verification;
+    default:
+        return Evaluation::None;
+    }
+}
+
 Kvt2Calibration::Values Kvt2Calibration::targets() const {
     const std::vector<double> t = CalibrationTargets::fromDust(rig_, channelSizes);
     Values out{};
@@ -136,18 +149,13 @@ void Kvt2Calibration::act(int event) {
 }
 
 void Kvt2Calibration::stopRun() {
-    // A result that arrives after the stop is shown and logged, but taken
-    // for nothing.
-    evaluation_ = Evaluation::None;
     CalibrationProcedure::stop(Completed);
     k_->command(StopTest);
 }
 
 void Kvt2Calibration::startCalibration() {
-    if (!targetsUsable(rig_, targets(), channelSizes)) {
-        evaluation_ = Evaluation::None;
+    if (!targetsUsable(rig_, targets(), channelSizes))
         return;
-    }
     beginProcedure();
     log().clear();
     log().add(text(Str::CalibrationAutoStart));
@@ -244,7 +252,6 @@ void Kvt2Calibration::enter(int s) {
         k_->set.threshold0[0] = ThresholdValue::fromWhole(2 * std::int64_t(k_->set.spot_noise_threshold));
         k_->set.test_type = 0;
         k_->set.option_set |= calibrationOption;
-        evaluation_ = Evaluation::CleanCheck;
         k_->sync(kvt2::Write);
         k_->command(UserTest);
         read();
@@ -253,13 +260,11 @@ void Kvt2Calibration::enter(int s) {
     case CalibrationTest:
         setStatus(text(Str::Kvt2PerformingCalibrationRun));
         k_->command(DiagTest);
-        evaluation_ = Evaluation::Calibration;
         break;
     case VerificationTest:
         log().add(text(Str::Kvt2VerificationTestRow));
         setStatus(text(Str::Kvt2PerformingUserModeRun));
         k_->command(UserTest);
-        evaluation_ = Evaluation::Verification;
         break;
     case Completed:
         complete();
@@ -277,22 +282,19 @@ void Kvt2Calibration::complete() {
     k_->set.correct_counts = 1;
     k_->sync(kvt2::Write);
     announceCompletion();
-    evaluation_ = Evaluation::None;
     endProcedure();
 }
 
 bool Kvt2Calibration::calibrationTargetsUsable() {
-    const bool calibrating =
-        adjusting() || evaluation_ == Evaluation::Calibration || evaluation_ == Evaluation::Verification;
+    const bool calibrating = adjusting() || evaluation() == Evaluation::Calibration
+                             || evaluation() == Evaluation::Verification;
     return !calibrating || targetsUsable(rig_, targets(), channelSizes);
 }
 
 void Kvt2Calibration::evaluate() {
     read();
-    if (!calibrationTargetsUsable()) {
-        evaluation_ = Evaluation::None;
+    if (!calibrationTargetsUsable())
         return;
-    }
     if (adjusting()) {
         bisectionStep();
         return;
@@ -300,7 +302,7 @@ void Kvt2Calibration::evaluate() {
     log().add(text(Str::CalibrationCountsRow), std::span<const std::int64_t>(whole(k_->calibration_counts)));
     document_.pump_current_sampling = k_->pump_currents[sampling];
     document_.pump_current_emptying = k_->pump_currents[emptying];
-    switch (evaluation_) {
+    switch (evaluation()) {
     case Evaluation::CleanCheck:
         queue(Evaluated);
         return;
@@ -324,7 +326,7 @@ void Kvt2Calibration::evaluate() {
 void Kvt2Calibration::bisectionStep() {
     std::array<unsigned, channels> t = thresholds();
     const Values wanted = targets();
-    const bool stepped = searchStep(t, evaluation_ == Evaluation::Calibration, [&] {
+    const bool stepped = searchStep(t, step() == CalibrationTest, [&] {
         // The settings write returns once the counter has taken the
         // thresholds just chosen, so the recount counts with them.
         setThresholds(t);

@@ -61,7 +61,9 @@ public:
         VerificationTest = 5,
         Completed = 6,
     };
-    // What an evaluated result is taken for.
+    // What an evaluated result is taken for. It follows from the step that
+    // runs, so that a procedure that was stopped, failed or completed
+    // takes a later result (a user's own test) for nothing.
     enum class Evaluation { None, CleanCheck, Calibration, Verification };
     // Counter commands of the procedure and of the window's buttons.
     enum Command : int {
@@ -88,7 +90,7 @@ public:
     // The calibration's document: the counter's settings as last read, the
     // verification counts and the measured currents and powers.
     const Kvt2CalibrationDocument& document() const { return document_; }
-    Evaluation evaluation() const { return evaluation_; }
+    Evaluation evaluation() const;
     // The result lines of the last completed test (code, climate).
     const QString& codeLine() const { return codeLine_; }
     const QString& climateLine() const { return climateLine_; }
@@ -126,7 +128,6 @@ private:
     RigParameters& rig_;
     Kvt2CalibrationDocument document_;
     Kvt2Snapshot snapshot_;
-    Evaluation evaluation_ = Evaluation::None;
     QString codeLine_;
     QString climateLine_;
 };

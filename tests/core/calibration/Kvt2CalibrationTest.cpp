@@ -348,6 +348,37 @@ TEST_F(Kvt2CalibrationTest, ARefusedWriteStopsTheCalibrationBeforeAnyTestStarts)
     EXPECT_EQ(simNumber("state"), 5) << "Calibrating";
 }
 
+// A write refused in the middle of the search stops the calibration; once
+// the counter takes writes again its settings go back, and a test the user
+// runs afterwards is taken for nothing: no search starts again.
+TEST_F(Kvt2CalibrationTest, AWriteRefusedDuringTheSearchStopsItForGood) {
+    giveOwnSettings();
+    ASSERT_TRUE(connect());
+    prepareRig();
+    ASSERT_TRUE(tickUntil([&] { return cal.pendingEvents() == 0; }));
+    const Settings before = settings();
+    cal.post(K::CalStart);
+    ASSERT_TRUE(tickUntil([&] { return cal.adjusting() && cal.bisection().upper(0) < 60000; }));
+    sim::FaultPlan refuseAll;
+    refuseAll.refuseWritesEvery = 1;
+    h.simulator().setFaults(refuseAll);
+    ASSERT_TRUE(tickUntil([&] { return cal.failed(); }));
+    EXPECT_EQ(messages(), QStringList{text(Str::CalibrationWriteRefused)});
+    EXPECT_EQ(cal.step(), K::Idle);
+    EXPECT_FALSE(cal.adjusting());
+
+    h.simulator().setFaults({});
+    ASSERT_TRUE(tickUntil([&] { return !cal.changesHeld(); }));
+    EXPECT_EQ(settings(), before);
+    cal.post(K::UserStart);
+    ASSERT_TRUE(tickUntil([&] { return labels().constLast() == text(Str::CalibrationCountsRow); }));
+    for (int i = 0; i < 20; ++i)
+        cal.tick();
+    EXPECT_FALSE(cal.adjusting());
+    EXPECT_EQ(labels().constLast(), text(Str::CalibrationCountsRow));
+    EXPECT_EQ(settings(), before);
+}
+
 // The noise measurement sets the noise thresholds to the levels the lasers
 // measured; the clean check counts with the first threshold at twice the
 // spot noise threshold, held to the register's range, and puts back what
