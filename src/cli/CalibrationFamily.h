@@ -36,5 +36,6 @@ struct CalibrationFamily {
 // The families' entries, each defined with its run.
 CalibrationFamily kvt3CalibrationFamily();
 CalibrationFamily wqnCalibrationFamily();
+CalibrationFamily kvt2CalibrationFamily();
 
 } // namespace corvane::cli

@@ -25,7 +25,8 @@ struct FamilyOptions {
     std::optional<int> firmware;     // firmware revision instead of the family's default
     bool calibrationDueUnset = false; // a WQN whose firmware never set the calibration due date
     // On a calibration rig of this dust concentration (mg/l): counts follow
-    // the thresholds (KVT3) or levels (WQN). Without it the counts are made up.
+    // the thresholds (KVT3, and the sixteen of a KVT2/FOJ2) or levels (WQN).
+    // Without it the counts are made up.
     std::optional<double> rigConcentration;
     // How long a live test takes, instead of the family's default.
     std::optional<std::chrono::milliseconds> testDuration;

@@ -6,6 +6,7 @@
 #include "SimulatorProcess.h"
 #include "TestEnvironment.h"
 
+#include "calibration/Kvt2CalibrationDocument.h"
 #include "calibration/Kvt3CalibrationFile.h"
 #include "calibration/WqnCalibrationDocument.h"
 #include "settings/AppSettings.h"
@@ -33,7 +34,11 @@ const QByteArray rigOf16mgPerLitre = "# bench 3, digital volume output\n"
 struct Family {
     const char* name;
     const char* title;
-    int calibrationRuns;
+    int channels;
+    // What the command prints while the calibration test runs, and the
+    // steps of a complete calibration it prints in this order.
+    const char* calibrationRunning;
+    QStringList steps;
     // A setting of the instrument unlike any the calibration writes.
     QStringList ownSettings;
     // Checks the calibration file written for the instrument of serial
@@ -43,8 +48,15 @@ struct Family {
 
 void PrintTo(const Family& f, std::ostream* os) { *os << f.name; }
 
+// The steps of a family whose calibration runs `runs` calibration tests
+// and then three verification runs.
+QStringList stepsOf(int runs) {
+    return {"AUTO-CALIBRATION START", QStringLiteral("CALIBRATION RUN %1 of %1\n").arg(runs), "  Adjusting Thresholds...",
+            "  Calibrated Thresholds\t", "VERIFICATION RUN 3 of 3", "CALIBRATION COMPLETED", "thresholds\t"};
+}
+
 const Family kvt3Family{
-    "kvt3", "KVT3", 3, {"test_sequence=1", "bubble_mitigation=1", "noq4=1"},
+    "kvt3", "KVT3", 8, "CALIBRATION RUN 1 of ", stepsOf(3), {"test_sequence=1", "bubble_mitigation=1", "noq4=1"},
     [](const QString& path, qint64 serial, const QStringList&) {
         // The instrument keeps its thresholds itself: the file holds the header.
         const auto file = cal::Kvt3CalibrationFile::load(path);
@@ -53,7 +65,7 @@ const Family kvt3Family{
     }};
 
 const Family wqnFamily{
-    "wqn", "WQN", 1, {"test_time=00:00:45"},
+    "wqn", "WQN", 8, "CALIBRATION RUN 1 of ", stepsOf(1), {"test_time=00:00:45"},
     [](const QString& path, qint64 serial, const QStringList& thresholds) {
         const auto file = cal::WqnCalibrationDocument::load(path);
         ASSERT_TRUE(file.document) << file.error.toStdString();
@@ -65,6 +77,29 @@ const Family wqnFamily{
         for (const unsigned l : d.unit.level)
             levels << QString::number(l);
         EXPECT_EQ(levels, thresholds);
+    }};
+
+// The KVT2 runs one calibration test of its own, verifies with three
+// user-mode tests and keeps its settings in its file.
+const Family kvt2Family{
+    "kvt2", "KVT2", 16, "Performing Calibration Run",
+    {"AUTO-CALIBRATION START", "Performing Calibration Run", "  Adjusting Thresholds...", "  Calibrated Thresholds\t",
+     "  Deduced Particle Size\t", "VERIFICATION TEST:", "Performing user mode run", "CALIBRATION COMPLETED",
+     "thresholds\t"},
+    {"test_type=3", "correct_counts=1"},
+    [](const QString& path, qint64 serial, const QStringList& thresholds) {
+        const auto file = cal::Kvt2CalibrationDocument::load(path);
+        ASSERT_TRUE(file.document) << file.error.toStdString();
+        const kvt2::Set& set = file.document->settings.set;
+        EXPECT_EQ(qint64(set.serial_number), serial);
+        EXPECT_EQ(set.correct_counts, 1) << "the count correction is on after a calibration";
+        QStringList found;
+        for (const auto& half : {set.threshold0, set.threshold8})
+            for (const unsigned t : half)
+                found << QString::number(t);
+        EXPECT_EQ(found, thresholds);
+        EXPECT_GT(file.document->pump_current_sampling, 0);
+        EXPECT_GT(file.document->pump_current_emptying, 0);
     }};
 
 QStringList simulatorOnRig(const Family& f, int testMs) {
@@ -110,12 +145,12 @@ TEST_P(CalibrateEachFamily, CalibratesPrintsEachStepAndTheThresholdsAndWritesThe
     grantAccess();
     const test::CommandRun run = calibrate();
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << run.out.toStdString();
-    const QString lastRun = QStringLiteral("CALIBRATION RUN %1 of %1\n").arg(family.calibrationRuns);
-    for (const QString& line : {QStringLiteral("AUTO-CALIBRATION START"), lastRun,
-                                QStringLiteral("  Adjusting Thresholds..."), QStringLiteral("  Calibrated Thresholds\t"),
-                                QStringLiteral("VERIFICATION RUN 3 of 3"), QStringLiteral("CALIBRATION COMPLETED"),
-                                QStringLiteral("thresholds\t")})
-        EXPECT_TRUE(run.out.contains(line)) << line.toStdString() << "\n" << run.out.toStdString();
+    qsizetype at = 0;
+    for (const QString& line : family.steps) {
+        at = run.out.indexOf(line, at);
+        ASSERT_GE(at, 0) << line.toStdString() << " in this order in\n" << run.out.toStdString();
+        at += line.size();
+    }
     EXPECT_TRUE(run.err.contains(QStringLiteral("Calibration Completed")));
 
     // The thresholds printed are the ones found.
@@ -128,7 +163,7 @@ TEST_P(CalibrateEachFamily, CalibratesPrintsEachStepAndTheThresholdsAndWritesThe
     ASSERT_NE(printed, lines.end());
     EXPECT_EQ(found->section(u'\t', 1), printed->section(u'\t', 1));
     const QStringList thresholds = printed->section(u'\t', 1).split(u'\t');
-    EXPECT_EQ(thresholds.size(), 8);
+    EXPECT_EQ(thresholds.size(), family.channels);
 
     // The instrument is named with its serial number once it answers.
     const QString named = QStringLiteral("%1 ").arg(QLatin1String(family.title));
@@ -151,7 +186,7 @@ QStringList settingsOf(const test::SimulatorProcess& instrument) {
     QStringList lines = run.out.split(u'\n');
     lines.removeIf([](const QString& l) {
         return l.startsWith(u"clock=") || l.startsWith(u"time=") || l.startsWith(u"test_number=")
-               || l.startsWith(u"tz_offset_seconds=");
+               || l.startsWith(u"tz_offset_seconds=") || l.startsWith(u"current_time=") || l.startsWith(u"time.");
     });
     return lines;
 }
@@ -168,7 +203,7 @@ TEST_P(CalibrateEachFamily, ACalibrationStoppedByItsTimeoutWritesTheSettingsBack
 
     const test::CommandRun run = calibrateOn(slow, {"--timeout", "5"});
     EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("CALIBRATION RUN 1 of "))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QLatin1String(family.calibrationRunning))) << run.out.toStdString();
     EXPECT_TRUE(run.out.endsWith(QStringLiteral("Aborted\n"))) << run.out.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("settings were written back"))) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(result));
@@ -204,7 +239,7 @@ TEST_P(CalibrateEachFamily, ARigOfZerosIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(settingsOf(sim), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, CalibrateEachFamily, ::testing::Values(kvt3Family, wqnFamily),
+INSTANTIATE_TEST_SUITE_P(Families, CalibrateEachFamily, ::testing::Values(kvt3Family, wqnFamily, kvt2Family),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CalibrateCommandTest, AMistypedRigReadingIsRefusedRatherThanTakenAsZero) {

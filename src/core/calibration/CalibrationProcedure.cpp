@@ -110,7 +110,11 @@ void CalibrationProcedure::endNoiseMeasurement() {
 }
 
 void CalibrationProcedure::endCleanCheck(RigParameters& rig, double firstChannelCount) {
-    log_.add(builtinText(Str::CalibrationCleanCheckDone));
+    endCleanCheck(rig, firstChannelCount, builtinText(Str::CalibrationCleanCheckDone));
+}
+
+void CalibrationProcedure::endCleanCheck(RigParameters& rig, double firstChannelCount, const QString& doneRow) {
+    log_.add(doneRow);
     rig.rig_cleanliness_count = firstChannelCount;
     writeSnapshot();
     step_ = idleStep;
@@ -177,6 +181,23 @@ void CalibrationProcedure::logTargetErrors(std::span<const double> counts, std::
         errors[i] = (counts[i] - targets[i]) * 100 / targets[i];
     log_.add(builtinText(Str::CalibrationTargetCountsRow), targets);
     log_.add(builtinText(Str::CalibrationErrorRow), std::span<const double>(errors));
+}
+
+void CalibrationProcedure::logDustSearchSummary(std::span<const std::int64_t> thresholds,
+                                                std::span<const std::int64_t> counts,
+                                                std::span<const double> targets, std::span<const double> sizes,
+                                                double concentration) {
+    std::vector<double> deduced;
+    deduced.reserve(counts.size());
+    for (const std::int64_t count : counts)
+        deduced.push_back(CalibrationTargets::deducedSize(double(count), concentration));
+    log_.add(builtinText(Str::CalibrationSummaryStart));
+    log_.add(builtinText(Str::CalibrationThresholdsRow), thresholds);
+    log_.add(builtinText(Str::CalibrationCountsObtainedRow), counts);
+    log_.add(builtinText(Str::CalibrationTargetCountsRow), targets);
+    log_.add(builtinText(Str::CalibrationDeducedSizeRow), std::span<const double>(deduced));
+    log_.add(builtinText(Str::CalibrationSizeWantedRow), sizes);
+    log_.add(builtinText(Str::CalibrationSummaryEnd));
 }
 
 CalibrationProcedure::Edge CalibrationProcedure::resultEdge(bool complete) {

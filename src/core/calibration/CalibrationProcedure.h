@@ -28,6 +28,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -122,6 +123,8 @@ protected:
     // not the thresholds alone (a family's test time or pump volumes would
     // otherwise stay as the check set them).
     void endCleanCheck(RigParameters& rig, double firstChannelCount);
+    // The same with the family's own log row for the end of the check.
+    void endCleanCheck(RigParameters& rig, double firstChannelCount, const QString& doneRow);
 
     // Whether `targets` may be used; otherwise the running procedure is
     // abandoned as a failure with the reason.
@@ -162,6 +165,14 @@ protected:
     // channel's deviation from its target in per cent. They are shown only;
     // no tolerance stops a calibration.
     void logTargetErrors(std::span<const double> counts, std::span<const double> targets);
+
+    // The rows that close a threshold search on targets made from the test
+    // dust: the thresholds found and the counts they gave, the targets, the
+    // size each count stands for at the rig's `concentration`, and the sizes
+    // wanted.
+    void logDustSearchSummary(std::span<const std::int64_t> thresholds, std::span<const std::int64_t> counts,
+                              std::span<const double> targets, std::span<const double> sizes,
+                              double concentration);
 
     // The result-complete bit as read this tick: true on its rising edge
     // (a new result to take), and the edge is remembered.

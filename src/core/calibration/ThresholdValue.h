@@ -15,6 +15,9 @@ public:
     // The register value of `value` truncated to a whole number and held
     // to 0 … 65535, or nothing when `value` is not finite.
     static std::optional<std::uint16_t> fromMeasured(double value);
+    // The register value of a whole number (a reading, or twice one), held
+    // to 0 … 65535.
+    static std::uint16_t fromWhole(std::int64_t value);
 };
 
 } // namespace corvane::cal

@@ -389,17 +389,10 @@ void WqnCalibration::bisectionStep() {
 }
 
 void WqnCalibration::summary() {
+    const std::vector<std::int64_t> levels(w_->level.begin(), w_->level.end());
+    const std::vector<std::int64_t> obtained(w_->counts.begin(), w_->counts.end());
     const std::array<double, 8> t = targets();
-    std::array<double, 8> deduced{};
-    for (std::size_t i = 0; i < deduced.size(); ++i)
-        deduced[i] = CalibrationTargets::deducedSize(w_->counts[i], rig_.calc_concentration);
-    log().add(text(Str::CalibrationSummaryStart));
-    log().add(text(Str::CalibrationThresholdsRow), std::span<const std::uint32_t>(w_->level));
-    log().add(text(Str::CalibrationCountsObtainedRow), std::span<const std::uint32_t>(w_->counts));
-    log().add(text(Str::CalibrationTargetCountsRow), std::span<const double>(t));
-    log().add(text(Str::CalibrationDeducedSizeRow), std::span<const double>(deduced));
-    log().add(text(Str::CalibrationSizeWantedRow), std::span<const double>(calibrationSizes));
-    log().add(text(Str::CalibrationSummaryEnd));
+    logDustSearchSummary(levels, obtained, t, calibrationSizes, rig_.calc_concentration);
 }
 
 } // namespace corvane::cal

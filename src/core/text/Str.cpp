@@ -301,6 +301,11 @@ QString builtinText(Str id) {
     case Str::RigFileTooLong: return QStringLiteral("it is too long for a file of rig readings");
     case Str::RigFileBadLine: return QStringLiteral("%s, line %d: \"%s\" is not a rig reading (key,value with a number).");
     case Str::DistributionFileCount: return QStringLiteral("%s must hold %d reference counts per 100 ml, one for each size from 4 to 70 um(c).");
+    case Str::Kvt2NoNoiseStart: return QStringLiteral("NO-NOISE START");
+    case Str::Kvt2CleanCheckCompleted: return QStringLiteral("  CLEAN CHECK COMPLETED");
+    case Str::Kvt2PerformingCalibrationRun: return QStringLiteral("Performing Calibration Run");
+    case Str::Kvt2VerificationTestRow: return QStringLiteral("VERIFICATION TEST:");
+    case Str::Kvt2PerformingUserModeRun: return QStringLiteral("Performing user mode run");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

@@ -307,6 +307,12 @@ enum class Str : int {
     RigFileTooLong = 4241,
     RigFileBadLine = 4242,
     DistributionFileCount = 4243,
+    // The KVT2 calibration's own rows and status texts.
+    Kvt2NoNoiseStart = 4400,
+    Kvt2CleanCheckCompleted = 4401,
+    Kvt2PerformingCalibrationRun = 4402,
+    Kvt2VerificationTestRow = 4403,
+    Kvt2PerformingUserModeRun = 4404,
     ApplicationTitle = 57344,
 };
 
