@@ -2,8 +2,10 @@
 
 #include "testdb/EngineError.h"
 #include "testdb/LogSchema.h"
+#include "testdb/MultiRowInserter.h"
 #include "testdb/QueryStatement.h"
 #include "testdb/SqliteStatement.h"
+#include "testdb/StatementRowInserter.h"
 #include "text/PrintfFormat.h"
 #include "text/Str.h"
 
@@ -187,6 +189,23 @@ std::unique_ptr<PreparedStatement> TestDatabase::prepare(const QString& sql) {
     return std::make_unique<SqliteStatement>(*this, sql);
 }
 
+std::unique_ptr<RowInserter> TestDatabase::inserter(const QString& table, const QStringList& columns,
+                                                   int rowsPerStatement) {
+    checkColumns(table, columns);
+    QStringList names;
+    for (const QString& column : columns)
+        names << quoteIdentifier(column);
+    const QString head =
+        QStringLiteral("INSERT INTO ") + quoteIdentifier(table) + QStringLiteral(" (") + names.join(u',') + u')';
+    if (isServer())
+        return std::make_unique<MultiRowInserter>(*this, head, int(columns.size()), rowsPerStatement);
+    QStringList marks;
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        marks << QStringLiteral("?");
+    return std::make_unique<StatementRowInserter>(
+        *this, head + QStringLiteral(" VALUES (") + marks.join(u',') + QStringLiteral(") ON CONFLICT DO NOTHING"));
+}
+
 QSqlQuery TestDatabase::exec(const QString& sql, const QVariantList& params) const {
     if (!db_.isOpen())
         throw DatabaseError(QStringLiteral("The test database is not open."));
@@ -283,15 +302,20 @@ int TestDatabase::layoutVersion() const {
     return scalar(QStringLiteral("SELECT max(\"Layout\") FROM \"Version\"")).toInt();
 }
 
-void TestDatabase::checkColumns(const QString& table, const ColumnValues& values) const {
-    const QStringList cols = columnsOf(table);
-    if (cols.isEmpty())
-        throw DatabaseError(QStringLiteral("The database has no table '%1'.").arg(table));
-    for (const auto& [name, value] : values) {
+void TestDatabase::checkColumns(const QString& table, const QStringList& names) const {
+    const QStringList cols = existingColumnsOf(table);
+    for (const QString& name : names) {
         if (!cols.contains(name))
             throw DatabaseError(
                 QStringLiteral("The table '%1' has no column '%2'.").arg(table, name));
     }
+}
+
+void TestDatabase::checkColumns(const QString& table, const ColumnValues& values) const {
+    QStringList names;
+    for (const auto& [name, value] : values)
+        names << name;
+    checkColumns(table, names);
 }
 
 qint64 TestDatabase::insert(const QString& table, const ColumnValues& values) const {

@@ -11,6 +11,7 @@
 #include "testdb/DatabaseError.h"
 #include "testdb/DatabaseLocation.h"
 #include "testdb/PreparedStatement.h"
+#include "testdb/RowInserter.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -83,6 +84,13 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& params = {}) const;
     // A statement to run many times with new values (the engine's fastest way).
     std::unique_ptr<PreparedStatement> prepare(const QString& sql);
+    // Adds rows to `table`, binding `columns` in their order (each checked
+    // against the table's own before it reaches SQL): on a file one row a
+    // statement, on a server up to `rowsPerStatement` rows a statement, so
+    // that a round trip carries many rows. A row whose unique key (the
+    // test's time) is stored already is counted, not added.
+    std::unique_ptr<RowInserter> inserter(const QString& table, const QStringList& columns,
+                                          int rowsPerStatement);
 
     // Row writes by name. Unknown tables or columns throw before any SQL runs.
     qint64 insert(const QString& table, const ColumnValues& values) const;
@@ -116,6 +124,7 @@ private:
     void useDriver(const QString& driver);
     void openFile(const QString& path, Access access);
     void openServer(const DatabaseLocation& location, Access access);
+    void checkColumns(const QString& table, const QStringList& names) const;
     void checkColumns(const QString& table, const ColumnValues& values) const;
     void configureJournal();
     void keepKeysAbove(const QString& table, const QVariant& key) const;
