@@ -2,13 +2,65 @@
 
 #include "testdb/TestDatabase.h"
 
-#include <QStringList>
+#include <QLocale>
+
+#include <cmath>
 
 namespace corvane {
 
-MultiRowInserter::MultiRowInserter(TestDatabase& db, const QString& head, int columns, int rows)
-    : db_(db), head_(head), columns_(columns), rows_(rows > 0 ? rows : 1), row_(columns) {
+namespace {
+
+// A value as an element of an array's text form: texts quoted (a quote
+// and a backslash escaped), so that no text is taken for NULL or split at
+// a comma; numbers as the server reads them back to the same value.
+void appendElement(QString& array, const QVariant& value) {
+    if (value.isNull()) {
+        array += QStringLiteral("NULL");
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        array += QString::number(value.toLongLong());
+        return;
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        if (std::isnan(d))
+            array += QStringLiteral("NaN");
+        else if (std::isinf(d))
+            array += d < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+        else
+            array += QString::number(d, 'g', QLocale::FloatingPointShortest);
+        return;
+    }
+    default:
+        break;
+    }
+    array += u'"';
+    for (const QChar c : value.toString()) {
+        if (c == u'"' || c == u'\\')
+            array += u'\\';
+        array += c;
+    }
+    array += u'"';
+}
+
+} // namespace
+
+MultiRowInserter::MultiRowInserter(TestDatabase& db, const QString& head, const QString& oneRow,
+                                   const QStringList& types, int rows)
+    : db_(db), oneRow_(oneRow), columns_(int(types.size())), rows_(rows > 0 ? rows : 1), row_(types.size()) {
     values_.reserve(qsizetype(columns_) * rows_);
+    // The rows go in as the arrays hold them, so that their keys follow
+    // the order they were taken in.
+    QStringList arrays;
+    QStringList names;
+    for (int c = 0; c < columns_; ++c) {
+        arrays << QStringLiteral("CAST(? AS ") + types[c] + QStringLiteral("[])");
+        names << QStringLiteral("\"v%1\"").arg(c);
+    }
+    batch_ = db_.prepare(head + QStringLiteral(" SELECT ") + names.join(u',') + QStringLiteral(" FROM unnest(") +
+                         arrays.join(u',') + QStringLiteral(") WITH ORDINALITY AS \"batch\"(") + names.join(u',') +
+                         QStringLiteral(",\"place\") ORDER BY \"place\" ON CONFLICT DO NOTHING"));
 }
 
 MultiRowInserter::~MultiRowInserter() = default;
@@ -18,38 +70,24 @@ void MultiRowInserter::add() {
     ++waiting_;
 }
 
-std::unique_ptr<PreparedStatement> MultiRowInserter::statementOf(int rows) const {
-    QString marks = QStringLiteral("(?");
-    for (int c = 1; c < columns_; ++c)
-        marks += QStringLiteral(",?");
-    marks += u')';
-    QStringList tuples;
-    tuples.reserve(rows);
-    for (int r = 0; r < rows; ++r)
-        tuples << marks;
-    return db_.prepare(head_ + QStringLiteral(" VALUES ") + tuples.join(u',') +
-                       QStringLiteral(" ON CONFLICT DO NOTHING"));
-}
-
-void MultiRowInserter::bindRows(PreparedStatement& statement, int first, int count) const {
-    const qsizetype from = qsizetype(first) * columns_;
-    const int values = count * columns_;
-    for (int i = 0; i < values; ++i)
-        statement.bind(i, values_.at(from + i));
+QString MultiRowInserter::columnArray(int column) const {
+    QString array = QStringLiteral("{");
+    for (int r = 0; r < waiting_; ++r) {
+        if (r > 0)
+            array += u',';
+        appendElement(array, values_.at(qsizetype(r) * columns_ + column));
+    }
+    array += u'}';
+    return array;
 }
 
 StoredRows MultiRowInserter::store() {
     StoredRows stored;
     if (waiting_ == 0)
         return stored;
-    // The remainder at the end of an import gets a statement of its own size.
-    std::unique_ptr<PreparedStatement> partial;
-    if (waiting_ == rows_ && !full_)
-        full_ = statementOf(rows_);
-    else if (waiting_ != rows_)
-        partial = statementOf(waiting_);
-    PreparedStatement& statement = waiting_ == rows_ ? *full_ : *partial;
-    bindRows(statement, 0, waiting_);
+    PreparedStatement& statement = *batch_;
+    for (int c = 0; c < columns_; ++c)
+        statement.bindText(c, columnArray(c));
     try {
         db_.storeRow([&statement] {
             statement.step();
@@ -70,10 +108,11 @@ StoredRows MultiRowInserter::store() {
 StoredRows MultiRowInserter::storeOneByOne() {
     StoredRows stored;
     if (!one_)
-        one_ = statementOf(1);
+        one_ = db_.prepare(oneRow_);
     PreparedStatement& statement = *one_;
     for (int r = 0; r < waiting_; ++r) {
-        bindRows(statement, r, 1);
+        for (int c = 0; c < columns_; ++c)
+            statement.bind(c, values_.at(qsizetype(r) * columns_ + c));
         try {
             db_.storeRow([&statement] {
                 statement.step();

@@ -193,17 +193,28 @@ std::unique_ptr<RowInserter> TestDatabase::inserter(const QString& table, const 
                                                    int rowsPerStatement) {
     checkColumns(table, columns);
     QStringList names;
-    for (const QString& column : columns)
+    QStringList marks;
+    for (const QString& column : columns) {
         names << quoteIdentifier(column);
+        marks << QStringLiteral("?");
+    }
     const QString head =
         QStringLiteral("INSERT INTO ") + quoteIdentifier(table) + QStringLiteral(" (") + names.join(u',') + u')';
-    if (isServer())
-        return std::make_unique<MultiRowInserter>(*this, head, int(columns.size()), rowsPerStatement);
-    QStringList marks;
-    for (qsizetype c = 0; c < columns.size(); ++c)
-        marks << QStringLiteral("?");
-    return std::make_unique<StatementRowInserter>(
-        *this, head + QStringLiteral(" VALUES (") + marks.join(u',') + QStringLiteral(") ON CONFLICT DO NOTHING"));
+    const QString oneRow =
+        head + QStringLiteral(" VALUES (") + marks.join(u',') + QStringLiteral(") ON CONFLICT DO NOTHING");
+    if (!isServer())
+        return std::make_unique<StatementRowInserter>(*this, oneRow);
+    // The server's statement of many rows names the type of each column.
+    QHash<QString, QString> typeOf;
+    QSqlQuery q = exec(QStringLiteral("SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute "
+                                      "WHERE attrelid = to_regclass(?) AND attnum > 0 AND NOT attisdropped"),
+                       {quoteIdentifier(table)});
+    while (q.next())
+        typeOf.insert(q.value(0).toString(), q.value(1).toString());
+    QStringList types;
+    for (const QString& column : columns)
+        types << typeOf.value(column);
+    return std::make_unique<MultiRowInserter>(*this, head, oneRow, types, rowsPerStatement);
 }
 
 QSqlQuery TestDatabase::exec(const QString& sql, const QVariantList& params) const {
