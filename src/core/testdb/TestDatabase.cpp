@@ -179,8 +179,14 @@ void TestDatabase::compact() {
     // another program writes.
     exec(QStringLiteral("VACUUM"));
     // With a write-ahead log the pages only leave the file at a checkpoint.
-    if (!isServer())
+    if (!isServer()) {
         exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        return;
+    }
+    // The server's VACUUM gives back the table's space but keeps its
+    // indexes at their size; they are built anew beside them, so that the
+    // other desks go on reading and writing meanwhile.
+    exec(QStringLiteral("REINDEX TABLE CONCURRENTLY \"Log\""));
 }
 
 std::unique_ptr<PreparedStatement> TestDatabase::prepare(const QString& sql) {

@@ -67,7 +67,8 @@ public:
     // How long a statement waits for another program's lock (ms).
     void setBusyTimeout(int milliseconds);
 
-    // Recovers the space of deleted rows (VACUUM on either engine).
+    // Recovers the space of deleted rows (VACUUM on either engine; on a
+    // server the test table's indexes are built anew as well).
     void compact();
 
     DatabaseLayout layout() const;
