@@ -105,7 +105,9 @@ void benchImport(const DatabaseLocation& server) {
         const QString url = serverDatabase(server, name);
         createTestDatabase(url);
         const double ms = importMs(url, exchange.path);
-        onServer(server, QStringLiteral("DROP DATABASE \"%1\" WITH (FORCE)").arg(name));
+        // Not WITH (FORCE): DROP DATABASE ends an autovacuum worker on the
+        // new tests by itself, which FORCE refuses to a role that is not a superuser.
+        onServer(server, QStringLiteral("DROP DATABASE \"%1\"").arg(name));
         return ms;
     };
     compare("import of 100,000 tests", file, onTheServer);
@@ -127,7 +129,7 @@ QString ensureServerDatabase(const DatabaseLocation& server, int tests) {
             TestDatabase db;
             db.open(serverDatabase(server, part));
             SampleTests::add(db, tests);
-            db.exec(QStringLiteral("VACUUM ANALYZE"));
+            db.exec(QStringLiteral("VACUUM ANALYZE \"Log\""));
         }
         onServer(server, QStringLiteral("ALTER DATABASE \"%1\" RENAME TO \"%2\"").arg(part, name));
     }

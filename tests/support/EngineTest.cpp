@@ -24,10 +24,10 @@ namespace {
 
 // Statements on the server's own database, which every test database is
 // made from and dropped through.
-void onServer(const QString& sql) {
+void onServer(const QString& sql, const QVariantList& values = {}) {
     TestDatabase server;
     server.open(testServerUrl());
-    server.exec(sql);
+    server.exec(sql, values);
 }
 
 } // namespace
@@ -46,7 +46,13 @@ ServerDatabase::ServerDatabase() {
 
 ServerDatabase::~ServerDatabase() {
     try {
-        onServer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name_));
+        // The sessions a test left open end first. DROP DATABASE ends an
+        // autovacuum worker on it by itself, which WITH (FORCE) would refuse
+        // to end for a role that is not a superuser.
+        onServer(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = ? "
+                                "AND usename = current_user AND pid <> pg_backend_pid()"),
+                 {name_});
+        onServer(QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(name_));
     } catch (const DatabaseError& e) {
         ADD_FAILURE() << "could not drop " << name_.toStdString() << ": " << e.what();
     }

@@ -30,8 +30,13 @@ public:
 
     // `time` in the stored form ("YYYY-MM-DD HH:MM:SS").
     bool isStored(const QString& time);
-    // The test of `time` was added in the running transaction.
+    // The test of `time` is added in the running transaction (it may wait
+    // to be stored); refused() takes that back when a rule of the table
+    // refused the test after all.
     void added(const QString& time) { addedTimes_.insert(time); }
+    void refused(const QString& time) { addedTimes_.remove(time); }
+    // Whether the import itself added a test of `time` (no engine asked).
+    bool isAdded(const QString& time) const { return addedTimes_.contains(time); }
 
 private:
     TestDatabase& db_;

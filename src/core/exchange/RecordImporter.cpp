@@ -8,12 +8,13 @@
 #include "exchange/ImportReporter.h"
 #include "testdb/LogSchema.h"
 #include "testdb/OperationProgress.h"
-#include "testdb/PreparedStatement.h"
+#include "testdb/RowInserter.h"
 #include "testdb/TestDatabase.h"
 #include "text/PrintfFormat.h"
 #include "text/Str.h"
 #include "viewdoc/DocumentRegistry.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -43,7 +44,7 @@ struct FieldProblem {
 
 // Binds the value of one field to parameter `index`, converted for the
 // column's type straight from the line's text.
-std::optional<FieldProblem> bindField(PreparedStatement& insert, int index, const ColumnFeed& column,
+std::optional<FieldProblem> bindField(ValueBinder& insert, int index, const ColumnFeed& column,
                                       QStringView text, const QDateTime& timestamp,
                                       const std::function<QDateTime(const QDateTime&)>& toStored,
                                       QString& scratch) {
@@ -102,18 +103,6 @@ QString shownField(QStringView text) {
     return text.first(text.at(shown - 1).isHighSurrogate() ? shown - 1 : shown).toString();
 }
 
-class Reporter {
-public:
-    explicit Reporter(ImportReporter* r) : r_(r) {}
-    void line(const QString& text) const {
-        if (r_)
-            r_->report_line(text);
-    }
-
-private:
-    ImportReporter* r_;
-};
-
 } // namespace
 
 QString ImportResult::summary() const {
@@ -134,7 +123,6 @@ QDateTime RecordImporter::stored(const QDateTime& parsed, int offsetMinutes) con
 ImportResult RecordImporter::import_records(const QString& text, ImportReporter* reporter,
                                             int offsetMinutes) {
     ImportResult result;
-    const Reporter report(reporter);
     ExchangeText reader(text);
     if (progress_)
         progress_->setTotal(text.size());
@@ -167,26 +155,54 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
     const qsizetype dateTimePos = header.indexOf(QStringLiteral("DateTime"));
     const qsizetype machinePos = header.indexOf(QStringLiteral("Machine"));
 
-    QStringList names;
-    QStringList marks;
-    for (const ColumnFeed& feed : feeds) {
-        names << quoteIdentifier(feed.name);
-        marks << QStringLiteral("?");
-    }
+    QStringList columns;
+    for (const ColumnFeed& feed : feeds)
+        columns << feed.name;
     // A test that another desk stored after the duplicate check looked is
     // kept out by the database's unique time (on a server), and counted as
-    // a duplicate: the insert then changes no row.
-    const std::unique_ptr<PreparedStatement> insertStatement =
-        db_.prepare(QStringLiteral("INSERT INTO \"Log\" (") + names.join(u',') + QStringLiteral(") VALUES (") +
-                    marks.join(u',') + QStringLiteral(") ON CONFLICT DO NOTHING"));
-    PreparedStatement& insert = *insertStatement;
+    // a duplicate: the inserter then adds no row for it.
+    const std::unique_ptr<RowInserter> inserter =
+        db_.inserter(logTable, columns, std::min(batchSize_, serverBatchSize));
     ImportDuplicates duplicates(db_);
+
+    // The tests the inserter took and has not stored yet (on a server, up
+    // to a statement's worth), for the report of one a rule refuses.
+    struct Waiting {
+        QString storedTime;
+        QString machine;
+        QString dateTime;
+    };
+    std::vector<Waiting> waiting;
+    int addedInTransaction = 0;
+    const auto storeWaiting = [&] {
+        const StoredRows stored = inserter->store();
+        addedInTransaction += stored.added;
+        result.duplicates += stored.duplicates;
+        for (const auto& [place, why] : stored.refused) {
+            const Waiting& test = waiting[std::size_t(place)];
+            duplicates.refused(test.storedTime);
+            ++result.rejected;
+            if (reporter)
+                reporter->report_line(builtinText(Str::SkippingRecord) + u':' + test.machine + u':' +
+                                      test.dateTime + u':' + why);
+        }
+        waiting.clear();
+    };
+    // The report follows the lines of the text: the tests before the line
+    // reported on are stored first, so that a refusal among them is told first.
+    const auto report = [&](const QString& text) {
+        if (!reporter)
+            return;
+        if (inserter->waiting() > 0)
+            storeWaiting();
+        reporter->report_line(text);
+    };
 
     std::optional<TestDatabase::Transaction> transaction;
     int inTransaction = 0;
-    int addedInTransaction = 0;
     const auto commit = [&] {
         if (transaction) {
+            storeWaiting();
             transaction->commit();
             transaction.reset();
             result.added += addedInTransaction;
@@ -231,77 +247,66 @@ ImportResult RecordImporter::import_records(const QString& text, ImportReporter*
                             .addSecs(invalidCount);
             ++invalidCount;
             ++result.invalidTimestamps;
-            report.line(machineText.toString() + u':' + dateTimeText.toString() + u':' +
-                        builtinText(Str::InvalidTimestamp));
+            report(machineText.toString() + u':' + dateTimeText.toString() + u':' +
+                   builtinText(Str::InvalidTimestamp));
         }
-        const QString storedTime = ExchangeTimestamp::storedText(timestamp);
+        QString storedTime = ExchangeTimestamp::storedText(timestamp);
 
         if (!transaction) {
             transaction.emplace(db_);
             duplicates.transactionBegan();
         }
         ++inTransaction;
-        try {
-            if (duplicates.isStored(storedTime)) {
-                ++result.duplicates;
-            } else {
-                bool refused = false;
-                for (std::size_t i = 0; i < feeds.size() && !refused; ++i) {
-                    const ColumnFeed& feed = feeds[i];
-                    const int parameter = static_cast<int>(i);
-                    if (feed.isDateTime) {
-                        insert.bindText(parameter, storedTime);
+        // A test of the same time that waits to be stored may yet be
+        // refused: it is stored first, so that the answer is known.
+        if (inserter->waiting() > 0 && duplicates.isAdded(storedTime))
+            storeWaiting();
+        if (duplicates.isStored(storedTime)) {
+            ++result.duplicates;
+        } else {
+            bool refused = false;
+            for (std::size_t i = 0; i < feeds.size() && !refused; ++i) {
+                const ColumnFeed& feed = feeds[i];
+                const int parameter = static_cast<int>(i);
+                if (feed.isDateTime) {
+                    inserter->bindText(parameter, storedTime);
+                    continue;
+                }
+                bool bound = false;
+                for (const qsizetype h : feed.headerPositions) {
+                    const QStringView fieldText = fields[h];
+                    if (fieldText.isEmpty())
+                        continue;
+                    const auto problem =
+                        bindField(*inserter, parameter, feed, fieldText, timestamp, toStored, scratch);
+                    if (!problem) {
+                        bound = true;
                         continue;
                     }
-                    bool bound = false;
-                    for (const qsizetype h : feed.headerPositions) {
-                        const QStringView fieldText = fields[h];
-                        if (fieldText.isEmpty())
-                            continue;
-                        const auto problem =
-                            bindField(insert, parameter, feed, fieldText, timestamp, toStored, scratch);
-                        if (!problem) {
-                            bound = true;
-                            continue;
-                        }
-                        const QString message = printfFormat(builtinText(Str::UnableToAddField),
-                                                             {feed.name, shownField(fieldText)}) +
-                                                problem->error;
-                        if (!problem->rejectsTest) {
-                            report.line(message + u' ' + builtinText(Str::FieldLeftEmpty));
-                            continue;
-                        }
-                        report.line(message);
-                        report.line(builtinText(Str::RecordSkipped));
-                        refused = true;
-                        break;
+                    const QString message = printfFormat(builtinText(Str::UnableToAddField),
+                                                         {feed.name, shownField(fieldText)}) +
+                                            problem->error;
+                    if (!problem->rejectsTest) {
+                        report(message + u' ' + builtinText(Str::FieldLeftEmpty));
+                        continue;
                     }
-                    if (!bound)
-                        insert.bindNull(parameter);
+                    report(message);
+                    report(builtinText(Str::RecordSkipped));
+                    refused = true;
+                    break;
                 }
-                if (refused) {
-                    ++result.rejected;
-                } else {
-                    db_.storeRow([&insert] {
-                        insert.step();
-                        insert.reset();
-                    });
-                    duplicates.added(storedTime);
-                    if (insert.rowsChanged() > 0)
-                        ++addedInTransaction;
-                    else
-                        ++result.duplicates;
-                }
+                if (!bound)
+                    inserter->bindNull(parameter);
             }
-        } catch (const DatabaseError& e) {
-            // Only a row the table's rules refused is skipped; a database
-            // that cannot be written stops the import, and the rows of this
-            // batch roll back with the transaction.
-            if (!e.refusedRow())
-                throw;
-            ++result.rejected;
-            report.line(builtinText(Str::SkippingRecord) + u':' + machineText.toString() + u':' +
-                        dateTimeText.toString() + u':' + e.text());
+            if (refused) {
+                ++result.rejected;
+            } else {
+                inserter->add();
+                duplicates.added(storedTime);
+                waiting.push_back({std::move(storedTime), machineText.toString(), dateTimeText.toString()});
+                if (inserter->full())
+                    storeWaiting();
+            }
         }
         if (inTransaction >= batchSize_)
             commit();

@@ -77,7 +77,8 @@ private:
 
     // Rows per transaction by default. A server's transaction holds the
     // rows it added against every other desk's import of the same tests
-    // until it commits, so it is kept short.
+    // until it commits, so it is kept short; it is also the most rows one
+    // statement carries to a server.
     static constexpr int fileBatchSize = 20000;
     static constexpr int serverBatchSize = 500;
 

@@ -14,6 +14,10 @@ QueryStatement::QueryStatement(const QSqlDatabase& db, DatabaseLocation::Engine 
         throw engineError(query_.lastError(), engine_);
 }
 
+// The driver takes every value as a QVariant: one that is one already goes
+// as it is.
+void QueryStatement::bind(int index, const QVariant& value) { query_.bindValue(index, value); }
+
 void QueryStatement::bindNull(int index) { query_.bindValue(index, QVariant()); }
 
 void QueryStatement::bindInt(int index, qint64 value) { query_.bindValue(index, value); }

@@ -16,6 +16,7 @@ class QueryStatement final : public PreparedStatement {
 public:
     QueryStatement(const QSqlDatabase& db, DatabaseLocation::Engine engine, const QString& sql);
 
+    void bind(int index, const QVariant& value) override;
     void bindNull(int index) override;
     void bindInt(int index, qint64 value) override;
     void bindDouble(int index, double value) override;

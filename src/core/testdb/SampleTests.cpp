@@ -6,11 +6,7 @@
 #include "codes/Nas1638.h"
 #include "codes/SizeChannels.h"
 #include "exchange/ExchangeTimestamp.h"
-#include "testdb/LogSchema.h"
 #include "testdb/TestDatabase.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <cmath>
 #include <random>
@@ -39,15 +35,11 @@ void SampleTests::add(TestDatabase& db, int count, std::uint32_t seed) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     QStringList names;
-    QStringList marks;
-    for (const char* c : columns) {
-        names << quoteIdentifier(QLatin1String(c));
-        marks << QStringLiteral("?");
-    }
-    QSqlQuery insert(db.connection());
-    if (!insert.prepare(QStringLiteral("INSERT INTO \"Log\" (") + names.join(u',') +
-                        QStringLiteral(") VALUES (") + marks.join(u',') + u')'))
-        throw DatabaseError(insert.lastError().text());
+    for (const char* c : columns)
+        names << QLatin1String(c);
+    // Many tests a statement on a server: a million of them one by one
+    // would take a round trip each.
+    const std::unique_ptr<RowInserter> insert = db.inserter(QStringLiteral("Log"), names, 500);
 
     TestDatabase::Transaction transaction(db);
     QDateTime time(QDate(2026, 6, 30), QTime(12, 0));
@@ -95,11 +87,13 @@ void SampleTests::add(TestDatabase& db, int count, std::uint32_t seed) {
         }
         values << nas;
         for (int v = 0; v < values.size(); ++v)
-            insert.bindValue(v, values[v]);
-        if (!insert.exec())
-            throw DatabaseError(insert.lastError().text());
+            insert->bind(v, values[v]);
+        insert->add();
+        if (insert->full())
+            insert->store();
         time = time.addSecs(-60 * (7 + static_cast<int>(random() % 14)));
     }
+    insert->store();
     transaction.commit();
 }
 

@@ -2,8 +2,10 @@
 
 #include "testdb/EngineError.h"
 #include "testdb/LogSchema.h"
+#include "testdb/MultiRowInserter.h"
 #include "testdb/QueryStatement.h"
 #include "testdb/SqliteStatement.h"
+#include "testdb/StatementRowInserter.h"
 #include "text/PrintfFormat.h"
 #include "text/Str.h"
 
@@ -177,14 +179,48 @@ void TestDatabase::compact() {
     // another program writes.
     exec(QStringLiteral("VACUUM"));
     // With a write-ahead log the pages only leave the file at a checkpoint.
-    if (!isServer())
+    if (!isServer()) {
         exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        return;
+    }
+    // The server's VACUUM gives back the table's space but keeps its
+    // indexes at their size; they are built anew beside them, so that the
+    // other desks go on reading and writing meanwhile.
+    exec(QStringLiteral("REINDEX TABLE CONCURRENTLY \"Log\""));
 }
 
 std::unique_ptr<PreparedStatement> TestDatabase::prepare(const QString& sql) {
     if (isServer())
         return std::make_unique<QueryStatement>(db_, engine_, sql);
     return std::make_unique<SqliteStatement>(*this, sql);
+}
+
+std::unique_ptr<RowInserter> TestDatabase::inserter(const QString& table, const QStringList& columns,
+                                                   int rowsPerStatement) {
+    checkColumns(table, columns);
+    QStringList names;
+    QStringList marks;
+    for (const QString& column : columns) {
+        names << quoteIdentifier(column);
+        marks << QStringLiteral("?");
+    }
+    const QString head =
+        QStringLiteral("INSERT INTO ") + quoteIdentifier(table) + QStringLiteral(" (") + names.join(u',') + u')';
+    const QString oneRow =
+        head + QStringLiteral(" VALUES (") + marks.join(u',') + QStringLiteral(") ON CONFLICT DO NOTHING");
+    if (!isServer())
+        return std::make_unique<StatementRowInserter>(*this, oneRow);
+    // The server's statement of many rows names the type of each column.
+    QHash<QString, QString> typeOf;
+    QSqlQuery q = exec(QStringLiteral("SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute "
+                                      "WHERE attrelid = to_regclass(?) AND attnum > 0 AND NOT attisdropped"),
+                       {quoteIdentifier(table)});
+    while (q.next())
+        typeOf.insert(q.value(0).toString(), q.value(1).toString());
+    QStringList types;
+    for (const QString& column : columns)
+        types << typeOf.value(column);
+    return std::make_unique<MultiRowInserter>(*this, head, oneRow, types, rowsPerStatement);
 }
 
 QSqlQuery TestDatabase::exec(const QString& sql, const QVariantList& params) const {
@@ -283,15 +319,20 @@ int TestDatabase::layoutVersion() const {
     return scalar(QStringLiteral("SELECT max(\"Layout\") FROM \"Version\"")).toInt();
 }
 
-void TestDatabase::checkColumns(const QString& table, const ColumnValues& values) const {
-    const QStringList cols = columnsOf(table);
-    if (cols.isEmpty())
-        throw DatabaseError(QStringLiteral("The database has no table '%1'.").arg(table));
-    for (const auto& [name, value] : values) {
+void TestDatabase::checkColumns(const QString& table, const QStringList& names) const {
+    const QStringList cols = existingColumnsOf(table);
+    for (const QString& name : names) {
         if (!cols.contains(name))
             throw DatabaseError(
                 QStringLiteral("The table '%1' has no column '%2'.").arg(table, name));
     }
+}
+
+void TestDatabase::checkColumns(const QString& table, const ColumnValues& values) const {
+    QStringList names;
+    for (const auto& [name, value] : values)
+        names << name;
+    checkColumns(table, names);
 }
 
 qint64 TestDatabase::insert(const QString& table, const ColumnValues& values) const {

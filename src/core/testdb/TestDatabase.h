@@ -11,6 +11,7 @@
 #include "testdb/DatabaseError.h"
 #include "testdb/DatabaseLocation.h"
 #include "testdb/PreparedStatement.h"
+#include "testdb/RowInserter.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -66,7 +67,8 @@ public:
     // How long a statement waits for another program's lock (ms).
     void setBusyTimeout(int milliseconds);
 
-    // Recovers the space of deleted rows (VACUUM on either engine).
+    // Recovers the space of deleted rows (VACUUM on either engine; on a
+    // server the test table's indexes are built anew as well).
     void compact();
 
     DatabaseLayout layout() const;
@@ -83,6 +85,13 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& params = {}) const;
     // A statement to run many times with new values (the engine's fastest way).
     std::unique_ptr<PreparedStatement> prepare(const QString& sql);
+    // Adds rows to `table`, binding `columns` in their order (each checked
+    // against the table's own before it reaches SQL): on a file one row a
+    // statement, on a server up to `rowsPerStatement` rows a statement, so
+    // that a round trip carries many rows. A row whose unique key (the
+    // test's time) is stored already is counted, not added.
+    std::unique_ptr<RowInserter> inserter(const QString& table, const QStringList& columns,
+                                          int rowsPerStatement);
 
     // Row writes by name. Unknown tables or columns throw before any SQL runs.
     qint64 insert(const QString& table, const ColumnValues& values) const;
@@ -116,6 +125,7 @@ private:
     void useDriver(const QString& driver);
     void openFile(const QString& path, Access access);
     void openServer(const DatabaseLocation& location, Access access);
+    void checkColumns(const QString& table, const QStringList& names) const;
     void checkColumns(const QString& table, const ColumnValues& values) const;
     void configureJournal();
     void keepKeysAbove(const QString& table, const QVariant& key) const;

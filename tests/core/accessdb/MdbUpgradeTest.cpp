@@ -1,15 +1,10 @@
 #include "accessdb/MdbUpgradeSource.h"
-#include "testdb/DatabaseTemplate.h"
-#include "testdb/DatabaseUpgrade.h"
-#include "testdb/TestDatabase.h"
 
 #include "FakeMdbTools.h"
 #include "QtPrinters.h"
-#include "ScriptedUi.h"
 #include "TestEnvironment.h"
+#include "UpgradeFixture.h"
 
-#include <QFile>
-#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -17,33 +12,45 @@ using namespace corvane;
 
 namespace {
 
-QString readLog() {
-    QFile f(upgradeLogPath());
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-QList<qint64> keys(const TestDatabase& db, const QString& table) {
-    QList<qint64> result;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT ID FROM \"%1\" ORDER BY ID").arg(table));
-    while (q.next())
-        result << q.value(0).toLongLong();
-    return result;
+// Whether a value is a whole number, a fraction or a text, whichever width
+// and signedness the engine's driver gives a whole number.
+const char* kindOf(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return "whole number";
+    case QMetaType::Double:
+        return "fraction";
+    case QMetaType::QString:
+        return "text";
+    default:
+        return v.typeName();
+    }
 }
 
 } // namespace
 
 // The Windows installation's database as mdbtools delivers it (fixtures
-// windows-db5), carried through the upgrade into a new test database.
-class MdbUpgradeTest : public ::testing::Test {
+// windows-db5), read table by table.
+class MdbUpgradeSourceTest : public ::testing::Test {
 protected:
     test::TestEnvironment env;
     test::FakeMdbTools fake{env, QStringLiteral("windows-db5")};
-    test::ScriptedUi ui;
     QString oldPath = fake.accessFile(QStringLiteral("db5.mdb"));
-    QString newPath = env.path(QStringLiteral("db5.sqlite"));
 };
 
-TEST_F(MdbUpgradeTest, RowsComeInKeyOrderWithTheirValues) {
+// The same carried through the upgrade into a new test database, a file or
+// one on the server.
+class MdbUpgradeTest : public test::UpgradeFixture {
+protected:
+    test::FakeMdbTools fake{env, QStringLiteral("windows-db5")};
+    QString oldPath = fake.accessFile(QStringLiteral("db5.mdb"));
+};
+CORVANE_ON_BOTH_ENGINES(MdbUpgradeTest);
+
+TEST_F(MdbUpgradeSourceTest, RowsComeInKeyOrderWithTheirValues) {
     const MdbUpgradeSource source(oldPath, QStringLiteral("windows-1252"));
     EXPECT_EQ(source.tables().size(), 7);
     const auto rows = source.rows(QStringLiteral("Log"), QStringLiteral("ID"));
@@ -58,13 +65,11 @@ TEST_F(MdbUpgradeTest, RowsComeInKeyOrderWithTheirValues) {
     EXPECT_THROW(source.rows(QStringLiteral("Log"), QStringLiteral("Key")), DatabaseError);
 }
 
-TEST_F(MdbUpgradeTest, TheWindowsDatabaseArrivesWithKeysTextsAndDates) {
-    ASSERT_EQ(upgrade_database(oldPath, newPath, ui), UpgradeOutcome::Done) << ui.errors.join(u'\n').toStdString();
-    TestDatabase db;
-    db.open(newPath);
-    EXPECT_EQ(keys(db, QStringLiteral("Log")), (QList<qint64>{2, 3, 7}));
-    const auto value = [&](int id, const char* column) {
-        return db.scalar(QStringLiteral("SELECT \"%1\" FROM Log WHERE ID = ?").arg(QLatin1StringView(column)), {id});
+TEST_P(MdbUpgradeTest, TheWindowsDatabaseArrivesWithKeysTextsAndDates) {
+    ASSERT_EQ(upgrade_database(oldPath, target, ui), UpgradeOutcome::Done) << ui.errors.join(u'\n').toStdString();
+    EXPECT_EQ(keys(QStringLiteral("Log")), (QList<qint64>{2, 3, 7}));
+    const auto logValue = [&](int id, const char* column) {
+        return value(QStringLiteral("Log"), id, QString::fromLatin1(column));
     };
     const struct {
         int id;
@@ -95,18 +100,17 @@ TEST_F(MdbUpgradeTest, TheWindowsDatabaseArrivesWithKeysTextsAndDates) {
         {3, "Temperature", 21.5},
     };
     for (const auto& c : cases) {
-        const QVariant v = value(c.id, c.column);
+        const QVariant v = logValue(c.id, c.column);
         EXPECT_EQ(v.toString(), c.expected.toString()) << c.id << " " << c.column;
-        EXPECT_EQ(v.typeId(), c.expected.typeId() == QMetaType::Int ? QMetaType::LongLong : c.expected.typeId())
-            << c.id << " " << c.column;
+        EXPECT_EQ(kindOf(v), kindOf(c.expected)) << c.id << " " << c.column;
     }
     for (const char* empty : {"TestRef", "ISO_Code", "ISO4", "Customer", "TankVolume", "SampleDate",
                               "CountingNotes", "Temperature"})
-        EXPECT_TRUE(value(2, empty).isNull()) << empty;
+        EXPECT_TRUE(logValue(2, empty).isNull()) << empty;
 
     // Reference keeps the new database's rows where the keys meet.
-    EXPECT_EQ(keys(db, QStringLiteral("Reference")), (QList<qint64>{1, 2, 3}));
-    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT Description_en FROM Reference WHERE ID = 3"))
+    EXPECT_EQ(keys(QStringLiteral("Reference")), (QList<qint64>{1, 2, 3}));
+    EXPECT_TRUE(value(QStringLiteral("Reference"), 3, QStringLiteral("Description_en"))
                     .toString().startsWith(QStringLiteral("ISO 4406")));
 
     const QString log = readLog();
@@ -122,7 +126,8 @@ TEST_F(MdbUpgradeTest, TheWindowsDatabaseArrivesWithKeysTextsAndDates) {
     EXPECT_FALSE(fake.calls().contains(QStringLiteral("\nSwitchboard Items\n")));
 }
 
-TEST_F(MdbUpgradeTest, AnUnreadableRowFailsTheUpgradeAndLeavesNoTarget) {
+TEST_P(MdbUpgradeTest, AnUnreadableRowFailsTheUpgradeAndLeavesTheTargetAsItWas) {
+    const QString where = absentOrEmptyTarget();
     fake.setScript("mdb-export",
                    QStringLiteral("for a; do t=$a; done\n"
                                   "if [ \"$t\" = Log ]; then printf 'ID,Machine\\n1,\"a\"\\nx,\"b\"\\n'; "
@@ -130,15 +135,15 @@ TEST_F(MdbUpgradeTest, AnUnreadableRowFailsTheUpgradeAndLeavesNoTarget) {
                        .arg(test::FakeMdbTools::fixtureDir(QStringLiteral("windows-db5"))));
     fake.setScript("mdb-schema", QStringLiteral("printf 'CREATE TABLE [Log]\\n (\\n\\t[ID]\\t\\t\\tLong Integer, \\n"
                                                 "\\t[Machine]\\t\\t\\tText (255)\\n);\\n'"));
-    EXPECT_EQ(upgrade_database(oldPath, newPath, ui), UpgradeOutcome::Failed);
+    EXPECT_EQ(upgrade_database(oldPath, where, ui), UpgradeOutcome::Failed);
     ASSERT_EQ(ui.errors.size(), 1);
     EXPECT_EQ(ui.errors.front(), QStringLiteral("Problem upgrading database:\nTable <Log> of the old database: "
                                                 "the value <x> in column <ID> is not a whole number."));
     EXPECT_TRUE(readLog().contains(ui.errors.front() + QStringLiteral("\n\n")));
-    EXPECT_FALSE(QFile::exists(newPath));
+    EXPECT_TRUE(leftAsItWas(where));
 }
 
-TEST_F(MdbUpgradeTest, ExportsThatDoNotFitTheSchemaAreRefusedWithTheirReason) {
+TEST_F(MdbUpgradeSourceTest, ExportsThatDoNotFitTheSchemaAreRefusedWithTheirReason) {
     // The schema of Reference is ID, Description_en, Count4.
     const struct {
         const char* csv;
@@ -164,11 +169,12 @@ TEST_F(MdbUpgradeTest, ExportsThatDoNotFitTheSchemaAreRefusedWithTheirReason) {
     }
 }
 
-TEST_F(MdbUpgradeTest, MissingMdbtoolsIsRefusedBeforeTheQuestion) {
+TEST_P(MdbUpgradeTest, MissingMdbtoolsIsRefusedBeforeTheQuestion) {
+    const QString where = absentOrEmptyTarget();
     env.setEnv("PATH", env.path(QStringLiteral("no-programs-here")).toUtf8());
-    EXPECT_EQ(upgrade_database(oldPath, newPath, ui), UpgradeOutcome::Failed);
+    EXPECT_EQ(upgrade_database(oldPath, where, ui), UpgradeOutcome::Failed);
     EXPECT_TRUE(ui.questions.isEmpty());
     ASSERT_EQ(ui.errors.size(), 1);
     EXPECT_TRUE(ui.errors.front().contains(QStringLiteral("needs the program mdb-tables of mdbtools")));
-    EXPECT_FALSE(QFile::exists(newPath));
+    EXPECT_TRUE(leftAsItWas(where));
 }

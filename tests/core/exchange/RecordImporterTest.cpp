@@ -214,6 +214,31 @@ TEST_P(RecordImporterTest, EngineErrorsAreReportedAndTheImportGoesOn) {
     EXPECT_TRUE(reporter.lines[0].contains(QStringLiteral("refused by the lab rules")));
 }
 
+// On a server the tests go in batches, and the engine's refusal of one is
+// known only when its batch is stored: the report still follows the lines.
+TEST_P(RecordImporterTest, TheReportFollowsTheLinesWhenTheEngineRefusesATestOfABatch) {
+    refuseMachine(t.db, QStringLiteral("bad"), QStringLiteral("refused by the lab rules"));
+    RecordImporter importer(t.db, &registry);
+    importer.setClock([] { return QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)); });
+    importer.setBatchSize(100);
+    const auto r = importer.import_records(QStringLiteral("Machine,DateTime,RH\n"
+                                                          "a,2021-01-01 00:00:01,1\n"
+                                                          "bad,2021-01-01 00:00:02,1\n"
+                                                          "c,2021-01-01 00:00:03,abc\n"
+                                                          "bad,2021-01-01 00:00:04,2\n"
+                                                          "d,never,3\n"
+                                                          "e,2021-01-01 00:00:05,4\n"),
+                                           &reporter, 0);
+    EXPECT_EQ(r.added, 4);
+    EXPECT_EQ(r.rejected, 2);
+    EXPECT_EQ(rows("Machine, RH"), (QStringList{"a|1", "c|<null>", "d|3", "e|4"}));
+    ASSERT_EQ(reporter.lines.size(), 4) << reporter.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(reporter.lines[0].startsWith(QStringLiteral("Skipping record :bad:2021-01-01 00:00:02:")));
+    EXPECT_EQ(reporter.lines[1], "Unable to add <RH> <abc>: The text is not a number. " + builtinText(Str::FieldLeftEmpty));
+    EXPECT_TRUE(reporter.lines[2].startsWith(QStringLiteral("Skipping record :bad:2021-01-01 00:00:04:")));
+    EXPECT_TRUE(reporter.lines[3].startsWith(QStringLiteral("d:never:")));
+}
+
 TEST_P(RecordImporterTest, EveryDocumentHearsOfNewTests) {
     test::HintRecorder a(registry);
     test::HintRecorder b(registry);

@@ -1,8 +1,8 @@
-#include "testdb/PreparedStatement.h"
+#include "testdb/ValueBinder.h"
 
 namespace corvane {
 
-void PreparedStatement::bind(int index, const QVariant& value) {
+void ValueBinder::bind(int index, const QVariant& value) {
     if (value.isNull() || !value.isValid()) {
         bindNull(index);
         return;
