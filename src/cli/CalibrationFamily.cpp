@@ -8,7 +8,8 @@
 namespace corvane::cli {
 
 std::span<const CalibrationFamily> CalibrationFamily::all() {
-    static const std::vector<CalibrationFamily> families{kvt3CalibrationFamily(), wqnCalibrationFamily()};
+    static const std::vector<CalibrationFamily> families{kvt3CalibrationFamily(), wqnCalibrationFamily(),
+                                                          fojCalibrationFamily()};
     return families;
 }
 
