@@ -95,6 +95,10 @@ int runCalibrate(CommandContext& ctx, const QStringList& args) {
         "rig_param_identifier (the stored rig otherwise) and bottled_reference_fluid (0 or 1). "
         "The distribution file holds the eight reference counts per 100 ml of a certified fluid "
         "(4, 6, 14, 21, 25, 38, 50, 70 um(c)), used instead of the test dust's (kvt3 only).\n\n"
+        "An FOJ2 (foj) is calibrated by sets of spot, line and user-mode tests instead, each set's "
+        "averaged counts giving the sizes its thresholds stand for and each threshold moved to its "
+        "wanted size; its rig volumes come from the FOJ rig's own constants, and it starts from the "
+        "no-noise thresholds the counter holds.\n\n"
         "Exit codes:\n"
         "  0  the calibration completed and its file was written\n"
         "  1  no calibration access, the rig or the calibration was refused, the calibration failed "
@@ -141,7 +145,9 @@ int runCalibrate(CommandContext& ctx, const QStringList& args) {
     cal::RigParameters rig;
     AppSettings settings;
     cal::RigParameterStore(settings.user()).load(rig);
-    if (const auto fault = cal::RigFile::read(parser.value(rigFile), rig))
+    const auto volumes = calibrated->ownRigVolumes ? cal::RigFile::Volumes::FamilysOwn
+                                                   : cal::RigFile::Volumes::FromRigConstants;
+    if (const auto fault = cal::RigFile::read(parser.value(rigFile), rig, volumes))
         return ctx.fail(QStringLiteral("calibrate: %1").arg(*fault));
     if (parser.isSet(distribution)) {
         if (const auto fault = cal::RigFile::readDistribution(parser.value(distribution), rig))

@@ -9,7 +9,7 @@ namespace corvane::cli {
 
 std::span<const CalibrationFamily> CalibrationFamily::all() {
     static const std::vector<CalibrationFamily> families{kvt3CalibrationFamily(), wqnCalibrationFamily(),
-                                                           kvt2CalibrationFamily()};
+                                                           kvt2CalibrationFamily(), fojCalibrationFamily()};
     return families;
 }
 

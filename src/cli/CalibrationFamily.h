@@ -24,12 +24,14 @@ struct CalibrationFamily {
     QString title; // "KVT3"
     bool (*identifies)(int modelCode);
     bool takesDistribution;
+    // The rig's volumes come from the family's own constants, not from M and C.
+    bool ownRigVolumes;
     Make make;
 
     // Every family, in the order the help lists them.
     static std::span<const CalibrationFamily> all();
     static const CalibrationFamily* named(const QString& name);
-    // "kvt3, wqn"
+    // "kvt3, wqn, foj"
     static QString names();
 };
 
@@ -37,5 +39,6 @@ struct CalibrationFamily {
 CalibrationFamily kvt3CalibrationFamily();
 CalibrationFamily wqnCalibrationFamily();
 CalibrationFamily kvt2CalibrationFamily();
+CalibrationFamily fojCalibrationFamily();
 
 } // namespace corvane::cli

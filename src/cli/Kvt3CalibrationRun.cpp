@@ -52,7 +52,7 @@ bool isKvt3(int modelCode) { return modelCode == model::KVT3; }
 } // namespace
 
 CalibrationFamily kvt3CalibrationFamily() {
-    return {QStringLiteral("kvt3"), QStringLiteral("KVT3"), isKvt3, true,
+    return {QStringLiteral("kvt3"), QStringLiteral("KVT3"), isKvt3, true, false,
             [](std::shared_ptr<Crmb> mb, cal::RigParameters& rig) -> std::unique_ptr<CalibrationRun> {
                 return std::make_unique<Kvt3CalibrationRun>(std::move(mb), rig);
             }};

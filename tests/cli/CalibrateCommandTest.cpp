@@ -7,6 +7,7 @@
 #include "TestEnvironment.h"
 
 #include "calibration/Kvt2CalibrationDocument.h"
+#include "calibration/FojCalibrationDocument.h"
 #include "calibration/Kvt3CalibrationFile.h"
 #include "calibration/WqnCalibrationDocument.h"
 #include "settings/AppSettings.h"
@@ -15,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <functional>
 #include <ostream>
 
@@ -44,6 +48,8 @@ struct Family {
     // Checks the calibration file written for the instrument of serial
     // number `serial` whose thresholds were printed as `thresholds`.
     std::function<void(const QString& path, qint64 serial, const QStringList& thresholds)> checkFile;
+    // The family `corvane simulate` plays it as, when its name differs.
+    const char* simulated = nullptr;
 };
 
 void PrintTo(const Family& f, std::ostream* os) { *os << f.name; }
@@ -103,7 +109,7 @@ const Family kvt2Family{
     }};
 
 QStringList simulatorOnRig(const Family& f, int testMs) {
-    return {"--family", f.name, "--tcp", "127.0.0.1:0", "--rig-concentration", "16", "--test-ms",
+    return {"--family", f.simulated ? f.simulated : f.name, "--tcp", "127.0.0.1:0", "--rig-concentration", "16", "--test-ms",
             QString::number(testMs)};
 }
 
@@ -241,6 +247,101 @@ TEST_P(CalibrateEachFamily, ARigOfZerosIsRefusedBeforeAnythingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Families, CalibrateEachFamily, ::testing::Values(kvt3Family, wqnFamily, kvt2Family),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The FOJ2 on the FOJ rig: 196.752 mg of dust in the 12.297 litres its
+// final level of 100 mm stands for, 16 mg/l.
+const QByteArray fojRigOf16mgPerLitre = "meas_init_level,100\n"
+                                        "desired_concentration,16\n"
+                                        "meas_qty_add,196.752\n"
+                                        "meas_final_level,100\n";
+
+const Family fojFamily{
+    "foj", "FOJ2", 0, {},
+    [](const QString& path, qint64 serial, const QStringList& thresholds) {
+        const auto file = cal::FojCalibrationDocument::load(path);
+        ASSERT_TRUE(file.document) << file.error.toStdString();
+        const cal::FojCalibrationDocument& d = *file.document;
+        EXPECT_EQ(d.header.serial_number_, serial);
+        EXPECT_EQ(qint64(d.settings.set.serial_number), serial);
+        QStringList kept;
+        for (const auto* half : {&d.settings.set.threshold0, &d.settings.set.threshold8})
+            for (const unsigned t : *half)
+                kept << QString::number(t);
+        EXPECT_EQ(kept, thresholds);
+        // The no-noise thresholds it started from: the simulated counter's.
+        EXPECT_EQ(d.values[cal::FojCalibrationDocument::spotNoNoise], 40);
+        EXPECT_EQ(d.values[cal::FojCalibrationDocument::lineNoNoise], 40);
+    },
+    "foj2"};
+
+class CalibrateFoj : public CalibrateCommandTest {
+protected:
+    CalibrateFoj() : CalibrateCommandTest(fojFamily) {
+        rig = env.writeFile(QStringLiteral("foj-rig.txt"), fojRigOf16mgPerLitre);
+    }
+
+    static QString line(const QStringList& lines, const QString& start) {
+        const auto found = std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(start); });
+        return found == lines.end() ? QString() : *found;
+    }
+};
+
+TEST_F(CalibrateFoj, RunsEverySetPrintsTheSixteenThresholdsAndWritesTheFile) {
+    grantAccess();
+    const test::CommandRun run = calibrate();
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << run.out.toStdString();
+    const QStringList lines = run.out.split(u'\n');
+    EXPECT_EQ(lines.count(QStringLiteral("Spot Test")), 1) << run.out.toStdString();
+    EXPECT_EQ(lines.count(QStringLiteral("Line Test")), 2);
+    EXPECT_EQ(lines.count(QStringLiteral("User Test")), 1);
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^  Counts\t"))).size(), 6);
+    for (const QString& status : {QStringLiteral("Performing spot run"), QStringLiteral("Performing line run"),
+                                  QStringLiteral("Performing user mode run"), QStringLiteral("Completed")})
+        EXPECT_TRUE(lines.contains(status)) << status.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Calibration Completed")));
+
+    const QString serialLine = line(lines, QStringLiteral("FOJ2 "));
+    bool ok = false;
+    const qint64 serial = serialLine.mid(5).toLongLong(&ok);
+    ASSERT_TRUE(ok) << run.out.toStdString();
+    const QStringList thresholds = line(lines, QStringLiteral("thresholds\t")).section(u'\t', 1).split(u'\t');
+    ASSERT_EQ(thresholds.size(), 16);
+    // The last user-mode set's thresholds are among them, in their places.
+    const QStringList lastAdjusted = lines.filter(QRegularExpression(QStringLiteral("^  Adjusted Thresholds\t")))
+                                         .constLast().section(u'\t', 1).split(u'\t');
+    ASSERT_EQ(lastAdjusted.size(), 8);
+    const int userThresholds[] = {1, 2, 9, 10, 11, 12, 13, 14};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(thresholds[userThresholds[i]], lastAdjusted[i]) << i;
+    fojFamily.checkFile(result, serial, thresholds);
+}
+
+TEST_F(CalibrateFoj, ACalibrationStoppedByItsTimeoutWritesTheThresholdsBackAndFails) {
+    grantAccess();
+    // Its tests never end within the timeout: the spot test is running when
+    // the command stops it.
+    const test::SimulatorProcess slow(simulatorOnRig(fojFamily, 600000));
+    const QStringList before = settingsOf(slow);
+    const test::CommandRun run = calibrateOn(slow, {"--timeout", "5"});
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Performing spot run"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.endsWith(QStringLiteral("Aborted\n"))) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("settings were written back"))) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(result));
+    EXPECT_EQ(settingsOf(slow), before);
+}
+
+TEST_F(CalibrateFoj, ARigWithoutDustIsRefusedBeforeAnythingIsWritten) {
+    grantAccess();
+    const QStringList before = settingsOf(sim);
+    rig = env.writeFile(QStringLiteral("no-dust.txt"), "meas_init_level,100\nmeas_qty_add,0\nmeas_final_level,100\n");
+    const test::CommandRun run = calibrate();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("final concentration is 0 mg/l"))) << run.err.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("Spot Test"))) << run.out.toStdString();
+    EXPECT_FALSE(QFile::exists(result));
+    EXPECT_EQ(settingsOf(sim), before);
+}
 
 TEST_F(CalibrateCommandTest, AMistypedRigReadingIsRefusedRatherThanTakenAsZero) {
     grantAccess();

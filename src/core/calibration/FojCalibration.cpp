@@ -95,16 +95,16 @@ void FojCalibration::act(int event) {
         k_->command(FlushLine);
         break;
     case UserStart:
-        k_->command(UserTest);
+        k_->command(FojRunMode::UserTest);
         break;
     case DiagStart:
-        k_->command(DiagnosticTest);
+        k_->command(FojRunMode::DiagnosticTest);
         break;
     case Line:
-        k_->command(LineLaser);
+        k_->command(FojRunMode::LineLaser);
         break;
     case Spot:
-        k_->command(SpotLaser);
+        k_->command(FojRunMode::SpotLaser);
         break;
     case Reboot:
         k_->command(Restart);

@@ -64,8 +64,8 @@ public:
     // What a call of the procedure is asked to do, or what a poll of the
     // running set answers.
     enum Code : int { Poll = 0, Start = 1, Halt = 2, SetFinished = 3, Repeat = 8 };
-    enum Command : int { UserTest = 0, StopTest = 1, FlushLine = 2, DiagnosticTest = 7, SpotLaser = 8,
-                         LineLaser = 9, Restart = 10 };
+    // Commands of the buttons beside the tests' own (FojRunMode::Command).
+    enum Command : int { StopTest = 1, FlushLine = 2, Restart = 10 };
     static constexpr unsigned readyState = 0;
     static constexpr int averagedRuns = 3;
 

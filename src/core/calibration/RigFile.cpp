@@ -40,7 +40,7 @@ const QStringList computedKeys{"calc_init_volume", "calc_qty_add", "calc_volume"
 
 } // namespace
 
-std::optional<QString> RigFile::read(const QString& path, RigParameters& rig) {
+std::optional<QString> RigFile::read(const QString& path, RigParameters& rig, Volumes volumes) {
     QString text;
     if (auto fault = readText(path, text))
         return fault;
@@ -80,9 +80,11 @@ std::optional<QString> RigFile::read(const QString& path, RigParameters& rig) {
             return bad();
         }
     }
-    if (auto fault = RigParameters::checkRig(read.rig_param_volume_mult, read.rig_param_volume_constant))
-        return fault;
-    read.apply();
+    if (volumes == Volumes::FromRigConstants) {
+        if (auto fault = RigParameters::checkRig(read.rig_param_volume_mult, read.rig_param_volume_constant))
+            return fault;
+        read.apply();
+    }
     rig = read;
     return std::nullopt;
 }

@@ -23,10 +23,16 @@ namespace corvane::cal {
 
 class RigFile {
 public:
-    // Reads `path` into `rig` and applies the readings (the rig computation
-    // of the window's Apply); says why it could not, leaving `rig` as it
-    // was.
-    static std::optional<QString> read(const QString& path, RigParameters& rig);
+    // Where the volumes of the rig come from: the rig's constants M and C
+    // (checked, and the readings applied with them), or constants of the
+    // calibrating family's own (the FOJ rig), whose Apply computes them.
+    enum class Volumes { FromRigConstants, FamilysOwn };
+
+    // Reads `path` into `rig` and, for volumes from the rig's constants,
+    // applies the readings (the rig computation of the window's Apply); says
+    // why it could not, leaving `rig` as it was.
+    static std::optional<QString> read(const QString& path, RigParameters& rig,
+                                       Volumes volumes = Volumes::FromRigConstants);
     // Takes the reference counts of `path` as the custom distribution of
     // `rig`; says why it could not, leaving `rig` as it was.
     static std::optional<QString> readDistribution(const QString& path, RigParameters& rig);

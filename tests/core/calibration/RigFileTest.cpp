@@ -53,6 +53,19 @@ TEST_F(RigFileTest, TheStoredRigServesWhereTheFileGivesNoConstants) {
     EXPECT_EQ(rig.rig_param_identifier, QStringLiteral("stored"));
 }
 
+// An FOJ rig has volume constants of its own: a computer without stored
+// constants still reads its readings, and leaves them to the FOJ Apply.
+TEST_F(RigFileTest, ARigWithVolumesOfItsOwnNeedsNoStoredConstants) {
+    RigParameters rig; // M = C = 0
+    const QString path = file("meas_init_level,100\nmeas_qty_add,196.752\nmeas_final_level,100\n");
+    EXPECT_TRUE(RigFile::read(path, rig));
+    ASSERT_FALSE(RigFile::read(path, rig, RigFile::Volumes::FamilysOwn));
+    EXPECT_DOUBLE_EQ(rig.meas_init_level, 100);
+    EXPECT_DOUBLE_EQ(rig.meas_qty_add, 196.752);
+    EXPECT_DOUBLE_EQ(rig.meas_final_level, 100);
+    EXPECT_DOUBLE_EQ(rig.calc_volume, 0); // not computed with M and C
+}
+
 TEST_F(RigFileTest, AnythingButAReadingIsRefusedAndTheRecordIsLeftAlone) {
     const struct {
         const char* text;
