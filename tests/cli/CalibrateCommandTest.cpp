@@ -6,8 +6,8 @@
 #include "SimulatorProcess.h"
 #include "TestEnvironment.h"
 
-#include "calibration/Kvt2CalibrationDocument.h"
 #include "calibration/FojCalibrationDocument.h"
+#include "calibration/Kvt2CalibrationDocument.h"
 #include "calibration/Kvt3CalibrationFile.h"
 #include "calibration/WqnCalibrationDocument.h"
 #include "settings/AppSettings.h"
