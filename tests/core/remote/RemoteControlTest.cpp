@@ -306,11 +306,13 @@ public: // the cases below arrange their failures on it
     std::int64_t reg(const char* field, int index = 0) {
         return h.simulator().inspect([&](sim::ModbusSlave& s) { return s.bank().number(field, index); });
     }
+    // Every register but the unit's running clock (24–25), which may tick
+    // to the next second between two looks.
     std::vector<std::uint16_t> registers() {
         return h.simulator().inspect([](sim::ModbusSlave& s) {
             std::vector<std::uint16_t> out;
             for (std::uint16_t r = 0; r < 400; ++r)
-                out.push_back(s.bank().get(r));
+                out.push_back(r == 24 || r == 25 ? 0 : s.bank().get(r));
             return out;
         });
     }
