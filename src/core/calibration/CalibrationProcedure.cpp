@@ -130,6 +130,17 @@ bool CalibrationProcedure::targetsUsable(const RigParameters& rig, std::span<con
     return false;
 }
 
+bool CalibrationProcedure::beginCalibration(const RigParameters& rig, std::span<const double> targets,
+                                            std::span<const double> sizes, int runs) {
+    if (!targetsUsable(rig, targets, sizes))
+        return false;
+    beginProcedure();
+    log_.add(builtinText(Str::CalibrationAutoStart));
+    status_ = printfFormat(builtinText(Str::CalibrationPerformingTests), {runs});
+    runCount_ = 0;
+    return true;
+}
+
 void CalibrationProcedure::announceRun(bool calibration, int runs) {
     const QString line = printfFormat(
         builtinText(calibration ? Str::CalibrationRun : Str::CalibrationVerificationRun), {runCount_ + 1, runs});

@@ -131,6 +131,11 @@ protected:
     bool targetsUsable(const RigParameters& rig, std::span<const double> targets,
                        std::span<const double> sizes);
 
+    // CAL START: false, with the calibration refused, unless the targets
+    // may be used; otherwise a running procedure is written back first, the
+    // snapshot taken, and the start of `runs` calibration tests logged.
+    bool beginCalibration(const RigParameters& rig, std::span<const double> targets,
+                          std::span<const double> sizes, int runs);
     // A calibration or verification run starts: "CALIBRATION RUN n of
     // `runs`" (or "VERIFICATION RUN"), n the run count's next, is logged and
     // becomes the status text.

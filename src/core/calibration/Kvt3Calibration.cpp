@@ -5,7 +5,6 @@
 #include "calibration/ConfirmedWrite.h"
 #include "instruments/ServiceAccess.h"
 #include "remote/UtcOffset.h"
-#include "text/PrintfFormat.h"
 #include "text/Str.h"
 
 #include <limits>
@@ -124,12 +123,8 @@ void Kvt3Calibration::act(int event) {
 
 void Kvt3Calibration::startCalibration() {
     const std::array<double, 8> t = targets();
-    if (!targetsUsable(rig_, t, calibrationSizes))
+    if (!beginCalibration(rig_, t, calibrationSizes, calibrationRuns()))
         return;
-    beginProcedure();
-    log().add(text(Str::CalibrationAutoStart));
-    setStatus(printfFormat(text(Str::CalibrationPerformingTests), {calibrationRuns()}));
-    runCounter() = 0;
     k_->test_mode &= ~bubbleMitigation;
     k_->test_sequence = testKind();
     setPump(pumpForCalibration);

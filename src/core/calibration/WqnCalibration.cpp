@@ -5,7 +5,6 @@
 #include "calibration/ConfirmedWrite.h"
 #include "instruments/ServiceAccess.h"
 #include "remote/UtcOffset.h"
-#include "text/PrintfFormat.h"
 #include "text/Str.h"
 
 #include <algorithm>
@@ -180,12 +179,8 @@ void WqnCalibration::act(int event) {
 }
 
 void WqnCalibration::startCalibration() {
-    if (!targetsUsable(rig_, targets(), calibrationSizes))
+    if (!beginCalibration(rig_, targets(), calibrationSizes, calibrationRuns))
         return;
-    beginProcedure();
-    log().add(text(Str::CalibrationAutoStart));
-    setStatus(printfFormat(text(Str::CalibrationPerformingTests), {calibrationRuns}));
-    runCounter() = 0;
     setTestTime(Moment::CalStart);
     setSingleTests();
     writeConfirmed();
