@@ -32,7 +32,8 @@ public:
     virtual void add() = 0;
     // Rows taken and not yet stored.
     virtual int waiting() const = 0;
-    // True when store() should run before the next add().
+    // True when store() must run before the next row is bound (on a file
+    // at once: the statement holds only the row in hand).
     virtual bool full() const = 0;
     virtual StoredRows store() = 0;
 

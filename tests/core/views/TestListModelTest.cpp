@@ -1,7 +1,6 @@
+#include "EngineTest.h"
 #include "QtPrinters.h"
-#include "TestEnvironment.h"
 #include "lang/TextTable.h"
-#include "testdb/DatabaseTemplate.h"
 #include "testdb/SampleTests.h"
 #include "testdb/TestDatabase.h"
 #include "viewdoc/CKVTDoc.h"
@@ -14,20 +13,19 @@
 
 using namespace corvane;
 
-namespace {
-
-class TestListModelTest : public ::testing::Test {
+// The list, its sort, filter and deletes and the record editor on a test
+// database of either engine.
+class TestListModelTest : public test::EngineTest {
 protected:
-    test::TestEnvironment env;
     TestDatabase db;
     TextTable texts;
     DocumentRegistry registry;
     std::unique_ptr<CKVTDoc> doc;
 
     void SetUp() override {
-        const QString path = env.path(QStringLiteral("db5.sqlite"));
-        createTestDatabase(path);
-        db.open(path);
+        EngineTest::SetUp();
+        if (!IsSkipped())
+            db.open(newDatabase());
     }
     void openDoc() {
         doc = std::make_unique<CKVTDoc>(db, texts, registry);
@@ -39,10 +37,9 @@ protected:
                                                  {QStringLiteral("Temperature"), temperature}});
     }
 };
+CORVANE_ON_BOTH_ENGINES(TestListModelTest);
 
-} // namespace
-
-TEST_F(TestListModelTest, KeyColumnIsPutInFrontWhenNotChosen) {
+TEST_P(TestListModelTest, KeyColumnIsPutInFrontWhenNotChosen) {
     const qint64 id = addTest(QStringLiteral("M1"), QStringLiteral("2026-01-01 10:00:00"));
     openDoc();
     TestListModel model(*doc);
@@ -58,7 +55,7 @@ TEST_F(TestListModelTest, KeyColumnIsPutInFrontWhenNotChosen) {
     EXPECT_EQ(model.columnPositions(), (QList<int>{0, 1}));
 }
 
-TEST_F(TestListModelTest, RowsFollowTheQueryOrderFarFromTheTop) {
+TEST_P(TestListModelTest, RowsFollowTheQueryOrderFarFromTheTop) {
     SampleTests::add(db, 1000, 7);
     openDoc();
     TestListModel model(*doc);
@@ -67,7 +64,7 @@ TEST_F(TestListModelTest, RowsFollowTheQueryOrderFarFromTheTop) {
     // Newest first: the rows in the middle have the times the database sorts there.
     for (const int row : {500, 501, 999, 0}) {
         const QString expected =
-            db.scalar(QStringLiteral("SELECT DateTime FROM Log ORDER BY DateTime DESC LIMIT 1 OFFSET ?"), {row})
+            db.scalar(QStringLiteral("SELECT \"DateTime\" FROM \"Log\" ORDER BY \"DateTime\" DESC LIMIT 1 OFFSET ?"), {row})
                 .toString();
         EXPECT_EQ(model.cellText(row, 1), expected) << row;
         EXPECT_EQ(model.data(model.index(row, 2), TestListModel::KeyRole).toLongLong(), model.keyAt(row));
@@ -75,7 +72,7 @@ TEST_F(TestListModelTest, RowsFollowTheQueryOrderFarFromTheTop) {
     EXPECT_EQ(model.rowOfKey(model.keyAt(777)), 777);
 }
 
-TEST_F(TestListModelTest, FollowsTheDocumentsFilterSortAndDeletes) {
+TEST_P(TestListModelTest, FollowsTheDocumentsFilterSortAndDeletes) {
     addTest(QStringLiteral("B"), QStringLiteral("2026-01-02 10:00:00"));
     addTest(QStringLiteral("A"), QStringLiteral("2026-01-01 10:00:00"));
     addTest(QStringLiteral("C"), QStringLiteral("2026-01-03 10:00:00"));
@@ -102,7 +99,7 @@ TEST_F(TestListModelTest, FollowsTheDocumentsFilterSortAndDeletes) {
     EXPECT_EQ(resets, 5);
 }
 
-TEST_F(TestListModelTest, RowDeletedBehindTheListShowsUnreadable) {
+TEST_P(TestListModelTest, RowDeletedBehindTheListShowsUnreadable) {
     addTest(QStringLiteral("A"), QStringLiteral("2026-01-01 10:00:00"));
     openDoc();
     TestListModel model(*doc);
@@ -111,7 +108,7 @@ TEST_F(TestListModelTest, RowDeletedBehindTheListShowsUnreadable) {
     EXPECT_EQ(model.cellText(0, 1), QStringLiteral("---"));
 }
 
-TEST_F(TestListModelTest, HeadersAreTheFieldTitlesAndOutOfRangeCellsEmpty) {
+TEST_P(TestListModelTest, HeadersAreTheFieldTitlesAndOutOfRangeCellsEmpty) {
     addTest(QStringLiteral("A"), QStringLiteral("2026-01-01 10:00:00"), 21.5);
     openDoc();
     TestListModel model(*doc);
@@ -123,26 +120,21 @@ TEST_F(TestListModelTest, HeadersAreTheFieldTitlesAndOutOfRangeCellsEmpty) {
     EXPECT_EQ(model.keyAt(5), -1);
 }
 
-TEST(SampleTestsTest, CountsFallWithSizeAndCodesMatchThem) {
-    test::TestEnvironment env;
-    const QString path = env.path(QStringLiteral("db5.sqlite"));
-    createTestDatabase(path);
-    TestDatabase db;
-    db.open(path);
+TEST_P(TestListModelTest, SampleTestsCountsFallWithSizeAndCodesMatchThem) {
     SampleTests::add(db, 200, 3);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Log")).toInt(), 200);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(DISTINCT DateTime) FROM Log")).toInt(), 200);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Log WHERE TotalCount4 < TotalCount6 "
-                                       "OR TotalCount6 < TotalCount14 OR TotalCount21 < TotalCount68"))
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM \"Log\"")).toInt(), 200);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(DISTINCT \"DateTime\") FROM \"Log\"")).toInt(), 200);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM \"Log\" WHERE \"TotalCount4\" < \"TotalCount6\" "
+                                       "OR \"TotalCount6\" < \"TotalCount14\" OR \"TotalCount21\" < \"TotalCount68\""))
                   .toInt(),
               0);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Log WHERE ISO_Code <> ISO4 || '/' || "
-                                       "ISO6 || '/' || ISO14"))
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM \"Log\" WHERE \"ISO_Code\" <> \"ISO4\" || '/' || "
+                                       "\"ISO6\" || '/' || \"ISO14\""))
                   .toInt(),
               0);
 }
 
-TEST_F(TestListModelTest, RecordEditorSavesIntoItsOwnTestByKey) {
+TEST_P(TestListModelTest, RecordEditorSavesIntoItsOwnTestByKey) {
     const qint64 first = addTest(QStringLiteral("A"), QStringLiteral("2026-01-01 10:00:00"));
     const qint64 second = addTest(QStringLiteral("B"), QStringLiteral("2026-01-02 10:00:00"));
     TestRecordEditor editor(db);
@@ -153,14 +145,14 @@ TEST_F(TestListModelTest, RecordEditorSavesIntoItsOwnTestByKey) {
     editor.setDateText(QStringLiteral("2026-01-05 09:30:00"));
     EXPECT_EQ(editor.save(), std::nullopt);
     EXPECT_FALSE(editor.modified());
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT TestRef FROM Log WHERE ID = ?"), {first}).toString(),
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT \"TestRef\" FROM \"Log\" WHERE \"ID\" = ?"), {first}).toString(),
               QStringLiteral("Pump 7"));
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT DateTime FROM Log WHERE ID = ?"), {first}).toString(),
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT \"DateTime\" FROM \"Log\" WHERE \"ID\" = ?"), {first}).toString(),
               QStringLiteral("2026-01-05 09:30:00"));
-    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT TestRef FROM Log WHERE ID = ?"), {second}).isNull());
+    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT \"TestRef\" FROM \"Log\" WHERE \"ID\" = ?"), {second}).isNull());
 }
 
-TEST_F(TestListModelTest, RecordEditorKeepsEditsItCannotSave) {
+TEST_P(TestListModelTest, RecordEditorKeepsEditsItCannotSave) {
     const qint64 id = addTest(QStringLiteral("A"), QStringLiteral("2026-01-01 10:00:00"));
     TestRecordEditor editor(db);
     ASSERT_TRUE(editor.load(id));
@@ -171,6 +163,6 @@ TEST_F(TestListModelTest, RecordEditorKeepsEditsItCannotSave) {
     editor.setDateText(QStringLiteral("2026-01-01 10:00:00"));
     editor.setReference(QString(300, u'x'));
     EXPECT_TRUE(editor.save().has_value());
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT TestRef FROM Log WHERE ID = ?"), {id}).isNull(), true);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT \"TestRef\" FROM \"Log\" WHERE \"ID\" = ?"), {id}).isNull(), true);
     EXPECT_FALSE(editor.load(id + 100));
 }
