@@ -276,6 +276,31 @@ void App::OnCalibrationFacility() {
     reportSettingsErrors();
 }
 
+void App::OnNewCalibration(const CalibrationTypes::Type& type) {
+    // The menu follows the grant; the command asks as well, so that no
+    // other way in passes by it.
+    if (!calibrationAccess.granted()) {
+        QMessageBox::information(mainFrame_.get(), builtinText(Str::ApplicationTitle),
+                                 builtinText(Str::CalibrationNeedsAccess));
+        return;
+    }
+    CConnectDlg connectDlg(modbusServers, mainFrame_.get());
+    if (connectDlg.exec() != QDialog::Accepted)
+        return;
+    const auto identity = connectDlg.identity();
+    if (!identity)
+        return;
+    if (!type.calibrates(identity->modelCode)) {
+        QMessageBox::information(mainFrame_.get(), builtinText(Str::ApplicationTitle),
+                                 printfFormat(builtinText(Str::CalibrationWrongInstrument),
+                                              {identity->modelCode, builtinText(type.title)}));
+        return;
+    }
+    // Modeless; it deletes itself, and with it the connection, when closed.
+    QDialog* window = type.window(connectDlg.takeConnection(), calibrationRig, database, &registry, mainFrame_.get());
+    window->show();
+}
+
 void App::OnUpload() {
     CKvtDlg dlg(database, &registry, LegacyUpload::ports(), mainFrame_.get());
     dlg.exec();

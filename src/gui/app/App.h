@@ -4,6 +4,8 @@
 // test lists show. It starts the program in a fixed order (InitInstance),
 // ends it (ExitInstance) and carries out the application commands.
 
+#include "calibration/CalibrationTypes.h"
+#include "calibration/SharedRig.h"
 #include "comms/ModbusServerList.h"
 #include "exchange/RecordImporter.h"
 #include "lang/TextTable.h"
@@ -45,6 +47,8 @@ public:
     // Calibration access of this run: what offers calibration asks it, and
     // follows its grantedChanged signal.
     CalibrationAccess calibrationAccess{settings};
+    // The rig every calibration window of this run shows and edits.
+    SharedRig calibrationRig{settings.user()};
     TestDatabase database;
     TextTable texts;
     DocumentRegistry registry;
@@ -92,6 +96,10 @@ public:
     // "KVT2/FOJ2 Remote Calibration Facility" (Alt+C): the password dialog,
     // whose entry grants or withdraws calibration access.
     void OnCalibrationFacility();
+    // File > New of a calibration type: the Connect dialog, then the
+    // type's window on the instrument that answered. Offered, and carried
+    // out, only while calibration access is granted.
+    void OnNewCalibration(const CalibrationTypes::Type& type);
     // The "Data Transfer" window of the instruments without Modbus.
     void OnUpload();
 
