@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -61,7 +62,25 @@ CcalView::~CcalView() {
 void CcalView::setForm(QWidget* form) {
     auto* top = static_cast<QHBoxLayout*>(static_cast<QVBoxLayout*>(layout())->itemAt(0)->layout());
     top->insertWidget(0, form, 1);
+    // A dialog would make its first button the default, which Enter in any
+    // field presses: here that may be CAL START or STOP.
+    for (QPushButton* button : window()->findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        button->installEventFilter(this);
+    }
     refresh();
+}
+
+bool CcalView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (!button || (key != Qt::Key_Return && key != Qt::Key_Enter))
+        return QWidget::eventFilter(watched, event);
+    button->click();
+    return true;
 }
 
 QTreeWidget* CcalView::channelList(const char* name, QWidget* parent) const {

@@ -59,7 +59,9 @@ public:
              Family family, QWidget* parent = nullptr);
     ~CcalView() override;
 
-    // The family's part of the window, beside the rig group.
+    // The family's part of the window, beside the rig group. Enter presses
+    // the button that has the focus and no other: Enter in a reading
+    // applies it, never a procedure's button.
     void setForm(QWidget* form);
     // A report-style list with the log's columns, for the family's live table.
     QTreeWidget* channelList(const char* name, QWidget* parent) const;
@@ -89,6 +91,9 @@ public:
     // user wants to keep it. Otherwise the procedure is stopped at once and
     // writes back what it changed; the timer ends.
     bool close();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 Q_SIGNALS:
     // After every tick and every refresh of the shared parts.
