@@ -299,7 +299,7 @@ QString builtinText(Str id) {
     case Str::CalibrationTitleWithState: return QStringLiteral("%s (#%ld : %s)");
     case Str::CalibrationTestNotRecorded: return QStringLiteral("The test could not be added to the test database: %s");
     case Str::CustomDistributionTitle: return QStringLiteral("Custom Reference Distribution Data Entry");
-    case Str::CustomDistributionText: return QStringLiteral("Enter custom values for the particulate size distribution of the reference fluid to be used for the current calibration. This can be a certified bottled reference fluid or\nvalues measured with a certified particle counter.");
+    case Str::CustomDistributionText: return QStringLiteral("Enter custom values for the particulate size distribution of the reference fluid to be used for the current calibration. This can be a certified bottled reference fluid or values measured with a certified particle counter.");
     case Str::Kvt3CalibrationFiles: return QStringLiteral("KVT3 Calibration Files (*.kvt3cal)");
     case Str::WqnCalibrationFiles: return QStringLiteral("WQN Calibration Files (*.wqncal)");
     case Str::CalibrationStopOnClose: return QStringLiteral("A calibration procedure is running. Stop it, put back the instrument's settings and close the window?");

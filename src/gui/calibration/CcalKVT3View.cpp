@@ -179,7 +179,7 @@ QWidget* CcalKVT3View::makeForm() {
     reference->addWidget(bottled_);
     reference->addStretch();
 
-    live_ = view_->channelList("live", form);
+    live_ = view_->channelList("live", form, 200, 65);
     live_->setMaximumHeight(live_->fontMetrics().height() * 5);
     live_->setFocusPolicy(Qt::NoFocus);
 
@@ -274,17 +274,14 @@ void CcalKVT3View::refresh() {
                           .pixmap(size, size));
 
     live_->clear();
-    QStringList thresholds{tr("Thresholds")};
-    QStringList counts{tr("Counts")};
+    QStringList thresholds;
+    QStringList counts;
     for (std::size_t i = 0; i < k_->threshold.size(); ++i) {
         thresholds << QString::number(k_->threshold[i]);
         counts << QString::number(k_->counts[i]);
     }
-    for (const QStringList& row : {thresholds, counts}) {
-        auto* item = new QTreeWidgetItem(live_, row);
-        for (int c = 1; c < row.size(); ++c)
-            item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-    }
+    CcalView::addRow(live_, tr("Thresholds"), thresholds);
+    CcalView::addRow(live_, tr("Counts"), counts);
 }
 
 void CcalKVT3View::showDistributionChoice() {

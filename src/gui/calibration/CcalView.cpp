@@ -7,6 +7,7 @@
 #include "text/Str.h"
 
 #include <QFormLayout>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -24,7 +25,7 @@ CcalView::CcalView(cal::CalibrationProcedure& procedure, SharedRig& rig, TestDat
                    DocumentRegistry* registry, Family family, QWidget* parent)
     : QWidget(parent), procedure_(procedure), rig_(rig), family_(std::move(family)), importer_(db, registry),
       handOver_(importer_, nullptr), rigGroup_(new CalibrationRigGroup(rig.record(), family_.rig, this)),
-      log_(channelList("log", this)), connection_(readOnlyField("connection", this)), status_(readOnlyField("status", this)),
+      log_(channelList("log", this, family_.nameWidth, family_.channelWidth)), connection_(readOnlyField("connection", this)), status_(readOnlyField("status", this)),
       timer_(new QTimer(this)) {
     auto* top = new QHBoxLayout;
     top->addWidget(rigGroup_, 0, Qt::AlignTop);
@@ -83,7 +84,7 @@ bool CcalView::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
-QTreeWidget* CcalView::channelList(const char* name, QWidget* parent) const {
+QTreeWidget* CcalView::channelList(const char* name, QWidget* parent, int nameWidth, int channelWidth) const {
     auto* list = new QTreeWidget(parent);
     list->setObjectName(QLatin1StringView(name));
     list->setRootIsDecorated(false);
@@ -91,9 +92,9 @@ QTreeWidget* CcalView::channelList(const char* name, QWidget* parent) const {
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHeaderLabels(QStringList{QStringLiteral(" ")} + family_.channels);
     list->header()->setStretchLastSection(false);
-    list->setColumnWidth(0, family_.nameWidth);
+    list->setColumnWidth(0, nameWidth);
     for (int c = 1; c <= family_.channels.size(); ++c) {
-        list->setColumnWidth(c, family_.channelWidth);
+        list->setColumnWidth(c, channelWidth);
         list->headerItem()->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
     return list;
@@ -172,14 +173,29 @@ void CcalView::showLog() {
     }
     if (rows.size() == logShown_)
         return;
-    QTreeWidgetItem* last = nullptr;
     for (; logShown_ < rows.size(); ++logShown_) {
         const cal::CalibrationLog::Row& row = rows[logShown_];
-        last = new QTreeWidgetItem(log_, QStringList{row.label} + row.values);
-        for (int c = 1; c <= row.values.size(); ++c)
-            last->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        addRow(log_, row.label, row.values);
     }
-    log_->scrollToItem(last);
+    log_->scrollToItem(log_->topLevelItem(log_->topLevelItemCount() - 1));
+}
+
+void CcalView::addRow(QTreeWidget* list, const QString& label, const QStringList& values) {
+    // A run's row ends with a line break (it is the status text as well);
+    // in a list row that would only cut the label short.
+    QString shown = label;
+    while (shown.endsWith(u'\n'))
+        shown.chop(1);
+    auto* item = new QTreeWidgetItem(list, QStringList{shown} + values);
+    const QFontMetrics metrics(list->font());
+    const int margin = metrics.averageCharWidth() * 2;
+    for (int c = 0; c <= values.size() && c < list->columnCount(); ++c) {
+        if (c > 0)
+            item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        const int wanted = metrics.horizontalAdvance(item->text(c)) + margin;
+        if (wanted > list->columnWidth(c))
+            list->setColumnWidth(c, wanted);
+    }
 }
 
 void CcalView::apply() {

@@ -63,8 +63,13 @@ public:
     // the button that has the focus and no other: Enter in a reading
     // applies it, never a procedure's button.
     void setForm(QWidget* form);
-    // A report-style list with the log's columns, for the family's live table.
-    QTreeWidget* channelList(const char* name, QWidget* parent) const;
+    // A report-style list with the log's columns, for the family's live
+    // table; its columns start `nameWidth` and `channelWidth` wide and grow
+    // to what they show (fillList).
+    QTreeWidget* channelList(const char* name, QWidget* parent, int nameWidth, int channelWidth) const;
+    // Adds a row of a label and values to `list`, the values to the right,
+    // widening a column whose text would otherwise be cut.
+    static void addRow(QTreeWidget* list, const QString& label, const QStringList& values);
     // A button that hands `event` to the procedure, for its next tick.
     QPushButton* eventButton(const QString& text, const char* name, int event, QWidget* parent);
     // A field that only shows.

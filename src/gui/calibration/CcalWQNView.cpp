@@ -24,6 +24,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace corvane::gui {
 
 namespace {
@@ -131,10 +133,8 @@ QWidget* CcalWQNView::makeForm() {
     right->addRow(tr("Measured No Noise"), noNoise_);
     grid->addLayout(left, 0, 0);
     grid->addLayout(right, 0, 1);
-    auto* result = new QHBoxLayout;
-    result->addWidget(code_, 2);
-    result->addWidget(climate_, 1);
-    grid->addLayout(result, 1, 0, 1, 2);
+    grid->addWidget(code_, 1, 0);
+    grid->addWidget(climate_, 1, 1);
     grid->addWidget(progress_, 2, 0, 1, 2);
 
     QPushButton* calStart = view_->eventButton(tr("&CAL START"), "calStart", W::CalStart, form);
@@ -175,7 +175,7 @@ QWidget* CcalWQNView::makeForm() {
         outputs->addWidget(b);
     outputs->addWidget(presets_, 1);
 
-    live_ = view_->channelList("live", form);
+    live_ = view_->channelList("live", form, 60, 60);
     live_->setMaximumHeight(live_->fontMetrics().height() * 4);
     live_->setFocusPolicy(Qt::NoFocus);
     parameters_ = new QTreeWidget(form);
@@ -248,7 +248,7 @@ void CcalWQNView::refresh() {
     const cal::CalibrationHeader& header = v.header.serial_number_ == -1 ? opened_ : v.header;
     calibrationDate_->setText(
         cal::CalibrationHeader::fromOleDate(header.date_).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    noNoise_->setText(number(v.no_noise_threshold));
+    noNoise_->setText(std::isnan(v.no_noise_threshold) ? QString() : number(v.no_noise_threshold));
     if (!up) {
         if (wasConnected_) {
             // The unit stopped answering: said where the result was.
@@ -279,12 +279,10 @@ void CcalWQNView::refresh() {
     ledDrive_->setText(QString::number(w_->source_drive));
 
     live_->clear();
-    QStringList counts{tr("Count")};
+    QStringList counts;
     for (const std::uint32_t c : w_->counts)
         counts << QString::number(c);
-    auto* item = new QTreeWidgetItem(live_, counts);
-    for (int c = 1; c < counts.size(); ++c)
-        item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    CcalView::addRow(live_, tr("Count"), counts);
     if (parametersShown_ != w_->rh_sensor_calibration)
         showParameters();
 }

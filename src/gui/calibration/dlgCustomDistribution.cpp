@@ -18,7 +18,7 @@ dlgCustomDistribution::dlgCustomDistribution(cal::RigParameters& rig, QWidget* p
     auto* intro = new QLabel(builtinText(Str::CustomDistributionText), this);
     intro->setWordWrap(true);
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(tr("Reference Counts\nper 100ml"), this), 1, 0);
+    grid->addWidget(new QLabel(tr("Reference Counts per 100ml"), this), 1, 0);
     for (std::size_t i = 0; i < counts_.size(); ++i) {
         const int column = static_cast<int>(i) + 1;
         auto* heading = new QLabel(QStringLiteral("%1um(c)").arg(cal::calibrationSizes[i]), this);
@@ -50,6 +50,9 @@ dlgCustomDistribution::dlgCustomDistribution(cal::RigParameters& rig, QWidget* p
     layout->addWidget(preset, 0, Qt::AlignLeft);
     layout->addWidget(error_);
     layout->addWidget(buttons);
+    // The wrapped text takes the height its lines need at the width the
+    // counts take, not the width it would like.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     showCounts();
 }
 

@@ -179,10 +179,16 @@ QStringList listed(QTreeWidget* list) {
     return rows;
 }
 
+// The procedure's log as the list should show it: a label's closing line
+// break (the runs' rows have one) is not shown.
 QStringList logged(const cal::CalibrationProcedure& p) {
     QStringList rows;
-    for (const cal::CalibrationLog::Row& r : p.log().rows())
-        rows << (QStringList{r.label} + r.values).join(u'|');
+    for (const cal::CalibrationLog::Row& r : p.log().rows()) {
+        QString label = r.label;
+        if (label.endsWith(u'\n'))
+            label.chop(1);
+        rows << (QStringList{label} + r.values).join(u'|');
+    }
     return rows;
 }
 
