@@ -100,6 +100,9 @@ public:
     // type's window on the instrument that answered. Offered, and carried
     // out, only while calibration access is granted.
     void OnNewCalibration(const CalibrationTypes::Type& type);
+    // File > Open of a calibration file: read, then as File > New of its
+    // type, the window showing the file. Only while access is granted.
+    bool OnOpenCalibration(const QString& path);
     // The "Data Transfer" window of the instruments without Modbus.
     void OnUpload();
 
@@ -109,6 +112,9 @@ private:
     void openWebPage(const QString& settingName, const QString& fallback);
     static int currentUtcBiasMinutes();
     void startDemoInstruments();
+    // The calibration window of `type` on an instrument the Connect dialog
+    // finds, with the calibration file `file` (none: a new calibration).
+    bool openCalibration(const CalibrationTypes::Type& type, const QString& file);
 
     // The simulated instruments of --demo; they end with the program.
     std::unique_ptr<sim::DemoInstruments> demo_;

@@ -16,8 +16,11 @@ namespace {
 
 template <class View>
 QDialog* makeWindow(std::shared_ptr<Crmb> connection, SharedRig& rig, TestDatabase& db, DocumentRegistry* registry,
-                    QWidget* parent) {
-    return new View(std::move(connection), rig, db, registry, parent);
+                    QWidget* parent, const QString& file) {
+    auto* view = new View(std::move(connection), rig, db, registry, parent);
+    if (!file.isEmpty())
+        view->takeFile(file);
+    return view;
 }
 
 bool isKvt3(int modelCode) { return modelCode == kvt3::modelCode; }
@@ -28,9 +31,9 @@ bool isWqn(int modelCode) {
 
 const std::array<CalibrationTypes::Type, 2> types{{
     {"newKvt3Calibration", Str::Kvt3CalibrationTitle, Str::Kvt3CalibrationFiles, "kvt3cal", isKvt3,
-     makeWindow<CcalKVT3View>},
+     makeWindow<CcalKVT3View>, CcalKVT3View::fileFault},
     {"newWqnCalibration", Str::WqnCalibrationTitle, Str::WqnCalibrationFiles, "wqncal", isWqn,
-     makeWindow<CcalWQNView>},
+     makeWindow<CcalWQNView>, CcalWQNView::fileFault},
 }};
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <span>
 
 class QDialog;
@@ -33,8 +34,13 @@ public:
         Str filter;
         const char* extension;
         bool (*calibrates)(int modelCode);
+        // The window on `connection`; with `file`, one that shows that
+        // calibration file (read before with fileFault) and takes it to the
+        // instrument as far as the file may.
         QDialog* (*window)(std::shared_ptr<Crmb> connection, SharedRig& rig, TestDatabase& db,
-                           DocumentRegistry* registry, QWidget* parent);
+                           DocumentRegistry* registry, QWidget* parent, const QString& file);
+        // Why `file` is no calibration file of the type, or nothing.
+        std::optional<QString> (*fileFault)(const QString& file);
     };
 
     static std::span<const Type> all();

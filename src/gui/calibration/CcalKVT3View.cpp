@@ -1,6 +1,7 @@
 #include "calibration/CcalKVT3View.h"
 
 #include "calibration/CcalView.h"
+#include "calibration/Kvt3CalibrationFile.h"
 #include "calibration/SharedRig.h"
 #include "calibration/dlgCustomDistribution.h"
 #include "frame/ThemeIcon.h"
@@ -74,7 +75,7 @@ CcalView::Family kvt3Family() {
 CcalKVT3View::CcalKVT3View(std::shared_ptr<Crmb> connection, SharedRig& rig, TestDatabase& db,
                            DocumentRegistry* registry, QWidget* parent, const cal::CalibrationClock& clock)
     : QDialog(parent), k_(std::make_shared<kvt3mb>(std::move(connection))), cal_(k_, rig.record(), clock),
-      opened_(cal::CalibrationHeader::madeAt(clock.now())),
+      shown_(cal::CalibrationHeader::madeAt(clock.now())),
       view_(new CcalView(cal_, rig, db, registry, kvt3Family(), this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -205,6 +206,17 @@ QWidget* CcalKVT3View::makeForm() {
     return form;
 }
 
+std::optional<QString> CcalKVT3View::fileFault(const QString& path) {
+    const cal::Kvt3CalibrationFile::Loaded loaded = cal::Kvt3CalibrationFile::load(path);
+    return loaded.header ? std::nullopt : std::optional<QString>(loaded.error);
+}
+
+void CcalKVT3View::takeFile(const QString& path) {
+    if (const auto header = cal::Kvt3CalibrationFile::load(path).header)
+        shown_ = *header;
+    refresh();
+}
+
 void CcalKVT3View::done(int result) {
     if (!view_->close())
         return;
@@ -242,7 +254,7 @@ void CcalKVT3View::refresh() {
     const bool up = view_->connected();
     const cal::Kvt3CalibrationValues& v = cal_.values();
     // The date of the calibration once one completed, else of the window.
-    date_->setText(dateText(v.header.serial_number_ == -1 ? opened_ : v.header));
+    date_->setText(dateText(v.header.serial_number_ == -1 ? shown_ : v.header));
     source_->setText(QString::number(v.led_level, 'g', 6));
     noise_->setText(std::isnan(v.no_noise_threshold) ? QString() : QString::number(v.no_noise_threshold, 'g', 6));
     showStateButtons(up);

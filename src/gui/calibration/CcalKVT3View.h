@@ -13,6 +13,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -43,6 +44,13 @@ public:
     cal::Kvt3Calibration& procedure() { return cal_; }
     CcalView& view() const { return *view_; }
 
+    // Why `path` is no KVT3 calibration file, or nothing.
+    static std::optional<QString> fileFault(const QString& path);
+    // Shows the calibration of the file `path` (its date) until this
+    // window completes one; the file holds nothing to write to the
+    // instrument, which keeps its own settings.
+    void takeFile(const QString& path);
+
     // Closing stops a running procedure, which writes back what it changed.
     void done(int result) override;
 
@@ -58,7 +66,7 @@ private:
 
     std::shared_ptr<kvt3mb> k_;
     cal::Kvt3Calibration cal_;
-    const cal::CalibrationHeader opened_;
+    cal::CalibrationHeader shown_;
     CcalView* view_;
     QLineEdit* revision_;
     QLineEdit* serial_;

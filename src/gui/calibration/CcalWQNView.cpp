@@ -1,5 +1,6 @@
 #include "calibration/CcalWQNView.h"
 
+#include "calibration/CalibrationWriteBack.h"
 #include "calibration/CcalView.h"
 #include "calibration/ConfirmedWrite.h"
 #include "calibration/RhSensorCalibration.h"
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -74,7 +76,7 @@ CcalWQNView::CcalWQNView(std::shared_ptr<Crmb> connection, SharedRig& rig, TestD
                          DocumentRegistry* registry, QWidget* parent, const cal::CalibrationClock& clock,
                          cal::WqnCalibration::Pause pause)
     : QDialog(parent), w_(std::make_shared<wqnmb>(std::move(connection))),
-      cal_(w_, rig.record(), clock, std::move(pause)), opened_(cal::CalibrationHeader::madeAt(clock.now())),
+      cal_(w_, rig.record(), clock, std::move(pause)), shown_(cal::CalibrationHeader::madeAt(clock.now())),
       view_(new CcalView(cal_, rig, db, registry, wqnFamily(), this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -245,7 +247,7 @@ void CcalWQNView::showFeatures() {
 void CcalWQNView::refresh() {
     const bool up = view_->connected();
     const cal::WqnCalibrationValues& v = cal_.values();
-    const cal::CalibrationHeader& header = v.header.serial_number_ == -1 ? opened_ : v.header;
+    const cal::CalibrationHeader& header = v.header.serial_number_ == -1 ? shown_ : v.header;
     calibrationDate_->setText(
         cal::CalibrationHeader::fromOleDate(header.date_).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     noNoise_->setText(std::isnan(v.no_noise_threshold) ? QString() : number(v.no_noise_threshold));
@@ -285,6 +287,49 @@ void CcalWQNView::refresh() {
     CcalView::addRow(live_, tr("Count"), counts);
     if (parametersShown_ != w_->rh_sensor_calibration)
         showParameters();
+    if (file_)
+        writeFile();
+}
+
+std::optional<QString> CcalWQNView::fileFault(const QString& path) {
+    const cal::WqnCalibrationDocument::Loaded loaded = cal::WqnCalibrationDocument::load(path);
+    return loaded.document ? std::nullopt : std::optional<QString>(loaded.error);
+}
+
+void CcalWQNView::takeFile(const QString& path) {
+    cal::WqnCalibrationDocument::Loaded loaded = cal::WqnCalibrationDocument::load(path);
+    if (!loaded.document)
+        return;
+    shown_ = loaded.document->header;
+    file_ = std::move(loaded.document);
+}
+
+void CcalWQNView::writeFile() {
+    // Once only, on the first refresh that has the unit read.
+    const cal::WqnCalibrationDocument file = *file_;
+    file_.reset();
+    const cal::CalibrationWriteBack decision(file.header, file.unit.serial_number, w_->serial_number);
+    view_->betweenTicks([&] {
+        if (decision.decision() == cal::CalibrationWriteBack::Decision::Refuse) {
+            view_->tell(printfFormat(builtinText(Str::CalibrationNoUnitForFile), {decision.message()}));
+            return;
+        }
+        if (decision.decision() == cal::CalibrationWriteBack::Decision::Ask
+            && QMessageBox::question(this, windowTitle(), decision.message(), QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No)
+                   != QMessageBox::Yes)
+            return;
+        try {
+            cal::CalibrationWriteBack::fileOntoUnit(file.unit, *w_);
+            cal::ConfirmedWrite::write(*w_);
+            view_->tell(builtinText(Str::CalibrationFileWritten));
+        } catch (const WriteRefused&) {
+            view_->tell(builtinText(Str::CalibrationWriteRefused));
+        } catch (const LinkLost&) {
+            view_->tell(printfFormat(builtinText(Str::CalibrationNoUnitForFile),
+                                     {builtinText(Str::CalibrationLostConnection)}));
+        }
+    });
 }
 
 void CcalWQNView::showParameters() {

@@ -11,6 +11,7 @@
 
 #include "calibration/CalibrationHeader.h"
 #include "calibration/WqnCalibration.h"
+#include "calibration/WqnCalibrationDocument.h"
 
 #include <QDialog>
 
@@ -47,6 +48,13 @@ public:
     cal::WqnCalibration& procedure() { return cal_; }
     CcalView& view() const { return *view_; }
 
+    // Why `path` is no WQN calibration file, or nothing.
+    static std::optional<QString> fileFault(const QString& path);
+    // The calibration of the file `path`: shown, and written to the unit
+    // once it was read and its serial number allows (asking when the file
+    // names another unit); never the file's serial number.
+    void takeFile(const QString& path);
+
     // Closing stops a running procedure, which writes back what it changed.
     void done(int result) override;
 
@@ -57,10 +65,12 @@ private:
     void showParameters();
     void applyPreset(int index);
     void editSettings(unsigned dialog);
+    void writeFile();
 
     std::shared_ptr<wqnmb> w_;
     cal::WqnCalibration cal_;
-    const cal::CalibrationHeader opened_;
+    cal::CalibrationHeader shown_;
+    std::optional<cal::WqnCalibrationDocument> file_;
     CcalView* view_;
     QLineEdit* reference_;
     QLineEdit* testNumber_;

@@ -495,6 +495,8 @@ CMDISplitterFrame* CMainFrame::newDocument(const QString& importFile) {
 }
 
 bool CMainFrame::openDocument(const QString& path) {
+    if (CalibrationTypes::ofFile(path))
+        return app_.OnOpenCalibration(path);
     if (!app_.database.isOpen()) {
         // A view shows the tests of the test database; without one there is nothing to show.
         QMessageBox::information(this, builtinText(Str::ApplicationTitle), builtinText(Str::NoDatabaseForView));
@@ -517,7 +519,11 @@ void CMainFrame::offerCalibration() {
 }
 
 void CMainFrame::openWithDialog() {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open"), QString(), viewFilter);
+    // Calibration files are offered while calibration access is granted.
+    const QString filters = app_.calibrationAccess.granted()
+                                ? viewFilter + QStringLiteral(";;") + CalibrationTypes::fileFilters()
+                                : viewFilter;
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open"), QString(), filters);
     if (!path.isEmpty())
         openDocument(path);
 }

@@ -13,6 +13,7 @@
 #include "calibration/CcalView.h"
 #include "calibration/CcalWQNView.h"
 #include "calibration/SharedRig.h"
+#include "calibration/WqnCalibrationDocument.h"
 #include "calibration/dlgCustomDistribution.h"
 #include "comms/Crmb.h"
 #include "sim/Kvt3Model.h"
@@ -395,6 +396,50 @@ private Q_SLOTS:
         QCOMPARE(child<QLineEdit>(w, "status")->text(), text(Str::CalibrationLostConnection));
         QCOMPARE(child<QLineEdit>(w, "code")->text(), text(Str::CalibrationDisconnected));
         QVERIFY(!child<QPushButton>(w, "calStart")->isEnabled());
+    }
+
+    void wqnFileOfAnotherUnitIsWrittenOnlyWhenConfirmed_data() {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("No") << false;
+    }
+    void wqnFileOfAnotherUnitIsWrittenOnlyWhenConfirmed() {
+        QFETCH(bool, confirm);
+        Bench bench(onRig(hwu));
+        MessageBoxes boxes(confirm ? QMessageBox::Yes : QMessageBox::No);
+        CcalWQNView w(bench.mb, bench.rig, bench.db, nullptr, nullptr, bench.clock,
+                      [](std::chrono::milliseconds) {});
+        QVERIFY(connectWindow(w));
+        const auto levels = [&] {
+            return bench.inspect([](sim::ModbusSlave& s) {
+                std::vector<std::int64_t> l;
+                for (int i = 0; i < 8; ++i)
+                    l.push_back(s.bank().number("level", i));
+                return l;
+            });
+        };
+        const auto before = levels();
+        const std::int64_t serial = bench.inspect([](sim::ModbusSlave& s) { return s.bank().number("serial_number"); });
+
+        // The calibration of another unit: its thresholds and serial number.
+        cal::WqnCalibrationDocument file;
+        cal::WqnCalibrationDocument::fileFieldsOnto(w.procedure().unit(), file.unit);
+        file.unit.level = {60, 120, 700, 1500, 3000, 6000, 12000, 24000};
+        file.unit.serial_number = static_cast<std::uint32_t>(serial + 1);
+        file.header = cal::CalibrationHeader::madeAt(bench.clock.now(), static_cast<qint32>(serial + 1));
+        const QString path = bench.env.path(QStringLiteral("other.wqncal"));
+        QVERIFY(file.save(path) == std::nullopt);
+        QVERIFY(CcalWQNView::fileFault(path) == std::nullopt);
+
+        w.takeFile(path);
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.seen.isEmpty(), 5000); // asked first
+        QTest::qWait(300);
+        const std::vector<std::int64_t> expected =
+            confirm ? std::vector<std::int64_t>{60, 120, 700, 1500, 3000, 6000, 12000, 24000} : before;
+        QCOMPARE(levels(), expected);
+        QCOMPARE(boxes.seen.size(), confirm ? 2 : 1); // and told that it was written
+        // The unit keeps its own serial number whatever the file says.
+        QCOMPARE(bench.inspect([](sim::ModbusSlave& s) { return s.bank().number("serial_number"); }), serial);
     }
 
     void windowsShareTheRigButKeepTheirTyping() {
