@@ -10,9 +10,8 @@
 #include "CliConnection.h"
 #include "Commands.h"
 
-#include "calibration/CalibrationTargets.h"
-#include "calibration/Kvt3Calibration.h"
-#include "calibration/Kvt3CalibrationFile.h"
+#include "CalibrationFamily.h"
+
 #include "calibration/RigFile.h"
 #include "calibration/RigParameterStore.h"
 #include "comms/IdentificationCycle.h"
@@ -95,16 +94,16 @@ int runCalibrate(CommandContext& ctx, const QStringList& args) {
         "meas_final_level, and optionally rig_param_volume_mult, rig_param_volume_constant, "
         "rig_param_identifier (the stored rig otherwise) and bottled_reference_fluid (0 or 1). "
         "The distribution file holds the eight reference counts per 100 ml of a certified fluid "
-        "(4, 6, 14, 21, 25, 38, 50, 70 um(c)), used instead of the test dust's.\n\n"
+        "(4, 6, 14, 21, 25, 38, 50, 70 um(c)), used instead of the test dust's (kvt3 only).\n\n"
         "Exit codes:\n"
         "  0  the calibration completed and its file was written\n"
         "  1  no calibration access, the rig or the calibration was refused, the calibration failed "
         "or was stopped (the instrument's settings were written back), or the file was not written\n"
-        "  2  wrong usage, or the instrument on the port is not of the family"
+        "  2  wrong usage, or the instrument on the port is not of the family\n"
         "  3  no instrument of the family answered"));
     const ConnectionOptions connection;
     connection.addTo(parser);
-    const QCommandLineOption family(QStringLiteral("family"), QStringLiteral("Instrument family: kvt3."),
+    const QCommandLineOption family(QStringLiteral("family"), QStringLiteral("Instrument family: %1.").arg(CalibrationFamily::names()),
                                     QStringLiteral("FAMILY"));
     const QCommandLineOption rigFile(QStringLiteral("rig"), QStringLiteral("The rig readings."),
                                      QStringLiteral("FILE"));
@@ -121,8 +120,13 @@ int runCalibrate(CommandContext& ctx, const QStringList& args) {
     if (const auto code = ctx.parse(parser, QStringLiteral("calibrate"), args))
         return *code;
 
-    if (parser.value(family) != u"kvt3")
-        return ctx.fail(QStringLiteral("calibrate: --family kvt3 is the family calibrated by this version"),
+    const CalibrationFamily* const calibrated = CalibrationFamily::named(parser.value(family));
+    if (!calibrated)
+        return ctx.fail(QStringLiteral("calibrate: --family is one of %1").arg(CalibrationFamily::names()),
+                        ExitUsage);
+    if (parser.isSet(distribution) && !calibrated->takesDistribution)
+        return ctx.fail(QStringLiteral("calibrate: a %1 is calibrated against the test dust; --distribution does not "
+                                       "apply").arg(calibrated->title),
                         ExitUsage);
     if (!parser.isSet(rigFile) || !parser.isSet(output))
         return ctx.fail(QStringLiteral("calibrate: give --rig FILE and -o RESULT"), ExitUsage);
@@ -154,33 +158,31 @@ int runCalibrate(CommandContext& ctx, const QStringList& args) {
     const auto identity = cycle.run(identifyBound);
     if (!identity)
         return ctx.fail(QStringLiteral("calibrate: no instrument answered"), ExitNoInstrument);
-    if (identity->modelCode != kvt3::modelCode)
-        return ctx.fail(QStringLiteral("calibrate: the instrument on the port is a %1, not a KVT3")
-                            .arg(IdentificationCycle::familyName(identity->modelCode)),
+    if (!calibrated->identifies(identity->modelCode))
+        return ctx.fail(QStringLiteral("calibrate: the instrument on the port is a %1, not a %2")
+                            .arg(IdentificationCycle::familyName(identity->modelCode), calibrated->title),
                         ExitUsage);
-    cal::Kvt3Calibration procedure(std::make_shared<kvt3mb>(mb), rig);
+    const std::unique_ptr<CalibrationRun> run = calibrated->make(mb, rig);
+    cal::CalibrationProcedure& procedure = run->procedure();
     procedure.log().setListener([&](const cal::CalibrationLog::Row& row) { printRow(ctx, row); });
     if (!tickUntil(procedure, std::min(end, Clock::now() + identifyBound), [&] { return procedure.dataValid(); }))
-        return ctx.fail(QStringLiteral("calibrate: no KVT3 answered"), ExitNoInstrument);
-    ctx.out << "KVT3 " << procedure.instrument().serial_number << Qt::endl;
+        return ctx.fail(QStringLiteral("calibrate: no %1 answered").arg(calibrated->title), ExitNoInstrument);
+    ctx.out << calibrated->title << ' ' << run->serialNumber() << Qt::endl;
 
-    if (rig.use_custom_distribution)
-        procedure.customCountsEntered();
-    else
-        procedure.post(cal::Kvt3Calibration::Apply);
-    procedure.post(cal::Kvt3Calibration::CalStart);
+    run->start();
     QString status;
+    // Done when the calibration completed, or when nothing is queued and no
+    // procedure holds changes any more (refused, failed or written back).
     const auto finished = [&] {
         if (procedure.statusText() != status) {
             status = procedure.statusText();
             ctx.out << status.trimmed() << Qt::endl;
         }
-        return procedure.step() == cal::Kvt3Calibration::Completed
-               || (procedure.pendingEvents() == 0 && procedure.step() == cal::Kvt3Calibration::Idle);
+        return run->completed() || (procedure.pendingEvents() == 0 && !procedure.changesHeld());
     };
     if (!tickUntil(procedure, end, finished)) {
         ctx.err << QStringLiteral("calibrate: not completed within %1 seconds; stopping").arg(seconds) << Qt::endl;
-        procedure.post(cal::Kvt3Calibration::Stop);
+        run->stop();
         const bool written = tickUntil(procedure, Clock::now() + stopBound, [&] {
             return procedure.pendingEvents() == 0 && !procedure.changesHeld();
         });
@@ -190,14 +192,11 @@ int runCalibrate(CommandContext& ctx, const QStringList& args) {
                                                  "written back"));
     }
     printMessages(ctx, procedure);
-    if (procedure.step() != cal::Kvt3Calibration::Completed)
+    if (!run->completed())
         return ctx.fail(QStringLiteral("calibrate: the calibration did not complete"));
 
-    QStringList thresholds;
-    for (const unsigned t : procedure.instrument().threshold)
-        thresholds << QString::number(t);
-    ctx.out << "thresholds\t" << thresholds.join(u'\t') << Qt::endl;
-    if (const auto fault = cal::Kvt3CalibrationFile::save(parser.value(output), procedure.values().header))
+    ctx.out << "thresholds\t" << run->thresholds().join(u'\t') << Qt::endl;
+    if (const auto fault = run->save(parser.value(output)))
         return ctx.fail(QStringLiteral("calibrate: %1").arg(*fault));
     ctx.out << "written " << parser.value(output) << Qt::endl;
     return ExitOk;

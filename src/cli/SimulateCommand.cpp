@@ -112,11 +112,12 @@ int runSimulate(CommandContext& ctx, const QStringList& args) {
                        "(with --pty; the log has --records tests, 10 by default)."));
     const QCommandLineOption rigConcentration(
         QStringLiteral("rig-concentration"),
-        QStringLiteral("A KVT3 standing on a calibration rig of this test-dust concentration: its "
-                       "counts follow its thresholds, and it recounts its last sample (command 2)."),
+        QStringLiteral("A KVT3, KVT2, FOJ2 or WQN unit (wqn, hwu, yfe) standing on a calibration rig "
+                       "of this test-dust concentration: its counts follow its thresholds, and it "
+                       "recounts its last sample (KVT3 and WQN command 2, KVT2/FOJ2 command 11)."),
         QStringLiteral("MG_PER_L"));
     const QCommandLineOption testMs(QStringLiteral("test-ms"),
-        QStringLiteral("Milliseconds a test takes (KVT3 and WQN; 2000 by default)."), QStringLiteral("MS"));
+        QStringLiteral("Milliseconds a test takes (2000 by default)."), QStringLiteral("MS"));
     parser.addOptions({family, tcp, rtu, pty, records, seed, legacy, firmware, dropAfter, badCrc,
                        zeros, silentAfter, hangUpEvery, refuseWritesEvery, legacyUpload,
                        rigConcentration, testMs});
@@ -171,8 +172,10 @@ int runSimulate(CommandContext& ctx, const QStringList& args) {
         if (!ok || !std::isfinite(mgPerLitre) || mgPerLitre < 0)
             return ctx.fail(QStringLiteral("simulate: --rig-concentration needs a number of mg/l, 0 or more"),
                             ExitUsage);
-        if (familyName != u"kvt3")
-            return ctx.fail(QStringLiteral("simulate: --rig-concentration is for kvt3"), ExitUsage);
+        if (familyName != u"kvt3" && familyName != u"kvt2" && familyName != u"foj2" && familyName != u"wqn"
+            && familyName != u"hwu" && familyName != u"yfe")
+            return ctx.fail(QStringLiteral("simulate: --rig-concentration is for kvt3, kvt2, foj2, wqn, hwu and yfe"),
+                            ExitUsage);
         options.rigConcentration = mgPerLitre;
     }
     options.records = *recordCount;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <ctime>
+#include <limits>
 #include <utility>
 
 namespace corvane::sim {
@@ -105,18 +107,36 @@ constexpr std::array<std::pair<std::string_view, std::int64_t>, 12> kvt2Settings
     {"spot_sample_volume", 10},
 }};
 
-constexpr std::array<std::uint16_t, 8> thresholds{100, 200, 800, 1600, 3200, 6400, 12800, 25600};
+constexpr std::array<std::uint16_t, 8> initialThresholds{100, 200, 800, 1600, 3200, 6400, 12800, 25600};
 
 // Command codes and the registers they are written to.
-enum Command : int { StartTest = 0, StopTest = 1, EraseLog = 3, RetrieveFirst = 5, RetrieveNext = 6 };
-enum State : int { Ready = 0, Sampling = 2 };
+enum Command : int {
+    StartTest = 0, StopTest = 1, EraseLog = 3, RetrieveFirst = 5, RetrieveNext = 6,
+    DiagTest = 7, SpotTest = 8, LineTest = 9, Recount = 11, MeasureNoise = 12
+};
+enum State : int { Ready = 0, Sampling = 2, Calibrating = 5 };
 constexpr int continuousTest = 3;
 constexpr int normalRecord = 1;
 constexpr int continuousRecord = 3;
-constexpr std::chrono::milliseconds testDuration{2000};
+constexpr std::chrono::milliseconds defaultTestDuration{2000};
 constexpr std::uint16_t commandRegister(int code) {
     return static_cast<std::uint16_t>(code < 7 ? 200 + code : 203 + code);
 }
+// The calibration channels (3, 4, 6, 7 … 14, 21, 25, 38, 50, 70 µm(c)) that
+// give a user test's eight (4, 6, 14, 21, 25, 38, 50, 68 µm(c)).
+constexpr Kvt2Model::ResultChannels kvt2UserChannels{1, 2, 10, 11, 12, 13, 14, 15};
+// The FOJ2's line channels stand for 12, 14, 21, 25, 38, 50, 68 and 75
+// µm(c): its user test takes the sizes from the second to the seventh.
+constexpr Kvt2Model::ResultChannels foj2UserChannels{1, 2, 9, 10, 11, 12, 13, 14};
+// A test with one laser shows that laser's eight channels.
+constexpr Kvt2Model::ResultChannels spotChannels{0, 1, 2, 3, 4, 5, 6, 7};
+constexpr Kvt2Model::ResultChannels lineChannels{8, 9, 10, 11, 12, 13, 14, 15};
+// What the lasers and the pump measure, about.
+constexpr int spotLaserPower = 2400; // µW
+constexpr int lineLaserPower = 3100;
+constexpr int noiseLevel = 45;
+constexpr int pumpCurrentSampling = 120; // mA
+constexpr int pumpCurrentEmptying = 140;
 
 void putDateTime(RegisterBank& bank, std::string_view field, std::int64_t seconds) {
     const std::time_t t = static_cast<std::time_t>(seconds);
@@ -137,7 +157,26 @@ Kvt2Model::Kvt2Model(int modelCode, const FamilyOptions& options)
       serial_(20000000u + options.seed % 1000000u),
       log_(options.records, options.seed,
            static_cast<std::uint32_t>(InstrumentClock().now() - 3600)),
-      random_(options.seed) {}
+      testDuration_(options.testDuration.value_or(defaultTestDuration)),
+      random_(options.seed) {
+    if (options.rigConcentration)
+        rig_.emplace(*options.rigConcentration, options.seed, calibrationChannels);
+}
+
+Kvt2Model::Thresholds Kvt2Model::thresholds(const RegisterBank& bank) {
+    Thresholds t{};
+    for (int i = 0; i < 8; ++i) {
+        t[std::size_t(i)] = static_cast<unsigned>(bank.number("threshold0", i));
+        t[std::size_t(i) + 8] = static_cast<unsigned>(bank.number("threshold8", i));
+    }
+    return t;
+}
+
+std::int64_t Kvt2Model::reported(const RegisterBank& bank, std::uint32_t count) {
+    const double c = bank.number("correct_counts") != 0 ? std::floor(count * countCorrection) : count;
+    // The calibration counts are signed 32-bit words.
+    return static_cast<std::int64_t>(std::min(c, double(std::numeric_limits<std::int32_t>::max())));
+}
 
 std::span<const RegisterField> Kvt2Model::registerMap() const { return kvt2Map; }
 
@@ -151,9 +190,9 @@ void Kvt2Model::initialise(RegisterBank& bank) {
     bank.setNumber("serial_number", serial_);
     for (const auto& [name, value] : kvt2Settings)
         bank.setNumber(name, value);
-    for (std::size_t i = 0; i < thresholds.size(); ++i) {
-        bank.setNumber("threshold0", thresholds[i], static_cast<int>(i));
-        bank.setNumber("threshold8", thresholds[i], static_cast<int>(i));
+    for (std::size_t i = 0; i < initialThresholds.size(); ++i) {
+        bank.setNumber("threshold0", initialThresholds[i], static_cast<int>(i));
+        bank.setNumber("threshold8", initialThresholds[i], static_cast<int>(i));
     }
     bank.setText("test_reference", model_ == foj2Model ? "FOJ2 SIMULATOR" : "KVT2 SIMULATOR");
     bank.setText("iso_target", "18/16/13");
@@ -207,12 +246,21 @@ void Kvt2Model::afterWrite(RegisterBank& bank, std::uint16_t start, std::uint16_
         if (reg < start || reg >= end || bank.get(reg) != 1)
             continue;
         switch (code) {
+        case SpotTest:
+        case LineTest:
+            laser_ = code == SpotTest ? &spotChannels : &lineChannels;
+            [[fallthrough]];
         case StartTest:
-            startTest(bank);
-            break;
+            begin(bank, Activity::Test, code, Sampling);
+            continue; // the register reads 1 until the test is done
+        case DiagTest:
+            begin(bank, Activity::Test, code, Calibrating);
+            continue;
+        case MeasureNoise:
+            begin(bank, Activity::NoiseMeasurement, code, Calibrating);
+            continue;
         case StopTest:
-            running_ = false;
-            bank.setNumber("state", Ready);
+            finish(bank);
             bank.setNumber("progress", 0);
             break;
         case EraseLog:
@@ -224,7 +272,11 @@ void Kvt2Model::afterWrite(RegisterBank& bank, std::uint16_t start, std::uint16_
         case RetrieveNext:
             retrieve(bank, retrieved_ + 1);
             break;
-        default:
+        case Recount:
+            if (rig_)
+                showRigCounts(bank);
+            break;
+        default: // flush, reboot: nothing the simulation shows
             break;
         }
         bank.put(reg, 0); // taken: the register reads 0 again
@@ -255,38 +307,112 @@ void Kvt2Model::showResult(RegisterBank& bank, const LoggedTest& t, int recordTy
     putDateTime(bank, "result_date_time", t.time);
 }
 
-void Kvt2Model::startTest(RegisterBank& bank) {
-    running_ = true;
+void Kvt2Model::begin(RegisterBank& bank, Activity activity, int command, int state) {
+    if (busyCommand_ != command)
+        finish(bank); // one thing at a time: a new command ends the last
+    activity_ = activity;
+    busyCommand_ = command;
     elapsed_ = std::chrono::milliseconds(0);
-    bank.setNumber("state", Sampling);
+    bank.setNumber("state", state);
     bank.setNumber("progress", 0);
-    bank.setNumber("result_present", 0);
+    if (activity == Activity::Test)
+        bank.setNumber("result_present", 0);
 }
 
-// A running test climbs to 1000 over its duration; then its result is shown
-// in the result registers and kept in the log, as the instrument does.
-void Kvt2Model::tick(RegisterBank& bank, std::chrono::milliseconds elapsed) {
-    putDateTime(bank, "time", clock_.now());
-    if (!running_)
-        return;
-    elapsed_ += elapsed;
-    if (elapsed_ < testDuration) {
-        bank.setNumber("progress", 1000 * elapsed_.count() / testDuration.count());
-        return;
+void Kvt2Model::finish(RegisterBank& bank) {
+    if (activity_ != Activity::None)
+        bank.put(commandRegister(busyCommand_), 0);
+    activity_ = Activity::None;
+    bank.setNumber("state", Ready);
+}
+
+void Kvt2Model::showRigCounts(RegisterBank& bank) {
+    const auto counts = rig_->counts(thresholds(bank));
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        bank.setNumber("calibration_counts", reported(bank, counts[i]), static_cast<int>(i));
+}
+
+const Kvt2Model::ResultChannels& Kvt2Model::resultChannels() const {
+    switch (busyCommand_) {
+    case SpotTest:
+        return spotChannels;
+    case LineTest:
+        return lineChannels;
+    case DiagTest: // with the laser a spot or line command chose last
+        if (laser_)
+            return *laser_;
+        break;
+    default:
+        break;
     }
-    running_ = false;
-    LoggedTest test = SimulatedLog(1, static_cast<std::uint32_t>(random_()),
-                                   static_cast<std::uint32_t>(clock_.now()))
-                          .tests()
-                          .front();
+    return model_ == foj2Model ? foj2UserChannels : kvt2UserChannels;
+}
+
+LoggedTest Kvt2Model::runTest(RegisterBank& bank) {
+    std::uniform_int_distribution<int> jitter(-5, 5);
+    if (!rig_) {
+        bank.setNumber("pump_currents", pumpCurrentEmptying + jitter(random_), 0);
+        bank.setNumber("pump_currents", pumpCurrentSampling + jitter(random_), 1);
+        return SimulatedLog(1, static_cast<std::uint32_t>(random_()),
+                            static_cast<std::uint32_t>(clock_.now()))
+            .tests()
+            .front();
+    }
+    rig_->draw();
+    const RigSample::Readings& r = rig_->readings();
+    bank.setNumber("pump_currents", r.pumpCurrentEmptyingMa, 0);
+    bank.setNumber("pump_currents", r.pumpCurrentSamplingMa, 1);
+    showRigCounts(bank);
+    LoggedTest test;
+    test.time = static_cast<std::uint32_t>(clock_.now());
+    test.reference = bank.text("test_reference");
+    const ResultChannels& channels = resultChannels();
+    for (std::size_t i = 0; i < channels.size(); ++i)
+        test.counts[i] = static_cast<std::uint32_t>(
+            bank.number("calibration_counts", static_cast<int>(channels[i])));
+    return test;
+}
+
+// A test's result is shown in the result registers and kept in the log, as
+// the instrument does.
+void Kvt2Model::completeTest(RegisterBank& bank) {
+    LoggedTest test = runTest(bank);
     test.testNumber = static_cast<std::uint32_t>(bank.number("test_number"));
     bank.setNumber("test_number", static_cast<std::int64_t>(test.testNumber) + 1);
+    bank.setNumber("pump_current_ma", bank.number("pump_currents", 1));
     log_.add(test);
     showResult(bank, test,
                bank.number("test_type") == continuousTest ? continuousRecord : normalRecord);
     bank.setNumber("result_present", 1);
+}
+
+// The noise measurement shows no result: the lasers' noise levels and
+// powers only.
+void Kvt2Model::measureNoise(RegisterBank& bank) {
+    std::uniform_int_distribution<int> jitter(-5, 5);
+    bank.setNumber("noise_levels", noiseLevel + jitter(random_), 0);
+    bank.setNumber("noise_levels", noiseLevel + jitter(random_), 1);
+    bank.setNumber("laser_power", spotLaserPower + 4 * jitter(random_), 0);
+    bank.setNumber("laser_power", lineLaserPower + 4 * jitter(random_), 1);
+    bank.setNumber("laser_power_uw", bank.number("laser_power", 0));
+}
+
+// A running test or noise measurement climbs to 1000 over its duration.
+void Kvt2Model::tick(RegisterBank& bank, std::chrono::milliseconds elapsed) {
+    putDateTime(bank, "time", clock_.now());
+    if (activity_ == Activity::None)
+        return;
+    elapsed_ += elapsed;
+    if (elapsed_ < testDuration_) {
+        bank.setNumber("progress", 1000 * elapsed_.count() / testDuration_.count());
+        return;
+    }
+    if (activity_ == Activity::Test)
+        completeTest(bank);
+    else
+        measureNoise(bank);
     bank.setNumber("progress", 1000);
-    bank.setNumber("state", Ready);
+    finish(bank);
 }
 
 } // namespace corvane::sim

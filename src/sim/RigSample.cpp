@@ -2,6 +2,8 @@
 
 #include "calibration/DustDistribution.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,11 +19,13 @@ constexpr double opticsSpread = 0.1;
 constexpr double sampleNoise = 0.01; // relative standard deviation of a sample's counts
 } // namespace
 
-RigSample::RigSample(double concentration, std::uint32_t seed)
-    : random_(seed), concentration_(concentration) {
+RigSample::RigSample(double concentration, std::uint32_t seed, std::size_t channels)
+    : random_(seed), concentration_(concentration), noise_(channels, 1.0) {
+    Q_ASSERT(channels > 0 && channels % channelsPerSensor == 0);
     std::uniform_real_distribution<double> spread(-opticsSpread, opticsSpread);
-    optics_ = nominalOptics * (1 + spread(random_));
-    noise_.fill(1.0);
+    optics_.resize(channels / channelsPerSensor);
+    for (double& optics : optics_)
+        optics = nominalOptics * (1 + spread(random_));
     draw();
 }
 
@@ -37,20 +41,15 @@ void RigSample::draw() {
     readings_.flowMlMin = 150 + jitter(random_) / 4;
 }
 
-double RigSample::sizeAt(unsigned threshold) const { return optics_ * std::sqrt(double(threshold)); }
+double RigSample::sizeAt(unsigned threshold, std::size_t channel) const {
+    return optics_.at(channel / channelsPerSensor) * std::sqrt(double(threshold));
+}
 
 std::uint32_t RigSample::count(std::size_t channel, unsigned threshold) const {
     const double perHundredMl =
-        cal::DustDistribution::countsPer100ml(sizeAt(threshold), concentration_ + cleanFluid);
+        cal::DustDistribution::countsPer100ml(sizeAt(threshold, channel), concentration_ + cleanFluid);
     const double c = std::floor(perHundredMl * noise_.at(channel));
     return static_cast<std::uint32_t>(std::clamp(c, 0.0, 4294967295.0));
-}
-
-RigSample::Counts RigSample::counts(const Thresholds& thresholds) const {
-    Counts c{};
-    for (std::size_t i = 0; i < c.size(); ++i)
-        c[i] = count(i, thresholds[i]);
-    return c;
 }
 
 } // namespace corvane::sim

@@ -1,5 +1,5 @@
-// `corvane calibrate` against `corvane simulate` playing a KVT3 on a rig of
-// test dust.
+// `corvane calibrate` against `corvane simulate` playing an instrument of
+// each family on a rig of test dust.
 
 #include "CliRun.h"
 #include "QtPrinters.h"
@@ -7,11 +7,15 @@
 #include "TestEnvironment.h"
 
 #include "calibration/Kvt3CalibrationFile.h"
+#include "calibration/WqnCalibrationDocument.h"
 #include "settings/AppSettings.h"
 #include "settings/CRegistry.h"
 #include "settings/CalibrationCode.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
 
 using namespace corvane;
 
@@ -25,13 +29,56 @@ const QByteArray rigOf16mgPerLitre = "# bench 3, digital volume output\n"
                                      "meas_qty_add,160\n"
                                      "meas_final_level,10\n";
 
+// A family as the command calibrates it and the simulator plays it.
+struct Family {
+    const char* name;
+    const char* title;
+    int calibrationRuns;
+    // A setting of the instrument unlike any the calibration writes.
+    QStringList ownSettings;
+    // Checks the calibration file written for the instrument of serial
+    // number `serial` whose thresholds were printed as `thresholds`.
+    std::function<void(const QString& path, qint64 serial, const QStringList& thresholds)> checkFile;
+};
+
+void PrintTo(const Family& f, std::ostream* os) { *os << f.name; }
+
+const Family kvt3Family{
+    "kvt3", "KVT3", 3, {"test_sequence=1", "bubble_mitigation=1", "noq4=1"},
+    [](const QString& path, qint64 serial, const QStringList&) {
+        // The instrument keeps its thresholds itself: the file holds the header.
+        const auto file = cal::Kvt3CalibrationFile::load(path);
+        ASSERT_TRUE(file.header) << file.error.toStdString();
+        EXPECT_EQ(file.header->serial_number_, serial);
+    }};
+
+const Family wqnFamily{
+    "wqn", "WQN", 1, {"test_time=00:00:45"},
+    [](const QString& path, qint64 serial, const QStringList& thresholds) {
+        const auto file = cal::WqnCalibrationDocument::load(path);
+        ASSERT_TRUE(file.document) << file.error.toStdString();
+        const cal::WqnCalibrationDocument& d = *file.document;
+        EXPECT_EQ(d.header.serial_number_, serial);
+        EXPECT_EQ(qint64(d.unit.serial_number), serial);
+        EXPECT_EQ(d.unit.ref, "CALIBRATED");
+        QStringList levels;
+        for (const unsigned l : d.unit.level)
+            levels << QString::number(l);
+        EXPECT_EQ(levels, thresholds);
+    }};
+
+QStringList simulatorOnRig(const Family& f, int testMs) {
+    return {"--family", f.name, "--tcp", "127.0.0.1:0", "--rig-concentration", "16", "--test-ms",
+            QString::number(testMs)};
+}
+
 class CalibrateCommandTest : public ::testing::Test {
 protected:
-    CalibrateCommandTest() {
+    explicit CalibrateCommandTest(const Family& f = kvt3Family) : family(f), sim(simulatorOnRig(f, 200)) {
         // The simulator answers at once: no pause for gateways.
         CRegistry(CRegistry::Root::LocalMachine).write_number(SettingName::ModbusTcpRequestPause, 0);
         rig = env.writeFile(QStringLiteral("rig.txt"), rigOf16mgPerLitre);
-        result = env.path(QStringLiteral("result.kvt3cal"));
+        result = env.path(QStringLiteral("result.cal"));
     }
 
     // Sets this computer's access code; every run below types it. A cheap
@@ -39,28 +86,36 @@ protected:
     void grantAccess() { CalibrationCode::derive(QString::fromLatin1(accessCode), 1000).store(CRegistry(CRegistry::Root::LocalMachine)); }
 
     test::CommandRun calibrate(const QStringList& more = {}) { return calibrateOn(sim, more); }
-    test::CommandRun calibrateOn(const test::SimulatorProcess& instrument, const QStringList& more = {}) {
-        return test::runCorvane(QStringList{"calibrate", "--family", "kvt3", "--tcp", instrument.address(), "--rig",
-                                            rig, "-o", result} + more,
-                                 accessCode + '\n');
+    test::CommandRun calibrateOn(const test::SimulatorProcess& instrument, const QStringList& more = {},
+                                 const QByteArray& typed = {}) {
+        return test::runCorvane(QStringList{"calibrate", "--family", family.name, "--tcp", instrument.address(),
+                                            "--rig", rig, "-o", result} + more,
+                                typed.isEmpty() ? accessCode + '\n' : typed);
     }
 
     const QByteArray accessCode = "bench-3";
+    const Family& family;
     test::TestEnvironment env;
-    test::SimulatorProcess sim{{"--family", "kvt3", "--tcp", "127.0.0.1:0", "--rig-concentration", "16",
-                                "--test-ms", "200"}};
+    test::SimulatorProcess sim;
     QString rig;
     QString result;
 };
 
-TEST_F(CalibrateCommandTest, CalibratesPrintsEachStepAndTheThresholdsAndWritesTheFile) {
+class CalibrateEachFamily : public CalibrateCommandTest, public ::testing::WithParamInterface<Family> {
+protected:
+    CalibrateEachFamily() : CalibrateCommandTest(GetParam()) {}
+};
+
+TEST_P(CalibrateEachFamily, CalibratesPrintsEachStepAndTheThresholdsAndWritesTheFile) {
     grantAccess();
     const test::CommandRun run = calibrate();
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << run.out.toStdString();
-    for (const char* line : {"AUTO-CALIBRATION START", "CALIBRATION RUN 3 of 3", "  Adjusting Thresholds...",
-                             "  Calibrated Thresholds\t", "VERIFICATION RUN 3 of 3", "CALIBRATION COMPLETED",
-                             "thresholds\t"})
-        EXPECT_TRUE(run.out.contains(QLatin1StringView(line))) << line << "\n" << run.out.toStdString();
+    const QString lastRun = QStringLiteral("CALIBRATION RUN %1 of %1\n").arg(family.calibrationRuns);
+    for (const QString& line : {QStringLiteral("AUTO-CALIBRATION START"), lastRun,
+                                QStringLiteral("  Adjusting Thresholds..."), QStringLiteral("  Calibrated Thresholds\t"),
+                                QStringLiteral("VERIFICATION RUN 3 of 3"), QStringLiteral("CALIBRATION COMPLETED"),
+                                QStringLiteral("thresholds\t")})
+        EXPECT_TRUE(run.out.contains(line)) << line.toStdString() << "\n" << run.out.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("Calibration Completed")));
 
     // The thresholds printed are the ones found.
@@ -72,14 +127,55 @@ TEST_F(CalibrateCommandTest, CalibratesPrintsEachStepAndTheThresholdsAndWritesTh
     ASSERT_NE(found, lines.end());
     ASSERT_NE(printed, lines.end());
     EXPECT_EQ(found->section(u'\t', 1), printed->section(u'\t', 1));
+    const QStringList thresholds = printed->section(u'\t', 1).split(u'\t');
+    EXPECT_EQ(thresholds.size(), 8);
 
-    const auto file = cal::Kvt3CalibrationFile::load(result);
-    ASSERT_TRUE(file.header) << file.error.toStdString();
-    EXPECT_GT(file.header->serial_number_, 0);
-    EXPECT_TRUE(run.out.contains(QStringLiteral("KVT3 %1\n").arg(file.header->serial_number_)));
+    // The instrument is named with its serial number once it answers.
+    const QString named = QStringLiteral("%1 ").arg(QLatin1String(family.title));
+    const auto identified =
+        std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(named); });
+    ASSERT_NE(identified, lines.end()) << run.out.toStdString();
+    bool ok = false;
+    const qint64 serial = identified->mid(named.size()).toLongLong(&ok);
+    ASSERT_TRUE(ok) << identified->toStdString();
+    EXPECT_GT(serial, 0);
+    family.checkFile(result, serial, thresholds);
 }
 
-TEST_F(CalibrateCommandTest, RefusesWithoutCalibrationAccessOrWithARigOfZeros) {
+// The instrument's settings as `corvane settings show` prints them, but
+// what runs on by itself (its clock, the test number) and what the
+// calibration keeps up to date whatever runs (the offset from UTC).
+QStringList settingsOf(const test::SimulatorProcess& instrument) {
+    const test::CommandRun run = test::runCorvane({"settings", "show", "--tcp", instrument.address()});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QStringList lines = run.out.split(u'\n');
+    lines.removeIf([](const QString& l) {
+        return l.startsWith(u"clock=") || l.startsWith(u"time=") || l.startsWith(u"test_number=")
+               || l.startsWith(u"tz_offset_seconds=");
+    });
+    return lines;
+}
+
+TEST_P(CalibrateEachFamily, ACalibrationStoppedByItsTimeoutWritesTheSettingsBackAndFails) {
+    grantAccess();
+    // Its tests never end within the timeout: the calibration test is
+    // running when the command stops it.
+    const test::SimulatorProcess slow(simulatorOnRig(family, 600000));
+    const test::CommandRun set =
+        test::runCorvane(QStringList{"settings", "set", "--tcp", slow.address()} + family.ownSettings);
+    ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
+    const QStringList before = settingsOf(slow);
+
+    const test::CommandRun run = calibrateOn(slow, {"--timeout", "5"});
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("CALIBRATION RUN 1 of "))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.endsWith(QStringLiteral("Aborted\n"))) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("settings were written back"))) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(result));
+    EXPECT_EQ(settingsOf(slow), before);
+}
+
+TEST_P(CalibrateEachFamily, RefusesWithoutCalibrationAccess) {
     test::CommandRun run = calibrate();
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("calibration access"))) << run.err.toStdString();
@@ -88,34 +184,69 @@ TEST_F(CalibrateCommandTest, RefusesWithoutCalibrationAccessOrWithARigOfZeros) {
     // A CalibrationEnabled of 1 left behind grants nothing; a wrong code neither.
     CRegistry().write_number(SettingName::CalibrationEnabled, 1);
     grantAccess();
-    run = test::runCorvane({"calibrate", "--family", "kvt3", "--tcp", sim.address(), "--rig", rig, "-o", result},
-                           "not-the-code\n");
+    run = calibrateOn(sim, {}, "not-the-code\n");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("calibration access"))) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(result));
+}
 
+TEST_P(CalibrateEachFamily, ARigOfZerosIsRefusedBeforeAnythingIsWritten) {
+    grantAccess();
+    const QStringList before = settingsOf(sim);
     // The rig's constants left at 0 give no volume.
     rig = env.writeFile(QStringLiteral("zeros.txt"), "rig_param_volume_mult,0\nrig_param_volume_constant,0\n"
                                                      "meas_qty_add,160\nmeas_final_level,10\n");
-    run = calibrate();
+    const test::CommandRun run = calibrate();
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("M = 0 and C = 0"))) << run.err.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("AUTO-CALIBRATION START"))) << run.out.toStdString();
     EXPECT_FALSE(QFile::exists(result));
+    EXPECT_EQ(settingsOf(sim), before);
+}
 
-    // A mistyped reading is refused rather than taken as 0.
+INSTANTIATE_TEST_SUITE_P(Families, CalibrateEachFamily, ::testing::Values(kvt3Family, wqnFamily),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CalibrateCommandTest, AMistypedRigReadingIsRefusedRatherThanTakenAsZero) {
+    grantAccess();
     rig = env.writeFile(QStringLiteral("typo.txt"), rigOf16mgPerLitre + "meas_qty_ad,160\n");
-    run = calibrate();
+    const test::CommandRun run = calibrate();
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("line 8"))) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(result));
+}
+
+TEST_F(CalibrateCommandTest, ACustomDistributionIsForTheKvt3Only) {
+    const QString distribution =
+        env.writeFile(QStringLiteral("fluid.txt"), "1091540, 474960, 37890, 9920, 5110, 672, 258, 60\n");
+    grantAccess();
+    const test::SimulatorProcess hwu(simulatorOnRig(wqnFamily, 200));
+    const test::CommandRun run =
+        test::runCorvane({"calibrate", "--family", "wqn", "--tcp", hwu.address(), "--rig", rig, "-o", result,
+                          "--distribution", distribution},
+                         accessCode + '\n');
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("--distribution"))) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(result));
 }
 
 TEST_F(CalibrateCommandTest, AnInstrumentOfAnotherFamilyIsNotCalibrated) {
     grantAccess();
     const test::SimulatorProcess hwu({"--family", "hwu", "--tcp", "127.0.0.1:0"});
-    const test::CommandRun run = calibrateOn(hwu);
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.err.contains(QStringLiteral("not a KVT3"))) << run.err.toStdString();
-    EXPECT_FALSE(QFile::exists(result));
+    struct Case {
+        const char* family;
+        const test::SimulatorProcess& instrument;
+        const char* says;
+    };
+    for (const Case& c : {Case{"kvt3", hwu, "a HWU, not a KVT3"}, Case{"wqn", sim, "a KVT3, not a WQN"}}) {
+        SCOPED_TRACE(c.family);
+        const test::CommandRun run = test::runCorvane(
+            {"calibrate", "--family", c.family, "--tcp", c.instrument.address(), "--rig", rig, "-o", result},
+            accessCode + '\n');
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(result));
+    }
 }
 
 TEST_F(CalibrateCommandTest, CustomCountsThatCannotBeTargetsAreRefused) {
@@ -125,36 +256,6 @@ TEST_F(CalibrateCommandTest, CustomCountsThatCannotBeTargetsAreRefused) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("70um(c)"))) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(result));
-}
-
-// The instrument's settings as `corvane settings show` prints them, but
-// its clock and the test number, which run on by themselves.
-QStringList settingsOf(const test::SimulatorProcess& instrument) {
-    const test::CommandRun run = test::runCorvane({"settings", "show", "--tcp", instrument.address()});
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    QStringList lines = run.out.split(u'\n');
-    lines.removeIf([](const QString& l) { return l.startsWith(u"clock=") || l.startsWith(u"test_number="); });
-    return lines;
-}
-
-TEST_F(CalibrateCommandTest, ACalibrationStoppedByItsTimeoutWritesTheSettingsBackAndFails) {
-    grantAccess();
-    // Its tests never end within the timeout: the calibration test is
-    // running when the command stops it.
-    const test::SimulatorProcess slow({"--family", "kvt3", "--tcp", "127.0.0.1:0", "--rig-concentration", "16",
-                                       "--test-ms", "600000"});
-    const test::CommandRun set = test::runCorvane(
-        {"settings", "set", "--tcp", slow.address(), "test_sequence=1", "bubble_mitigation=1", "noq4=1"});
-    ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
-    const QStringList before = settingsOf(slow);
-
-    const test::CommandRun run = calibrateOn(slow, {"--timeout", "5"});
-    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
-    EXPECT_TRUE(run.out.contains(QStringLiteral("CALIBRATION RUN 1 of 1\n"))) << run.out.toStdString();
-    EXPECT_TRUE(run.out.endsWith(QStringLiteral("Aborted\n"))) << run.out.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("settings were written back"))) << run.err.toStdString();
-    EXPECT_FALSE(QFile::exists(result));
-    EXPECT_EQ(settingsOf(slow), before);
 }
 
 } // namespace

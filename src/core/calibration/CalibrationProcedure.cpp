@@ -1,8 +1,12 @@
 #include "calibration/CalibrationProcedure.h"
 
 #include "calibration/CalibrationTargets.h"
+#include "calibration/ThresholdValue.h"
 #include "instruments/Instrument.h"
+#include "text/PrintfFormat.h"
 #include "text/Str.h"
+
+#include <algorithm>
 
 namespace corvane::cal {
 
@@ -96,6 +100,29 @@ void CalibrationProcedure::abandon(const QString& why, bool failure) {
     }
 }
 
+void CalibrationProcedure::stop(int completedStep) {
+    if (step_ != idleStep && step_ != completedStep) {
+        log_.add(builtinText(Str::CalibrationAborted));
+        abandon(builtinText(Str::CalibrationStopped), false);
+    } else {
+        abandon({}, false);
+    }
+}
+
+void CalibrationProcedure::endNoiseMeasurement() {
+    log_.add(builtinText(Str::CalibrationNoNoiseCompleted));
+    step_ = idleStep;
+    endProcedure();
+}
+
+void CalibrationProcedure::endCleanCheck(RigParameters& rig, double firstChannelCount) {
+    log_.add(builtinText(Str::CalibrationCleanCheckDone));
+    rig.rig_cleanliness_count = firstChannelCount;
+    writeSnapshot();
+    step_ = idleStep;
+    endProcedure();
+}
+
 bool CalibrationProcedure::targetsUsable(const RigParameters& rig, std::span<const double> targets,
                                          std::span<const double> sizes) {
     const std::optional<QString> fault = CalibrationTargets::check(rig, targets, sizes);
@@ -103,6 +130,24 @@ bool CalibrationProcedure::targetsUsable(const RigParameters& rig, std::span<con
         return true;
     abandon(*fault, true);
     return false;
+}
+
+void CalibrationProcedure::announceRun(bool calibration, int runs) {
+    const QString line = printfFormat(
+        builtinText(calibration ? Str::CalibrationRun : Str::CalibrationVerificationRun), {runCount_ + 1, runs});
+    log_.add(line);
+    status_ = line;
+}
+
+void CalibrationProcedure::setCleanCheckThresholds(std::span<unsigned> thresholds, std::span<const double> sizes,
+                                                   double noiseThreshold) {
+    const double wanted = 2 * noiseThreshold;
+    if (const auto threshold = ThresholdValue::fromMeasured(wanted)) {
+        std::fill(thresholds.begin(), thresholds.end(), *threshold);
+        return;
+    }
+    for (const double size : sizes)
+        log_.add(printfFormat(builtinText(Str::CalibrationThresholdNotWritten), {size, QString::number(wanted)}));
 }
 
 void CalibrationProcedure::announceCompletion() {
@@ -114,6 +159,13 @@ void CalibrationProcedure::announceCompletion() {
 bool CalibrationProcedure::searchStep(std::span<unsigned> thresholds, bool move,
                                       const std::function<std::vector<double>()>& recount,
                                       std::span<const double> targets) {
+    if (!searchMove(thresholds, move))
+        return false;
+    searchNarrow(recount(), targets);
+    return true;
+}
+
+bool CalibrationProcedure::searchMove(std::span<unsigned> thresholds, bool move) {
     for (std::size_t i = 0; i < bisection_.channels(); ++i) {
         if (bisection_.open(i) && move)
             thresholds[i] = static_cast<unsigned>(bisection_.midpoint(i));
@@ -122,7 +174,6 @@ bool CalibrationProcedure::searchStep(std::span<unsigned> thresholds, bool move,
         adjusting_ = false;
         return false;
     }
-    bisection_.narrow(recount(), targets);
     return true;
 }
 

@@ -41,6 +41,8 @@ public:
     // Takes the exchange text of a finished test (record header and line)
     // into the test database.
     using Recorder = std::function<void(const QString& exchangeText)>;
+    // The step in which no procedure runs, in every family.
+    static constexpr int idleStep = 0;
 
     virtual ~CalibrationProcedure() = default;
     CalibrationProcedure(const CalibrationProcedure&) = delete;
@@ -110,14 +112,37 @@ protected:
     // Stops the running procedure, writes its snapshot back and says `why`
     // (an empty text says nothing); `failure` marks a failure.
     void abandon(const QString& why, bool failure);
+    // STOP: a procedure step that runs (any but idle and the family's
+    // `completedStep`) is logged as aborted and stopped with the message;
+    // whatever the step, what a procedure changed is written back and the
+    // queued events dropped. The family stops the instrument's test after.
+    void stop(int completedStep);
+    // The noise measurement's test was evaluated, the level it found kept
+    // and the instrument set for use by the family: the procedure ends,
+    // keeping what it set.
+    void endNoiseMeasurement();
+    // The clean check's test was evaluated: the rig's cleanliness is the
+    // first channel's count, and everything the check changed goes back,
+    // not the thresholds alone (a family's test time or pump volumes would
+    // otherwise stay as the check set them).
+    void endCleanCheck(RigParameters& rig, double firstChannelCount);
 
     // Whether `targets` may be used; otherwise the running procedure is
     // abandoned as a failure with the reason.
     bool targetsUsable(const RigParameters& rig, std::span<const double> targets,
                        std::span<const double> sizes);
 
+    // A calibration or verification run starts: "CALIBRATION RUN n of
+    // `runs`" (or "VERIFICATION RUN"), n the run count's next, is logged and
+    // becomes the status text.
+    void announceRun(bool calibration, int runs);
     // A calibration completed: the message, the status text and the log row.
     void announceCompletion();
+    // The clean check's thresholds, each twice the noise threshold. Without
+    // one that can be written (no noise measurement yet) they stay as they
+    // are, and the log says so for each channel of `sizes`.
+    void setCleanCheckThresholds(std::span<unsigned> thresholds, std::span<const double> sizes,
+                                 double noiseThreshold);
 
     // One step of the threshold search on the last test's sample. The open
     // channels' `thresholds` move to their midpoints (only while `move`: a
@@ -128,6 +153,15 @@ protected:
     // closed.
     bool searchStep(std::span<unsigned> thresholds, bool move,
                     const std::function<std::vector<double>()>& recount, std::span<const double> targets);
+    // The same step in two halves, for an instrument that needs time
+    // between the write and the recount: `searchMove` moves the open
+    // channels' thresholds (false, with the search ended, once every
+    // channel has closed), `searchNarrow` narrows the ranges by the recount
+    // made with them.
+    bool searchMove(std::span<unsigned> thresholds, bool move);
+    void searchNarrow(std::span<const double> counts, std::span<const double> targets) {
+        bisection_.narrow(counts, targets);
+    }
     // The rows "  Target Counts" and "  %ERROR" of an evaluated test: each
     // channel's deviation from its target in per cent. They are shown only;
     // no tolerance stops a calibration.

@@ -3,7 +3,6 @@
 #include "calibration/CalibrationStamp.h"
 #include "calibration/CalibrationTargets.h"
 #include "calibration/ConfirmedWrite.h"
-#include "calibration/ThresholdValue.h"
 #include "instruments/ServiceAccess.h"
 #include "remote/UtcOffset.h"
 #include "text/PrintfFormat.h"
@@ -39,7 +38,7 @@ std::array<std::int64_t, N> whole(const std::array<T, N>& values) {
 
 Kvt3Calibration::Kvt3Calibration(std::shared_ptr<kvt3mb> instrument, RigParameters& rig,
                                  const CalibrationClock& clock)
-    : CalibrationProcedure(clock, Kvt3CalibrationValues::channels), k_(std::move(instrument)), rig_(rig) {
+    : CalibrationProcedure(clock, channels), k_(std::move(instrument)), rig_(rig) {
     setStatus(text(Str::CalibrationEnterRig));
 }
 
@@ -92,12 +91,7 @@ void Kvt3Calibration::setPump(const std::array<int, 4>& volumesAndFlows) {
 void Kvt3Calibration::act(int event) {
     switch (event) {
     case Stop:
-        if (step() != Idle && step() != Completed) {
-            log().add(text(Str::CalibrationAborted));
-            abandon(text(Str::CalibrationStopped), false);
-        } else {
-            abandon({}, false);
-        }
+        stop(Completed);
         k_->command(StopTest);
         break;
     case Flush:
@@ -156,23 +150,15 @@ void Kvt3Calibration::progress(int event) {
         if (event != Evaluated)
             return;
         k_->sync(kvt3::Read);
-        values_.no_noise_threshold = k_->no_noise_level;
-        log().add(text(Str::CalibrationNoNoiseCompleted));
+        document_.no_noise_threshold = k_->no_noise_level;
         k_->test_sequence = testKind();
         writeConfirmed();
-        setStep(Idle);
-        endProcedure();
+        endNoiseMeasurement();
         return;
     case CleanTest:
         if (event != Evaluated)
             return;
-        log().add(text(Str::CalibrationCleanCheckDone));
-        rig_.rig_cleanliness_count = k_->counts[0];
-        // Everything the check changed goes back, not the thresholds alone:
-        // the NOQ4 pump's clean-check volumes would otherwise stay.
-        writeSnapshot();
-        setStep(Idle);
-        endProcedure();
+        endCleanCheck(rig_, k_->counts[0]);
         return;
     case CalibrationTest:
         if (event != Evaluated)
@@ -248,32 +234,23 @@ void Kvt3Calibration::enter(int s) {
         log().clear();
         log().add(text(Str::CalibrationNoiseMeasurement));
         break;
-    case CleanTest: {
+    case CleanTest:
         k_->test_sequence = testKind();
-        const double wanted = 2 * values_.no_noise_threshold;
-        if (const auto threshold = ThresholdValue::fromMeasured(wanted))
-            k_->threshold.fill(*threshold);
-        else
-            for (const double size : calibrationSizes)
-                log().add(printfFormat(text(Str::CalibrationThresholdNotWritten), {size, QString::number(wanted)}));
+        setCleanCheckThresholds(k_->threshold, calibrationSizes, document_.no_noise_threshold);
         setPump(pumpForCleanCheck);
         writeConfirmed();
         k_->command(StartTest);
         k_->sync(kvt3::Read);
         log().add(text(Str::CalibrationCheckingClean));
         break;
-    }
     case CalibrationTest:
-    case VerificationTest: {
-        const bool calibration = s == CalibrationTest;
-        const QString line = printfFormat(
-            text(calibration ? Str::CalibrationRun : Str::CalibrationVerificationRun),
-            {runCount() + 1, calibration ? calibrationRuns() : verificationRuns});
-        log().add(line);
-        setStatus(line);
+        announceRun(true, calibrationRuns());
         k_->command(StartTest);
         break;
-    }
+    case VerificationTest:
+        announceRun(false, verificationRuns);
+        k_->command(StartTest);
+        break;
     case Completed:
         complete();
         break;
@@ -285,7 +262,7 @@ void Kvt3Calibration::enter(int s) {
 
 void Kvt3Calibration::complete() {
     const QDateTime now = clock().now();
-    values_.header = CalibrationHeader::madeAt(now, static_cast<qint32>(k_->serial_number));
+    document_.header = CalibrationHeader::madeAt(now, static_cast<qint32>(k_->serial_number));
     announceCompletion();
     if (CalibrationStamp::missing(k_->calibration_led_level_initial))
         k_->calibration_led_level_initial = k_->led_photocurrent_na;
@@ -314,9 +291,9 @@ void Kvt3Calibration::evaluate() {
         return;
     }
     ++runCounter();
-    values_.pump_current_sampling = k_->pump_current_sampling_ma;
-    values_.pump_current_emptying = k_->pump_current_emptying_ma;
-    values_.led_level = k_->led_photocurrent_na;
+    document_.pump_current_sampling = k_->pump_current_sampling_ma;
+    document_.pump_current_emptying = k_->pump_current_emptying_ma;
+    document_.led_level = k_->led_photocurrent_na;
     log().add(text(Str::CalibrationCountsRow), std::span<const std::int64_t>(whole(k_->counts)));
     if (step() == NoiseTest || step() == CleanTest) {
         queue(Evaluated);
@@ -330,8 +307,7 @@ void Kvt3Calibration::evaluate() {
         queue(Evaluate);
         return;
     }
-    if (runCount() >= 1 && runCount() <= int(Kvt3CalibrationValues::verificationRows))
-        values_.verification_count_[std::size_t(runCount() - 1)] = k_->counts;
+    document_.verification_count_.record(runCount(), k_->counts);
     logTargetErrors(counts(), targets());
     queue(Evaluated);
 }

@@ -19,7 +19,7 @@
 
 #include "calibration/CalibrationProcedure.h"
 #include "calibration/CalibrationStamp.h"
-#include "calibration/Kvt3CalibrationValues.h"
+#include "calibration/Kvt3CalibrationDocument.h"
 #include "calibration/Kvt3Snapshot.h"
 #include "instruments/kvt3mb.h"
 
@@ -44,7 +44,7 @@ public:
         CheckClean = 15,
     };
     enum Step : int {
-        Idle = 0,
+        Idle = idleStep,
         NoiseTest = 1,
         CleanTest = 2,
         CalibrationTest = 3, // also the threshold search
@@ -58,6 +58,7 @@ public:
                          EndCalibrationTests = 27, FlushLine = 102 };
     // Test kinds of `test_sequence`.
     enum TestKind : unsigned { Normal = 0, Bottle = 2, NoiseMeasurement = 3 };
+    static constexpr std::size_t channels = 8;
     static constexpr int verificationRuns = 3;
     static constexpr int readyState = 1;
     static inline const std::string calibratedReference{CalibrationStamp::calibratedReference};
@@ -66,7 +67,10 @@ public:
                     const CalibrationClock& clock = CalibrationClock::system());
 
     const kvt3& instrument() const { return *k_; }
-    const Kvt3CalibrationValues& values() const { return values_; }
+    // What the calibration measured and, once it completed, its serial
+    // number and date: the document the window exports and whose header is
+    // the calibration file.
+    const Kvt3CalibrationDocument& document() const { return document_; }
     // The result lines of the last completed test (code, climate).
     const QString& codeLine() const { return codeLine_; }
     const QString& climateLine() const { return climateLine_; }
@@ -111,7 +115,7 @@ private:
 
     std::shared_ptr<kvt3mb> k_;
     RigParameters& rig_;
-    Kvt3CalibrationValues values_;
+    Kvt3CalibrationDocument document_;
     Kvt3Snapshot snapshot_;
     QString codeLine_;
     QString climateLine_;

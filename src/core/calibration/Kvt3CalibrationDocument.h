@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <limits>
+
 namespace corvane::cal {
 
 class Kvt3CalibrationDocument {
@@ -19,7 +21,9 @@ public:
     double pump_current_sampling = 0;
     double pump_current_emptying = 0;
     double led_level = 0;
-    double no_noise_threshold = 0;
+    // Not a number until a noise measurement gave one: a clean check before
+    // it then has no threshold to set.
+    double no_noise_threshold = std::numeric_limits<double>::quiet_NaN();
 
     // The "Export Data" text: the instrument's settings, the verification
     // counts (rows numbered from 1), the measured values, the document

@@ -3,14 +3,12 @@
 #include "calibration/CalibrationStamp.h"
 #include "calibration/CalibrationTargets.h"
 #include "calibration/ConfirmedWrite.h"
-#include "calibration/ThresholdValue.h"
 #include "instruments/ServiceAccess.h"
 #include "remote/UtcOffset.h"
 #include "text/PrintfFormat.h"
 #include "text/Str.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace corvane::cal {
 
@@ -46,14 +44,9 @@ constexpr TestTimes otherTimes{300, 20, 300, 120};
 
 } // namespace
 
-void WqnCalibration::sleep(std::chrono::milliseconds duration) {
-    std::this_thread::sleep_for(duration);
-}
-
 WqnCalibration::WqnCalibration(std::shared_ptr<wqnmb> unit, RigParameters& rig,
-                               const CalibrationClock& clock, Pause pause)
-    : CalibrationProcedure(clock, WqnCalibrationValues::channels), w_(std::move(unit)), rig_(rig),
-      pause_(std::move(pause)) {
+                               const CalibrationClock& clock)
+    : CalibrationProcedure(clock, channels), w_(std::move(unit)), rig_(rig) {
     setStatus(text(Str::CalibrationEnterRig));
 }
 
@@ -101,6 +94,7 @@ bool WqnCalibration::attach() {
     }
     if (changed)
         w_->sync(wqn::Write);
+    document_.unit = DetachedFields<wqn>(*w_);
     // A result already there when the window connects is not taken.
     primeResultEdge((w_->result_flags & wqn::ResultComplete) != 0);
     return true;
@@ -119,9 +113,15 @@ void WqnCalibration::writeConfirmed() {
     ConfirmedWrite::write(*w_);
 }
 
-void WqnCalibration::pauseOnOldHwu() const {
-    if (w_->supports(OldHwu))
-        pause_(oldHwuPause);
+bool WqnCalibration::pauseOnOldHwu() {
+    if (!w_->supports(OldHwu))
+        return false;
+    pauseEnd_ = clock().steady() + oldHwuPause;
+    return true;
+}
+
+bool WqnCalibration::pausing() const {
+    return clock().steady() < pauseEnd_;
 }
 
 void WqnCalibration::setTestTime(Moment moment) {
@@ -135,12 +135,7 @@ void WqnCalibration::setSingleTests() {
 void WqnCalibration::act(int event) {
     switch (event) {
     case Stop:
-        if (step() != Idle && step() != Completed) {
-            log().add(text(Str::CalibrationAborted));
-            abandon(text(Str::CalibrationStopped), false);
-        } else {
-            abandon({}, false);
-        }
+        stop(Completed);
         w_->command(StopTest);
         break;
     case CalStart:
@@ -203,24 +198,16 @@ void WqnCalibration::progress(int event) {
         if (event != Evaluated)
             return;
         w_->sync(wqn::Read);
-        values_.no_noise_threshold = w_->no_noise_threshold;
-        log().add(text(Str::CalibrationNoNoiseCompleted));
+        document_.no_noise_threshold = w_->no_noise_threshold;
         setTestTime(Moment::InUse);
         measureInitialLed();
         writeConfirmed();
-        setStep(Idle);
-        endProcedure();
+        endNoiseMeasurement();
         return;
     case CleanTest:
         if (event != Evaluated)
             return;
-        log().add(text(Str::CalibrationCleanCheckDone));
-        rig_.rig_cleanliness_count = w_->counts[0];
-        // Everything the check changed goes back, not the thresholds alone:
-        // the test time and mode would otherwise stay as the check set them.
-        writeSnapshot();
-        setStep(Idle);
-        endProcedure();
+        endCleanCheck(rig_, w_->counts[0]);
         return;
     case CalibrationTest:
         if (event != Evaluated)
@@ -263,6 +250,7 @@ void WqnCalibration::measureInitialLed() {
 
 void WqnCalibration::housekeeping() {
     w_->sync(wqn::Read);
+    document_.unit = DetachedFields<wqn>(*w_);
     switch (resultEdge((w_->result_flags & wqn::ResultComplete) != 0)) {
     case Edge::Rising:
         // Only a test the unit ran by itself or by "Perform Test" goes into
@@ -290,34 +278,24 @@ void WqnCalibration::enter(int s) {
         log().clear();
         log().add(text(Str::CalibrationNoiseMeasurement));
         break;
-    case CleanTest: {
+    case CleanTest:
         setTestTime(Moment::NoiseOrClean);
         setSingleTests();
-        const double wanted = 2 * values_.no_noise_threshold;
-        if (const auto threshold = ThresholdValue::fromMeasured(wanted))
-            w_->level.fill(*threshold);
-        else
-            for (const double size : calibrationSizes)
-                log().add(printfFormat(text(Str::CalibrationThresholdNotWritten),
-                                       {size, QString::number(wanted)}));
+        setCleanCheckThresholds(w_->level, calibrationSizes, document_.no_noise_threshold);
         writeConfirmed();
         w_->command(StopTest);
         w_->command(StartTest);
         w_->sync(wqn::Read);
         log().add(text(Str::CalibrationCheckingClean));
         break;
-    }
     case CalibrationTest:
-    case VerificationTest: {
-        const bool calibration = s == CalibrationTest;
-        const QString line =
-            printfFormat(text(calibration ? Str::CalibrationRun : Str::CalibrationVerificationRun),
-                         {runCount() + 1, calibration ? calibrationRuns : verificationRuns});
-        log().add(line);
-        setStatus(line);
+        announceRun(true, calibrationRuns);
         w_->command(StartTest);
         break;
-    }
+    case VerificationTest:
+        announceRun(false, verificationRuns);
+        w_->command(StartTest);
+        break;
     case Completed:
         complete();
         break;
@@ -329,7 +307,7 @@ void WqnCalibration::enter(int s) {
 
 void WqnCalibration::complete() {
     const QDateTime now = clock().now();
-    values_.header = CalibrationHeader::madeAt(now, static_cast<qint32>(w_->serial_number));
+    document_.header = CalibrationHeader::madeAt(now, static_cast<qint32>(w_->serial_number));
     announceCompletion();
     if (!CalibrationStamp::put(*w_, now))
         log().add(text(Str::CalibrationLedLevelMissing));
@@ -353,7 +331,7 @@ void WqnCalibration::evaluate() {
         return;
     }
     ++runCounter();
-    values_.led_level = w_->led_photocurrent_na;
+    document_.led_level = w_->led_photocurrent_na;
     log().add(text(Str::CalibrationCountsRow), std::span<const std::uint32_t>(w_->counts));
     if (step() == NoiseTest || step() == CleanTest) {
         queue(Evaluated);
@@ -364,37 +342,50 @@ void WqnCalibration::evaluate() {
         setStatus(text(Str::CalibrationAdjustingStatus));
         setAdjusting(true);
         search().start();
+        stage_ = SearchStage::Move;
         queue(Evaluate);
         return;
     }
     // The k-th run's counts go to row k - 1: the three rows hold runs 1 to 3.
-    if (runCount() >= 1 && runCount() <= int(WqnCalibrationValues::verificationRows))
-        values_.verification_count_[std::size_t(runCount() - 1)] = w_->counts;
+    document_.verification_count_.record(runCount(), w_->counts);
     logTargetErrors(counts(), targets());
     queue(Evaluated);
 }
 
+// One step of the search, or the part of it the unit is ready for: the
+// recount must see the thresholds just chosen, so the write is confirmed
+// before the command goes out, and an old HWU is given its time after the
+// write and after the command, one tick after another.
 void WqnCalibration::bisectionStep() {
-    const bool stepped = searchStep(
-        w_->level, step() == CalibrationTest,
-        [this] {
-            // The recount must see the thresholds just chosen: the write is
-            // confirmed before the command goes out.
-            writeConfirmed();
-            pauseOnOldHwu();
-            w_->command(Recount);
-            pauseOnOldHwu();
-            w_->sync(wqn::Read);
-            const std::array<double, 8> c = counts();
-            return std::vector<double>(c.begin(), c.end());
-        },
-        targets());
-    if (stepped) {
-        queue(Evaluate);
-        return;
+    switch (stage_) {
+    case SearchStage::Move:
+        if (!searchMove(w_->level, step() == CalibrationTest)) {
+            queue(Evaluated);
+            summary();
+            return;
+        }
+        writeConfirmed();
+        stage_ = SearchStage::Written;
+        if (pauseOnOldHwu())
+            break;
+        [[fallthrough]];
+    case SearchStage::Written:
+        if (pausing())
+            break;
+        w_->command(Recount);
+        stage_ = SearchStage::Recounted;
+        if (pauseOnOldHwu())
+            break;
+        [[fallthrough]];
+    case SearchStage::Recounted:
+        if (pausing())
+            break;
+        w_->sync(wqn::Read);
+        searchNarrow(counts(), targets());
+        stage_ = SearchStage::Move;
+        break;
     }
-    queue(Evaluated);
-    summary();
+    queue(Evaluate);
 }
 
 void WqnCalibration::summary() {

@@ -11,21 +11,22 @@
 // or verification test refuse targets that are not finite numbers above 0,
 // before anything is written. Every setting write is confirmed before the
 // unit is told to count (a test start, a recount of the sample); a write the
-// unit refuses stops the calibration. STOP (which the window adds to the
-// unit's controls) or a procedure started over a running one writes back
-// what the running one changed. Tests the procedure runs are evaluated but
+// unit refuses stops the calibration. An old HWU is given its time after
+// each write and recount of the threshold search; the search waits for it
+// over ticks, so that the window never blocks. STOP (which the window adds
+// to the unit's controls) or a procedure started over a running one writes
+// back what the running one changed. Tests the procedure runs are evaluated but
 // never added to the database; a test the unit flags for its log while no
 // procedure step runs is. The settings and rig dialogs and the preset list
 // are the window's: it acts on them between ticks.
 
 #include "calibration/CalibrationProcedure.h"
-#include "calibration/WqnCalibrationValues.h"
+#include "calibration/WqnCalibrationDocument.h"
 #include "calibration/WqnSnapshot.h"
 #include "instruments/wqnmb.h"
 
 #include <array>
 #include <chrono>
-#include <functional>
 #include <memory>
 
 namespace corvane::cal {
@@ -51,7 +52,7 @@ public:
         Stop = 18,
     };
     enum Step : int {
-        Idle = 0,
+        Idle = idleStep,
         NoiseTest = 1,
         CleanTest = 2,
         CalibrationTest = 3, // also the threshold search
@@ -78,6 +79,7 @@ public:
     static constexpr unsigned simulatedCalibrations = 1u << 11;
     // Features (`supports`) that decide the test times and the pauses.
     enum Feature : int { OldHwu = 24, Yfe = 27 };
+    static constexpr std::size_t channels = 8;
     static constexpr int calibrationRuns = 1;
     static constexpr int verificationRuns = 3;
     static constexpr int readyState = 1;
@@ -91,16 +93,14 @@ public:
     // The moments the procedure sets the unit's test time.
     enum class Moment { CalStart, NoiseOrClean, BeforeVerification, InUse };
 
-    // How the procedure waits for an old HWU: a real sleep in the window,
-    // nothing (or a note of the wait) in a test.
-    using Pause = std::function<void(std::chrono::milliseconds)>;
-    static void sleep(std::chrono::milliseconds duration);
-
     WqnCalibration(std::shared_ptr<wqnmb> unit, RigParameters& rig,
-                   const CalibrationClock& clock = CalibrationClock::system(), Pause pause = sleep);
+                   const CalibrationClock& clock = CalibrationClock::system());
 
     const wqn& unit() const { return *w_; }
-    const WqnCalibrationValues& values() const { return values_; }
+    // What the calibration measured, the unit's fields as last read and,
+    // once it completed, its serial number and date: the document the
+    // window exports and saves as the calibration file.
+    const WqnCalibrationDocument& document() const { return document_; }
 
     // The test time (seconds) the unit gets at `moment`: a unit that
     // simulates its calibration tests 3 s throughout; otherwise by model.
@@ -129,14 +129,22 @@ private:
     void summary();
     void measureInitialLed();
     void writeConfirmed();
-    void pauseOnOldHwu() const;
+    // Whether the search step waits for the unit to take what it was just
+    // sent before it goes on; the wait starts now.
+    bool pauseOnOldHwu();
+    bool pausing() const;
     std::array<double, 8> counts() const;
     bool calibrationTargetsUsable();
 
     std::shared_ptr<wqnmb> w_;
     RigParameters& rig_;
-    Pause pause_;
-    WqnCalibrationValues values_;
+    // Where the search step stands: the thresholds are to be moved, they
+    // were written, or the sample recounted; and until when the unit is
+    // given time (on the clock's steady time).
+    enum class SearchStage { Move, Written, Recounted };
+    SearchStage stage_ = SearchStage::Move;
+    std::chrono::milliseconds pauseEnd_{};
+    WqnCalibrationDocument document_;
     WqnSnapshot snapshot_;
 };
 

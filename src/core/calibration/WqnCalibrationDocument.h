@@ -15,6 +15,8 @@
 
 #include <QString>
 
+#include <limits>
+
 #include <optional>
 
 namespace corvane::cal {
@@ -26,7 +28,9 @@ public:
     CalibrationHeader header;
     DetachedFields<wqn> unit;
     VerificationCounts<std::uint32_t, 8> verification_count_;
-    double no_noise_threshold = 0;
+    // Not a number until a noise measurement gave one: a clean check before
+    // it then has no threshold to set.
+    double no_noise_threshold = std::numeric_limits<double>::quiet_NaN();
     double led_level = 0;
 
     using Loaded = CalibrationFile::LoadedDocument<WqnCalibrationDocument>;

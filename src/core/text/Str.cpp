@@ -285,6 +285,18 @@ QString builtinText(Str id) {
     case Str::CalibrationDeducedSizeRow: return QStringLiteral("  Deduced Particle Size");
     case Str::CalibrationThresholdNotWritten: return QStringLiteral("  Threshold of %gum(c) not written: %s");
     case Str::CalibrationLedLevelMissing: return QStringLiteral("  LED level not set: the instrument has no initial LED level");
+    case Str::FojNoTest: return QStringLiteral("No Test");
+    case Str::FojSpotTest: return QStringLiteral("Spot Test");
+    case Str::FojLineTest: return QStringLiteral("Line Test");
+    case Str::FojUserTest: return QStringLiteral("User Test");
+    case Str::FojPerformingSpotRun: return QStringLiteral("Performing spot run");
+    case Str::FojPerformingLineRun: return QStringLiteral("Performing line run");
+    case Str::FojPerformingUserRun: return QStringLiteral("Performing user mode run");
+    case Str::FojInitialThresholdRow: return QStringLiteral("  Initial Threshold");
+    case Str::FojParticlesRow: return QStringLiteral("  Particles/ml/mg");
+    case Str::FojAdjustedThresholdsRow: return QStringLiteral("  Adjusted Thresholds");
+    case Str::FojConcentrationUnusable: return QStringLiteral("The rig's final concentration is %s mg/l; every particle size is deduced from it, so it must be a number above 0. Enter the dust added and the final fluid level and Apply them before calibrating; nothing was written to the instrument.");
+    case Str::FojSizeUnusable: return QStringLiteral("Channel %d counted %s particles per ml per mg/l, which gives the particle size %s um(c); a threshold can only be placed between sizes above 0. The calibration was stopped and the instrument's earlier thresholds are written back.");
     case Str::RigFileNotRead: return QStringLiteral("The rig file %s could not be read: %s");
     case Str::RigFileTooLong: return QStringLiteral("it is too long for a file of rig readings");
     case Str::RigFileBadLine: return QStringLiteral("%s, line %d: \"%s\" is not a rig reading (key,value with a number).");

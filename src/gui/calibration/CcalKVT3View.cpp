@@ -218,7 +218,7 @@ void CcalKVT3View::takeFile(const QString& path) {
 }
 
 void CcalKVT3View::done(int result) {
-    if (!view_->close())
+    if (!view_->closeWindow())
         return;
     QDialog::done(result);
 }
@@ -252,7 +252,7 @@ void CcalKVT3View::showStateButtons(bool connected) {
 
 void CcalKVT3View::refresh() {
     const bool up = view_->connected();
-    const cal::Kvt3CalibrationValues& v = cal_.values();
+    const cal::Kvt3CalibrationDocument& v = cal_.document();
     // The date of the calibration once one completed, else of the window.
     date_->setText(dateText(v.header.serial_number_ == -1 ? shown_ : v.header));
     source_->setText(QString::number(v.led_level, 'g', 6));

@@ -216,7 +216,7 @@ void CcalView::otherRig() {
     });
 }
 
-bool CcalView::close() {
+bool CcalView::closeWindow() {
     if (closed_)
         return true;
     const bool running = procedure_.changesHeld();

@@ -95,7 +95,7 @@ public:
     // The window is about to close: false when a procedure runs and the
     // user wants to keep it. Otherwise the procedure is stopped at once and
     // writes back what it changed; the timer ends.
-    bool close();
+    bool closeWindow();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

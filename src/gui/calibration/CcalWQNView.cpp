@@ -73,10 +73,9 @@ QTreeWidgetItem* addProperty(QTreeWidgetItem* group, const QString& name, const 
 } // namespace
 
 CcalWQNView::CcalWQNView(std::shared_ptr<Crmb> connection, SharedRig& rig, TestDatabase& db,
-                         DocumentRegistry* registry, QWidget* parent, const cal::CalibrationClock& clock,
-                         cal::WqnCalibration::Pause pause)
+                         DocumentRegistry* registry, QWidget* parent, const cal::CalibrationClock& clock)
     : QDialog(parent), w_(std::make_shared<wqnmb>(std::move(connection))),
-      cal_(w_, rig.record(), clock, std::move(pause)), shown_(cal::CalibrationHeader::madeAt(clock.now())),
+      cal_(w_, rig.record(), clock), shown_(cal::CalibrationHeader::madeAt(clock.now())),
       view_(new CcalView(cal_, rig, db, registry, wqnFamily(), this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -220,7 +219,7 @@ QWidget* CcalWQNView::makeForm() {
 }
 
 void CcalWQNView::done(int result) {
-    if (!view_->close())
+    if (!view_->closeWindow())
         return;
     QDialog::done(result);
 }
@@ -246,7 +245,7 @@ void CcalWQNView::showFeatures() {
 
 void CcalWQNView::refresh() {
     const bool up = view_->connected();
-    const cal::WqnCalibrationValues& v = cal_.values();
+    const cal::WqnCalibrationDocument& v = cal_.document();
     const cal::CalibrationHeader& header = v.header.serial_number_ == -1 ? shown_ : v.header;
     calibrationDate_->setText(
         cal::CalibrationHeader::fromOleDate(header.date_).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));

@@ -41,8 +41,7 @@ class CcalWQNView : public QDialog {
     Q_OBJECT
 public:
     CcalWQNView(std::shared_ptr<Crmb> connection, SharedRig& rig, TestDatabase& db, DocumentRegistry* registry,
-                QWidget* parent = nullptr, const cal::CalibrationClock& clock = cal::CalibrationClock::system(),
-                cal::WqnCalibration::Pause pause = cal::WqnCalibration::sleep);
+                QWidget* parent = nullptr, const cal::CalibrationClock& clock = cal::CalibrationClock::system());
     ~CcalWQNView() override;
 
     cal::WqnCalibration& procedure() { return cal_; }

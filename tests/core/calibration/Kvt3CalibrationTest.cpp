@@ -1,43 +1,27 @@
 // The KVT3 calibration driven against a simulated KVT3 standing on a rig of
 // test dust, over loopback, as the calibration window's timer drives it but
-// at full speed: the simulator's tests take a fraction of a second and the
-// procedure's clock is fixed.
+// at full speed: the simulator's tests take a fraction of a second.
 
-#include "DownloadHarness.h"
+#include "ProcedureTest.h"
 
-#include "calibration/CalibrationClock.h"
 #include "calibration/Kvt3Calibration.h"
-#include "calibration/RigParameters.h"
 #include "sim/Kvt3Model.h"
-#include "sim/ModbusSlave.h"
 #include "text/PrintfFormat.h"
-#include "text/Str.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
-#include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace corvane::cal {
 namespace {
 
 using namespace std::chrono_literals;
-using test::DownloadHarness;
 using K = Kvt3Calibration;
-
-class FixedClock final : public CalibrationClock {
-public:
-    QDateTime now() const override { return QDateTime(QDate(2026, 3, 5), QTime(10, 30)); }
-};
-
-// The settings a calibration may touch, as the simulated instrument holds
-// them: every writable field but those the window keeps up to date whatever
-// runs (clock, access value, offset from UTC) and the test number.
-using Settings = std::map<std::string, std::vector<std::uint16_t>>;
+using test::Settings;
+using test::text;
 
 std::unique_ptr<sim::FamilyModel> instrumentOnRig() {
     sim::FamilyOptions options;
@@ -47,14 +31,10 @@ std::unique_ptr<sim::FamilyModel> instrumentOnRig() {
     return std::make_unique<sim::Kvt3Model>(options);
 }
 
-QString text(Str id) { return builtinText(id); }
-
-class Kvt3CalibrationTest : public ::testing::Test {
+class Kvt3CalibrationTest : public test::ProcedureTest<Kvt3Calibration, kvt3mb> {
 protected:
     Kvt3CalibrationTest()
-        : h(instrumentOnRig(), DownloadHarness::Line::ModbusTcp),
-          k(std::make_shared<kvt3mb>(h.mb())),
-          cal(k, rig, clock) {}
+        : ProcedureTest(instrumentOnRig(), {"clock", "service_access", "utc_offset_s", "test_number"}) {}
 
     // Settings of the instrument unlike any the procedure writes, so that
     // writing them back shows.
@@ -71,45 +51,6 @@ protected:
         });
     }
 
-    // A rig with a volume output: 10 litres and 160 mg of dust, 16 mg/l.
-    void prepareRig() {
-        rig.rig_param_volume_mult = -1;
-        rig.rig_param_volume_constant = 0;
-        rig.meas_init_level = 10;
-        rig.meas_qty_add = 160;
-        rig.meas_final_level = 10;
-        cal.post(K::Apply);
-    }
-
-    bool tickUntil(const std::function<bool()>& done, std::chrono::seconds bound = 20s) {
-        for (const auto end = std::chrono::steady_clock::now() + bound;
-             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(2ms)) {
-            cal.tick();
-            if (done())
-                return true;
-        }
-        return false;
-    }
-
-    bool connect() {
-        return tickUntil([&] { return cal.dataValid(); });
-    }
-
-    Settings settings() {
-        return h.simulator().inspect([](sim::ModbusSlave& s) {
-            Settings out;
-            for (const sim::RegisterField& f : s.bank().map()) {
-                if (f.dir != sim::RegDir::RW || f.name == "clock" || f.name == "service_access"
-                    || f.name == "utc_offset_s" || f.name == "test_number")
-                    continue;
-                std::vector<std::uint16_t>& regs = out[std::string(f.name)];
-                for (std::uint16_t i = 0; i < f.width(); ++i)
-                    regs.push_back(s.bank().get(static_cast<std::uint16_t>(f.address + i)));
-            }
-            return out;
-        });
-    }
-
     std::vector<unsigned> simThresholds() {
         return h.simulator().inspect([](sim::ModbusSlave& s) {
             const auto t = sim::Kvt3Model::thresholds(s.bank());
@@ -123,26 +64,6 @@ protected:
             return dynamic_cast<sim::Kvt3Model&>(s.model()).rig()->count(channel, threshold);
         });
     }
-
-    QStringList labels() const {
-        QStringList l;
-        for (const auto& row : cal.log().rows())
-            l.push_back(row.label);
-        return l;
-    }
-
-    QStringList messages() {
-        QStringList m;
-        while (auto message = cal.takeMessage())
-            m.push_back(*message);
-        return m;
-    }
-
-    DownloadHarness h;
-    std::shared_ptr<kvt3mb> k;
-    RigParameters rig;
-    FixedClock clock;
-    Kvt3Calibration cal;
 };
 
 class Kvt3FullCalibrationTest : public Kvt3CalibrationTest, public ::testing::WithParamInterface<bool> {};
@@ -193,14 +114,14 @@ TEST_P(Kvt3FullCalibrationTest, ReproducesTheTargetsVerifiesAndStampsTheInstrume
         EXPECT_EQ(b.number("calibration_date_last"), now);
         EXPECT_EQ(b.number("calibration_date_next"), now + 365 * 86400);
         EXPECT_EQ(b.number("calibration_led_level_alarm"), 5000); // 50 %, in hundredths
-        EXPECT_EQ(cal.values().header.serial_number_, b.number("serial_number"));
+        EXPECT_EQ(cal.document().header.serial_number_, b.number("serial_number"));
         return 0;
     });
-    EXPECT_EQ(CalibrationHeader::fromOleDate(cal.values().header.date_), clock.now());
+    EXPECT_EQ(CalibrationHeader::fromOleDate(cal.document().header.date_), clock.now());
     EXPECT_EQ(after.at("second_pump_online"),
               noq4 ? std::vector<std::uint16_t>({100, 50, 100, 50}) : std::vector<std::uint16_t>({33, 44, 55, 66}));
-    for (const auto& row : cal.values().verification_count_)
-        EXPECT_GT(row[0], 0u);
+    for (std::size_t row = 0; row < 3; ++row)
+        EXPECT_GT(cal.document().verification_count_.row(row)[0], 0u);
     // Every test went to the test database: the calibration tests and the
     // verification tests.
     EXPECT_EQ(recorded.size(), runs + 3);
@@ -420,7 +341,7 @@ TEST_F(Kvt3CalibrationTest, TheCleanCheckUsesTwiceTheNoiseLevelAndASecondOneNeve
     ASSERT_TRUE(tickUntil([&] { return cal.step() == K::NoiseTest; }));
     EXPECT_EQ(labels(), QStringList{text(Str::CalibrationNoiseMeasurement)}); // the log starts anew
     ASSERT_TRUE(tickUntil([&] { return cal.step() == K::Idle; }));
-    const double noise = cal.values().no_noise_threshold;
+    const double noise = cal.document().no_noise_threshold;
     EXPECT_GT(noise, 30);
     EXPECT_EQ(labels().constLast(), text(Str::CalibrationNoNoiseCompleted));
 

@@ -1,48 +1,34 @@
 // The WQN calibration driven against a simulated WQN unit whose line is fed
 // from a rig of test dust, over loopback, as the calibration window's timer
 // drives it but at full speed: the simulator's tests take a fraction of a
-// second, the procedure's clock is fixed and its waits are only noted.
+// second, and the procedure's clock moves on by the timer's period at every
+// tick.
 
-#include "calibration/WqnCalibration.h"
+#include "ProcedureTest.h"
 
-#include "DownloadHarness.h"
-#include "calibration/CalibrationClock.h"
 #include "calibration/CalibrationStamp.h"
 #include "calibration/CalibrationTargets.h"
-#include "calibration/RigParameters.h"
-#include "sim/ModbusSlave.h"
+#include "calibration/WqnCalibration.h"
 #include "sim/WqnModel.h"
 #include "text/PrintfFormat.h"
-#include "text/Str.h"
 
 #include <chrono>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace corvane::cal {
 namespace {
 
 using namespace std::chrono_literals;
-using test::DownloadHarness;
 using W = WqnCalibration;
-
-class FixedClock final : public CalibrationClock {
-public:
-    QDateTime now() const override { return QDateTime(QDate(2026, 3, 5), QTime(10, 30)); }
-};
-
-// The settings a calibration may touch, as the simulated unit holds them:
-// every writable field but those the window keeps up to date whatever runs
-// (clock, access code, offset from UTC) and the test number.
-using Settings = std::map<std::string, std::vector<std::uint16_t>>;
+using test::Settings;
+using test::text;
 
 // A unit of the family, on a rig of 16 mg/l.
 struct Unit {
@@ -52,11 +38,10 @@ struct Unit {
     bool simulatesCalibrations = false;
     // Test times at CAL START, before verification, in use afterwards.
     int calStart, beforeVerification, inUse;
-    bool pausesAfterWrites = false;
 };
 
 const Unit newHwu{"NewHwu", sim::WqnModel::hwuModel, 3060, false, 300, 300, 120};
-const Unit oldHwu{"OldHwu", sim::WqnModel::hwuModel, 46, false, 600, 300, 120, true};
+const Unit oldHwu{"OldHwu", sim::WqnModel::hwuModel, 46, false, 600, 300, 120};
 const Unit yfe{"Yfe", sim::WqnModel::yfeModel, 2010, false, 60, 20, 120};
 const Unit simulating{"SimulatingHwu", sim::WqnModel::hwuModel, 3060, true, 3, 3, 3};
 
@@ -73,21 +58,16 @@ std::unique_ptr<sim::FamilyModel> unitOnRig(const Unit& u) {
     return std::make_unique<sim::WqnModel>(u.model, options);
 }
 
-QString text(Str id) {
-    return builtinText(id);
-}
-
-class WqnCalibrationTest : public ::testing::Test {
+class WqnCalibrationTest : public test::ProcedureTest<WqnCalibration, wqnmb> {
 protected:
-    explicit WqnCalibrationTest(const Unit& unit = newHwu)
-        : h(unitOnRig(unit), DownloadHarness::Line::ModbusTcp), w(std::make_shared<wqnmb>(h.mb())),
-          cal(w, rig, clock, [this](std::chrono::milliseconds d) { paused.push_back(d); }) {
+    explicit WqnCalibrationTest(const Unit& unitOnTest = newHwu)
+        : ProcedureTest(unitOnRig(unitOnTest), {"time", "settings_access_code", "tz_offset_seconds", "test_number"}) {
         cal.setRecorder([this](const QString& exchangeText) { recorded.push_back(exchangeText); });
         // Settings of the unit unlike any the procedure writes, so that
         // writing them back shows.
         h.simulator().inspect([&](sim::ModbusSlave& s) {
             sim::RegisterBank& b = s.bank();
-            if (unit.simulatesCalibrations)
+            if (unitOnTest.simulatesCalibrations)
                 b.setNumber("factory_options",
                             b.number("factory_options") | W::simulatedCalibrations);
             b.setNumber("test_mode",
@@ -95,54 +75,6 @@ protected:
             b.setNumber("test_time", 45);
             return 0;
         });
-    }
-
-    // A rig with a volume output: 10 litres and 160 mg of dust, 16 mg/l.
-    void prepareRig() {
-        rig.rig_param_volume_mult = -1;
-        rig.rig_param_volume_constant = 0;
-        rig.meas_init_level = 10;
-        rig.meas_qty_add = 160;
-        rig.meas_final_level = 10;
-        cal.post(W::Apply);
-    }
-
-    bool tickUntil(const std::function<bool()>& done, std::chrono::seconds bound = 20s) {
-        for (const auto end = std::chrono::steady_clock::now() + bound;
-             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(2ms)) {
-            cal.tick();
-            if (done())
-                return true;
-        }
-        return false;
-    }
-
-    bool connect() {
-        return tickUntil([&] { return cal.dataValid(); });
-    }
-
-    Settings settings() {
-        return h.simulator().inspect([](sim::ModbusSlave& s) {
-            Settings out;
-            for (const sim::RegisterField& f : s.bank().map()) {
-                if (f.dir != sim::RegDir::RW || f.name == "time" ||
-                    f.name == "settings_access_code" || f.name == "tz_offset_seconds" ||
-                    f.name == "test_number")
-                    continue;
-                std::vector<std::uint16_t>& regs = out[std::string(f.name)];
-                for (std::uint16_t i = 0; i < f.width(); ++i)
-                    regs.push_back(s.bank().get(static_cast<std::uint16_t>(f.address + i)));
-            }
-            return out;
-        });
-    }
-
-    std::int64_t simNumber(const char* name) {
-        return h.simulator().inspect([&](sim::ModbusSlave& s) { return s.bank().number(name); });
-    }
-    void setSimNumber(const char* name, std::int64_t value) {
-        h.simulator().inspect(
-            [&](sim::ModbusSlave& s) { return s.bank().setNumber(name, value), 0; });
     }
 
     std::vector<unsigned> simLevels() {
@@ -159,20 +91,6 @@ protected:
         });
     }
 
-    QStringList labels() const {
-        QStringList l;
-        for (const auto& row : cal.log().rows())
-            l.push_back(row.label);
-        return l;
-    }
-
-    QStringList messages() {
-        QStringList m;
-        while (auto message = cal.takeMessage())
-            m.push_back(*message);
-        return m;
-    }
-
     void measureNoise() {
         cal.post(W::MeasureNoise);
         ASSERT_TRUE(tickUntil([&] { return cal.step() == W::NoiseTest; }));
@@ -187,13 +105,6 @@ protected:
         });
     }
 
-    DownloadHarness h;
-    std::shared_ptr<wqnmb> w;
-    RigParameters rig;
-    FixedClock clock;
-    // The waits for an old HWU, noted instead of taken.
-    std::vector<std::chrono::milliseconds> paused;
-    WqnCalibration cal;
     QStringList recorded;
 };
 
@@ -228,11 +139,6 @@ TEST_P(WqnFullCalibrationTest, ReproducesTheTargetsVerifiesAndStampsTheUnit) {
         EXPECT_GE(simCount(i, found[i] - 1), targets[i]);
         EXPECT_LT(simCount(i, found[i] + 1), targets[i]);
     }
-    // Sixteen halvings close every channel; an old HWU is given its time
-    // after each write and each recount command.
-    const std::vector<std::chrono::milliseconds> pauses(u.pausesAfterWrites ? 32 : 0, 500ms);
-    EXPECT_EQ(paused, pauses);
-
     ASSERT_TRUE(tickUntil([&] { return cal.step() == W::VerificationTest; }));
     EXPECT_EQ(simNumber("test_time"), u.beforeVerification);
     ASSERT_TRUE(tickUntil([&] { return cal.step() == W::Completed; }));
@@ -241,12 +147,18 @@ TEST_P(WqnFullCalibrationTest, ReproducesTheTargetsVerifiesAndStampsTheUnit) {
     EXPECT_FALSE(cal.failed());
     EXPECT_FALSE(cal.changesHeld());
     EXPECT_EQ(simLevels(), found); // verification leaves the levels alone
+    // The document the window saves as the calibration file holds the
+    // unit's fields as they are now, stamp and thresholds found included.
+    const WqnCalibrationDocument& document = cal.document();
+    EXPECT_EQ(std::vector<unsigned>(document.unit.level.begin(), document.unit.level.end()), found);
+    EXPECT_EQ(document.unit.ref, "CALIBRATED");
+    EXPECT_EQ(document.unit.test_time, u.inUse);
     EXPECT_TRUE(recorded.isEmpty()) << "the procedure's own tests never reach the database";
 
     // The stamp. The noise measurement found no initial LED level and a
     // photocurrent below 2000 nA, so it took 7000 as the initial level.
     const std::int64_t now = clock.now().toSecsSinceEpoch();
-    const double led = cal.values().led_level;
+    const double led = cal.document().led_level;
     h.simulator().inspect([&](sim::ModbusSlave& s) {
         const sim::RegisterBank& b = s.bank();
         EXPECT_EQ(b.text("ref"), "CALIBRATED");
@@ -256,11 +168,11 @@ TEST_P(WqnFullCalibrationTest, ReproducesTheTargetsVerifiesAndStampsTheUnit) {
         EXPECT_EQ(b.number("calibration_led_level_initial"), 7000);
         EXPECT_EQ(b.number("calibration_led_level_last"), std::lround(led * 100 / 7000 * 100));
         EXPECT_EQ(b.number("test_time"), u.inUse);
-        EXPECT_EQ(cal.values().header.serial_number_, b.number("serial_number"));
+        EXPECT_EQ(cal.document().header.serial_number_, b.number("serial_number"));
         return 0;
     });
     EXPECT_GT(led, 1000);
-    EXPECT_EQ(CalibrationHeader::fromOleDate(cal.values().header.date_), clock.now());
+    EXPECT_EQ(CalibrationHeader::fromOleDate(cal.document().header.date_), clock.now());
 
     // The log, row by row.
     QStringList expected{text(Str::CalibrationNoiseMeasurement),
@@ -301,10 +213,10 @@ TEST_P(WqnFullCalibrationTest, ReproducesTheTargetsVerifiesAndStampsTheUnit) {
     for (std::size_t k = 1; k <= 3; ++k) {
         SCOPED_TRACE(k);
         QStringList counts;
-        for (const std::uint32_t c : cal.values().verification_count_[k - 1])
+        for (const std::uint32_t c : cal.document().verification_count_.row(k - 1))
             counts << QString::number(c);
         EXPECT_EQ(rows[14 + 4 * (k - 1) + 1].values, counts);
-        EXPECT_GT(cal.values().verification_count_[k - 1][0], 0u);
+        EXPECT_GT(cal.document().verification_count_.row(k - 1)[0], 0u);
     }
 }
 
@@ -313,6 +225,63 @@ INSTANTIATE_TEST_SUITE_P(Units, WqnFullCalibrationTest,
                          [](const ::testing::TestParamInfo<Unit>& info) {
                              return std::string(info.param.name);
                          });
+
+class WqnOldHwuTest : public WqnCalibrationTest {
+protected:
+    WqnOldHwuTest() : WqnCalibrationTest(oldHwu) {}
+};
+
+// An old HWU is given 500 ms after the thresholds were written and again
+// after the recount command. The search waits for it on the procedure's
+// clock, one tick after another, so that the window's tick never blocks; a
+// STOP during the wait writes back as anywhere else, and the next search
+// starts afresh.
+TEST_F(WqnOldHwuTest, TheSearchGivesTheUnitItsTimeOverTicksOnTheClock) {
+    ASSERT_TRUE(connect());
+    prepareRig();
+    const Settings before = settings();
+    cal.post(W::CalStart);
+    ASSERT_TRUE(tickUntil([&] { return cal.adjusting(); }));
+    const ThresholdBisection& search = cal.bisection();
+    const auto narrowed = [&] { return search.lower(0) != 0 || search.upper(0) != 65535; };
+
+    tickPeriod = 0ms; // the clock stands still from here
+    const std::vector<unsigned> midpoints(8, 32767);
+    ASSERT_TRUE(tickUntil([&] { return simLevels() == midpoints; }));
+    const std::int64_t counted = simNumber("counts"); // of the calibration test
+    tickStill(20);
+    clock.advance(499ms);
+    tickStill(20);
+    EXPECT_EQ(simNumber("counts"), counted) << "recounted before the unit took the thresholds";
+    EXPECT_FALSE(narrowed());
+    clock.advance(1ms);
+    ASSERT_TRUE(tickUntil([&] { return simNumber("counts") != counted; }));
+    tickStill(20);
+    clock.advance(499ms);
+    tickStill(20);
+    EXPECT_FALSE(narrowed()) << "read before the unit reported its recount";
+    clock.advance(1ms);
+    ASSERT_TRUE(tickUntil(narrowed));
+
+    // The next step's thresholds are written, the unit is given its time.
+    ASSERT_TRUE(tickUntil([&] { return simLevels() != midpoints; }));
+    cal.post(W::Stop);
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == W::Idle && cal.pendingEvents() == 0; }));
+    EXPECT_FALSE(cal.adjusting());
+    EXPECT_EQ(settings(), before);
+
+    tickPeriod = 100ms;
+    cal.post(W::CalStart);
+    ASSERT_TRUE(tickUntil([&] { return cal.adjusting(); }));
+    ASSERT_TRUE(tickUntil([&] { return !cal.adjusting(); }));
+    const std::vector<unsigned> found = simLevels();
+    const std::array<double, 8> targets = cal.targets();
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(simCount(i, found[i] - 1), targets[i]);
+        EXPECT_LT(simCount(i, found[i] + 1), targets[i]);
+    }
+}
 
 // STOP at each point of a calibration, and a procedure started over a
 // running one, leave the unit's settings as they were before it began.
@@ -352,7 +321,7 @@ TEST_F(WqnCalibrationTest, StopAtEveryStepWritesTheUnitsSettingsBackExactly) {
     for (const Point& p : points) {
         SCOPED_TRACE(p.where);
         setSimNumber("state", p.state);
-        ASSERT_TRUE(tickUntil([&] { return w->state == p.state; })); // the window has seen it
+        ASSERT_TRUE(tickUntil([&] { return unit->state == p.state; })); // the window has seen it
         cal.post(p.start);
         ASSERT_TRUE(tickUntil(p.reached));
         EXPECT_NE(settings(), before);
@@ -430,11 +399,11 @@ TEST_F(WqnCalibrationTest, TheCleanCheckUsesTwiceTheNoiseThresholdAndWritesBackW
 
     measureNoise();
     EXPECT_EQ(labels().first(), text(Str::CalibrationNoiseMeasurement)); // the log starts anew
-    const double noise = cal.values().no_noise_threshold;
+    const double noise = cal.document().no_noise_threshold;
     EXPECT_GT(noise, 30);
     setSimNumber("test_time", 45); // what the noise measurement left, put back
     setSimNumber("test_mode", 0x00B);
-    ASSERT_TRUE(tickUntil([&] { return w->test_time == 45 && w->test_mode == 0x00B; }));
+    ASSERT_TRUE(tickUntil([&] { return unit->test_time == 45 && unit->test_mode == 0x00B; }));
     const Settings beforeCheck = settings();
 
     const std::vector<unsigned> doubled(8, unsigned(2 * noise));
@@ -473,7 +442,7 @@ TEST_F(WqnCalibrationTest, TheNoiseMeasurementSetsAMissingOrLowInitialLedLevel) 
         SCOPED_TRACE(testing::Message() << c.initial << " at " << c.photocurrent << " nA");
         setSimNumber("calibration_led_level_initial", c.initial);
         const int seen = c.initial == missing ? CalibrationStamp::missingLevel : c.initial;
-        ASSERT_TRUE(tickUntil([&] { return w->calibration_led_level_initial == seen; }));
+        ASSERT_TRUE(tickUntil([&] { return unit->calibration_led_level_initial == seen; }));
         setLedPhotocurrent(c.photocurrent);
         measureNoise();
         const std::int64_t measured = simNumber("led_photocurrent_na");
@@ -487,8 +456,8 @@ TEST_F(WqnCalibrationTest, OnlyATestTheUnitFlagsWhileNoStepRunsGoesIntoTheDataba
     prepareRig();
     cal.post(W::PerformTest);
     ASSERT_TRUE(tickUntil([&] { return recorded.size() == 1; }));
-    EXPECT_TRUE(recorded[0].startsWith(w->header()));
-    EXPECT_TRUE(recorded[0].contains(QString::number(w->serial_number)));
+    EXPECT_TRUE(recorded[0].startsWith(unit->header()));
+    EXPECT_TRUE(recorded[0].contains(QString::number(unit->serial_number)));
     // The test was evaluated too: its counts and errors are in the log.
     ASSERT_TRUE(tickUntil([&] { return labels().contains(text(Str::CalibrationErrorRow)); }));
     EXPECT_EQ(cal.step(), W::Idle);

@@ -285,8 +285,7 @@ private Q_SLOTS:
         CcalView* view = nullptr;
         const cal::CalibrationProcedure* procedure = nullptr;
         if (wqn) {
-            auto* w = new CcalWQNView(bench.mb, bench.rig, bench.db, nullptr, nullptr, bench.clock,
-                                      [](std::chrono::milliseconds) {});
+            auto* w = new CcalWQNView(bench.mb, bench.rig, bench.db, nullptr, nullptr, bench.clock);
             window.reset(w);
             QVERIFY(connectWindow(*w));
             view = &w->view();
@@ -363,9 +362,7 @@ private Q_SLOTS:
     void wqnWindowCalibratesThroughItsButtons() {
         Bench bench(onRig(hwu));
         MessageBoxes boxes;
-        std::vector<std::chrono::milliseconds> pauses;
-        CcalWQNView w(bench.mb, bench.rig, bench.db, nullptr, nullptr, bench.clock,
-                      [&](std::chrono::milliseconds p) { pauses.push_back(p); });
+        CcalWQNView w(bench.mb, bench.rig, bench.db, nullptr, nullptr, bench.clock);
         QVERIFY(connectWindow(w));
         QCOMPARE(w.windowTitle().left(text(Str::WqnCalibrationTitle).size()), text(Str::WqnCalibrationTitle));
         QCOMPARE(child<QLineEdit>(w, "serial")->text(),
@@ -385,7 +382,6 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(listed(child<QTreeWidget>(w, "log")), logged(w.procedure()), 2000);
         QCOMPARE(child<QLineEdit>(w, "reference")->text(), QStringLiteral("CALIBRATED"));
         QCOMPARE(child<QLineEdit>(w, "calibrationDate")->text(), QStringLiteral("2026-03-05 10:30:00"));
-        QVERIFY(pauses.empty()); // only an old HWU pauses
         // The procedure's own tests are evaluated, never recorded.
         QCOMPARE(bench.db.scalar(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), 0);
         snapshot(w, QStringLiteral("calibration-wqn-completed"));
@@ -407,8 +403,7 @@ private Q_SLOTS:
         QFETCH(bool, confirm);
         Bench bench(onRig(hwu));
         MessageBoxes boxes(confirm ? QMessageBox::Yes : QMessageBox::No);
-        CcalWQNView w(bench.mb, bench.rig, bench.db, nullptr, nullptr, bench.clock,
-                      [](std::chrono::milliseconds) {});
+        CcalWQNView w(bench.mb, bench.rig, bench.db, nullptr, nullptr, bench.clock);
         QVERIFY(connectWindow(w));
         const auto levels = [&] {
             return bench.inspect([](sim::ModbusSlave& s) {
