@@ -1,6 +1,7 @@
 #!/bin/sh
 # Takes pictures of the desktop program under Xvfb (see the tour program for
-# the windows), at 1x and 2x scaling, with and without an icon theme.
+# the windows), at 1x and 2x scaling, with and without an icon theme, and of
+# the calibration windows (in OUTDIR/calibration).
 #
 #   tools/screenshots.sh [OUTDIR]     (default: build/screenshots)
 #
@@ -14,7 +15,8 @@ out=${1:-$root/build/screenshots}
 build=$root/build/release
 
 cmake --preset release >/dev/null
-cmake --build --preset release -j2 --target corvane corvane_screenshot_tour
+cmake --build --preset release -j2 --target corvane corvane_screenshot_tour test_gui_calibration \
+    test_gui_calibration_windows
 
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
@@ -36,5 +38,12 @@ for scale in 1 2; do
             xvfb-run -a -s "-screen 0 $((1400 * scale))x$((1000 * scale))x24 -dpi 96" \
             "$build/tests/gui/tour/corvane_screenshot_tour" "$dir" "${theme#none}"
     done
+done
+# The calibration windows against the simulator on a rig, while they
+# calibrate and after, with the rig and custom distribution dialogs.
+mkdir -p "$out/calibration"
+for test in test_gui_calibration test_gui_calibration_windows; do
+    CORVANE_SCREENSHOT_DIR="$out/calibration" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 \
+        xvfb-run -a -s "-screen 0 1400x1000x24 -dpi 96" "$build/tests/gui/calibration/$test" >/dev/null
 done
 echo "pictures in $out"

@@ -30,14 +30,21 @@ public:
     void add(const QString& label, std::span<const std::int64_t> values);
     void add(const QString& label, std::span<const std::uint32_t> values);
     void add(const QString& label, std::span<const double> values);
-    void clear() { rows_.clear(); }
+    void clear() {
+        rows_.clear();
+        ++clears_;
+    }
 
     const std::vector<Row>& rows() const { return rows_; }
+    // Counts the clears, so that a list showing the log knows to start
+    // again even when as many rows follow as it showed before.
+    std::uint64_t clears() const { return clears_; }
 
 private:
     void append(Row row);
 
     std::vector<Row> rows_;
+    std::uint64_t clears_ = 0;
     Listener listener_;
 };
 

@@ -59,6 +59,12 @@ void CalibrationProcedure::tick() {
     }
 }
 
+void CalibrationProcedure::stopAtOnce(int stopEvent) {
+    events_.clear();
+    events_.push(stopEvent);
+    tick();
+}
+
 void CalibrationProcedure::beginProcedure() {
     if (snapshotHeld_) {
         writeSnapshot();

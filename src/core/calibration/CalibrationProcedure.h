@@ -53,6 +53,10 @@ public:
     void post(int event) { events_.push(event); }
     // The window's timer, every 100 ms.
     void tick();
+    // The window closes: `stopEvent` (the family's STOP) is carried out at
+    // once, ahead of the events queued, which it drops anyway, so that a
+    // running procedure writes back what it changed before the window goes.
+    void stopAtOnce(int stopEvent);
 
     int step() const { return step_; }
     int runCount() const { return runCount_; }

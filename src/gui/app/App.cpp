@@ -276,6 +276,48 @@ void App::OnCalibrationFacility() {
     reportSettingsErrors();
 }
 
+void App::OnNewCalibration(const CalibrationTypes::Type& type) { openCalibration(type, QString()); }
+
+bool App::OnOpenCalibration(const QString& path) {
+    const CalibrationTypes::Type* type = CalibrationTypes::ofFile(path);
+    return type && openCalibration(*type, path);
+}
+
+bool App::openCalibration(const CalibrationTypes::Type& type, const QString& file) {
+    // The menus follow the grant; the command asks as well, so that no
+    // other way in (a file named on the command line, a recent file)
+    // passes by it.
+    if (!calibrationAccess.granted()) {
+        QMessageBox::information(mainFrame_.get(), builtinText(Str::ApplicationTitle),
+                                 builtinText(Str::CalibrationNeedsAccess));
+        return false;
+    }
+    if (!file.isEmpty()) {
+        if (const auto fault = type.fileFault(file)) {
+            QMessageBox::warning(mainFrame_.get(), builtinText(Str::ApplicationTitle),
+                                 printfFormat(builtinText(Str::CalibrationFileUnreadable), {file, *fault}));
+            return false;
+        }
+    }
+    CConnectDlg connectDlg(modbusServers, mainFrame_.get());
+    if (connectDlg.exec() != QDialog::Accepted)
+        return false;
+    const auto identity = connectDlg.identity();
+    if (!identity)
+        return false;
+    if (!type.calibrates(identity->modelCode)) {
+        QMessageBox::information(mainFrame_.get(), builtinText(Str::ApplicationTitle),
+                                 printfFormat(builtinText(Str::CalibrationWrongInstrument),
+                                              {identity->modelCode, builtinText(type.title)}));
+        return false;
+    }
+    // Modeless; it deletes itself, and with it the connection, when closed.
+    QDialog* window =
+        type.window(connectDlg.takeConnection(), calibrationRig, database, &registry, mainFrame_.get(), file);
+    window->show();
+    return true;
+}
+
 void App::OnUpload() {
     CKvtDlg dlg(database, &registry, LegacyUpload::ports(), mainFrame_.get());
     dlg.exec();

@@ -4,6 +4,8 @@
 // test lists show. It starts the program in a fixed order (InitInstance),
 // ends it (ExitInstance) and carries out the application commands.
 
+#include "calibration/CalibrationTypes.h"
+#include "calibration/SharedRig.h"
 #include "comms/ModbusServerList.h"
 #include "exchange/RecordImporter.h"
 #include "lang/TextTable.h"
@@ -45,6 +47,8 @@ public:
     // Calibration access of this run: what offers calibration asks it, and
     // follows its grantedChanged signal.
     CalibrationAccess calibrationAccess{settings};
+    // The rig every calibration window of this run shows and edits.
+    SharedRig calibrationRig{settings.user()};
     TestDatabase database;
     TextTable texts;
     DocumentRegistry registry;
@@ -92,6 +96,13 @@ public:
     // "KVT2/FOJ2 Remote Calibration Facility" (Alt+C): the password dialog,
     // whose entry grants or withdraws calibration access.
     void OnCalibrationFacility();
+    // File > New of a calibration type: the Connect dialog, then the
+    // type's window on the instrument that answered. Offered, and carried
+    // out, only while calibration access is granted.
+    void OnNewCalibration(const CalibrationTypes::Type& type);
+    // File > Open of a calibration file: read, then as File > New of its
+    // type, the window showing the file. Only while access is granted.
+    bool OnOpenCalibration(const QString& path);
     // The "Data Transfer" window of the instruments without Modbus.
     void OnUpload();
 
@@ -101,6 +112,9 @@ private:
     void openWebPage(const QString& settingName, const QString& fallback);
     static int currentUtcBiasMinutes();
     void startDemoInstruments();
+    // The calibration window of `type` on an instrument the Connect dialog
+    // finds, with the calibration file `file` (none: a new calibration).
+    bool openCalibration(const CalibrationTypes::Type& type, const QString& file);
 
     // The simulated instruments of --demo; they end with the program.
     std::unique_ptr<sim::DemoInstruments> demo_;

@@ -214,6 +214,11 @@ void CMainFrame::createActions() {
     calibration->setStatusTip(builtinText(Str::CalibrationFacility));
     addAction(calibration);
     connect(calibration, &QAction::triggered, &app_, &App::OnCalibrationFacility);
+    // The calibration types, offered while calibration access is granted.
+    for (const CalibrationTypes::Type& type : CalibrationTypes::all()) {
+        QAction* a = makeAction(QLatin1String(type.name), builtinText(type.title), QString(), QString());
+        connect(a, &QAction::triggered, &app_, [this, &type] { app_.OnNewCalibration(type); });
+    }
     connect(makeAction(QStringLiteral("compact"), tr("Compact Database"), QStringLiteral("compact-database"), QString()),
             &QAction::triggered, &app_, &App::OnCompactDatabase);
     connect(makeAction(QStringLiteral("fieldChooser"), tr("Field Chooser..."), QStringLiteral("field-chooser"), QString()),
@@ -270,7 +275,14 @@ void CMainFrame::createActions() {
 
 void CMainFrame::createMenus() {
     QMenu* file = menuBar()->addMenu(tr("&File"));
-    for (const char* name : {"new", "open", "close", "save", "saveAs"})
+    file->addAction(action(QStringLiteral("new")));
+    calibrationMenu_ = file->addMenu(tr("New Ca&libration"));
+    calibrationMenu_->setObjectName(QStringLiteral("newCalibration"));
+    for (const CalibrationTypes::Type& type : CalibrationTypes::all())
+        calibrationMenu_->addAction(action(QLatin1String(type.name)));
+    connect(&app_.calibrationAccess, &CalibrationAccess::grantedChanged, this, &CMainFrame::offerCalibration);
+    offerCalibration();
+    for (const char* name : {"open", "close", "save", "saveAs"})
         file->addAction(action(QLatin1String(name)));
     file->addSeparator();
     file->addAction(action(QStringLiteral("openDatabase")));
@@ -483,6 +495,8 @@ CMDISplitterFrame* CMainFrame::newDocument(const QString& importFile) {
 }
 
 bool CMainFrame::openDocument(const QString& path) {
+    if (CalibrationTypes::ofFile(path))
+        return app_.OnOpenCalibration(path);
     if (!app_.database.isOpen()) {
         // A view shows the tests of the test database; without one there is nothing to show.
         QMessageBox::information(this, builtinText(Str::ApplicationTitle), builtinText(Str::NoDatabaseForView));
@@ -500,8 +514,16 @@ bool CMainFrame::openDocument(const QString& path) {
     return true;
 }
 
+void CMainFrame::offerCalibration() {
+    calibrationMenu_->menuAction()->setVisible(app_.calibrationAccess.granted());
+}
+
 void CMainFrame::openWithDialog() {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open"), QString(), viewFilter);
+    // Calibration files are offered while calibration access is granted.
+    const QString filters = app_.calibrationAccess.granted()
+                                ? viewFilter + QStringLiteral(";;") + CalibrationTypes::fileFilters()
+                                : viewFilter;
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open"), QString(), filters);
     if (!path.isEmpty())
         openDocument(path);
 }

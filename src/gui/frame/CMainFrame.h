@@ -76,6 +76,8 @@ private:
     // The count of tests the active document lists, in the status bar.
     void showListCount();
     void openWithDialog();
+    // File > New Calibration follows calibration access.
+    void offerCalibration();
     // An action with the own icon `ownIcon` (or the theme's `themeIcon`
     // where the desktop's theme has it); either may be empty.
     QAction* makeAction(const QString& name, const QString& text, const QString& ownIcon,
@@ -86,6 +88,7 @@ private:
     QMdiArea* mdi_;
     QComboBox* formatBox_ = nullptr;
     QMenu* recentMenu_ = nullptr;
+    QMenu* calibrationMenu_ = nullptr;
     QTimer* timer_;
     std::unique_ptr<UploadFolderWatch> watch_;
     QLabel* listCount_;

@@ -13,6 +13,7 @@
 #include "settings/CRegistry.h"
 #include "settings/CalibrationCode.h"
 #include "testdb/DatabaseTemplate.h"
+#include "text/Str.h"
 #include "viewdoc/CKVTDoc.h"
 #include "views/CKVTRecordDlg.h"
 #include "views/CKVTView.h"
@@ -805,8 +806,31 @@ void CorvaneViewTest::calibrationFacilityOnAltCGrantsAccessForTheRun() {
         QVERIFY2(answered, e.name);
         QCOMPARE(app->calibrationAccess.granted(), e.granted);
         QCOMPARE(app->settings.user().read_number(SettingName::CalibrationEnabled), e.granted ? 1 : 0);
+        // File > New Calibration follows the grant.
+        auto* newCalibration = app->mainFrame()->findChild<QMenu*>(QStringLiteral("newCalibration"));
+        QVERIFY(newCalibration);
+        QCOMPARE(newCalibration->menuAction()->isVisible(), e.granted);
     }
     QCOMPARE(changes, (QList<bool>{true, false}));
+
+    // Without access the command refuses by itself, whatever reaches it:
+    // no Connect dialog opens, the person is told why.
+    QString told;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            told = box->text();
+            box->accept();
+        } else if (modal) {
+            told = QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    answer.start(20);
+    app->mainFrame()->action(QStringLiteral("newKvt3Calibration"))->trigger();
+    answer.stop();
+    QCOMPARE(told, builtinText(Str::CalibrationNeedsAccess));
 }
 
 void CorvaneViewTest::cleanupTestCase() {
