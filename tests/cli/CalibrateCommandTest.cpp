@@ -256,7 +256,7 @@ const QByteArray fojRigOf16mgPerLitre = "meas_init_level,100\n"
                                         "meas_final_level,100\n";
 
 const Family fojFamily{
-    "foj", "FOJ2", 0, {},
+    "foj", "FOJ2", 16, "Performing spot run", {}, {},
     [](const QString& path, qint64 serial, const QStringList& thresholds) {
         const auto file = cal::FojCalibrationDocument::load(path);
         ASSERT_TRUE(file.document) << file.error.toStdString();
