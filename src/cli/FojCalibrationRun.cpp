@@ -54,8 +54,12 @@ bool isFoj2(int modelCode) { return modelCode == model::FOJ2; }
 } // namespace
 
 CalibrationFamily fojCalibrationFamily() {
-    return {QStringLiteral("foj"), QStringLiteral("FOJ2"), isFoj2, false, true,
-            [](std::shared_ptr<Crmb> mb, cal::RigParameters& rig) -> std::unique_ptr<CalibrationRun> {
+    return {.name = QStringLiteral("foj"),
+            .title = QStringLiteral("FOJ2"),
+            .identifies = isFoj2,
+            .takesDistribution = false,
+            .ownRigVolumes = true,
+            .make = [](std::shared_ptr<Crmb> mb, cal::RigParameters& rig) -> std::unique_ptr<CalibrationRun> {
                 return std::make_unique<FojCalibrationRun>(std::move(mb), rig);
             }};
 }

@@ -46,8 +46,12 @@ bool isKvt2(int modelCode) { return modelCode == model::KVT2; }
 } // namespace
 
 CalibrationFamily kvt2CalibrationFamily() {
-    return {QStringLiteral("kvt2"), QStringLiteral("KVT2"), isKvt2, false,
-            [](std::shared_ptr<Crmb> mb, cal::RigParameters& rig) -> std::unique_ptr<CalibrationRun> {
+    return {.name = QStringLiteral("kvt2"),
+            .title = QStringLiteral("KVT2"),
+            .identifies = isKvt2,
+            .takesDistribution = false,
+            .ownRigVolumes = false,
+            .make = [](std::shared_ptr<Crmb> mb, cal::RigParameters& rig) -> std::unique_ptr<CalibrationRun> {
                 return std::make_unique<Kvt2CalibrationRun>(std::move(mb), rig);
             }};
 }

@@ -52,8 +52,12 @@ bool isKvt3(int modelCode) { return modelCode == model::KVT3; }
 } // namespace
 
 CalibrationFamily kvt3CalibrationFamily() {
-    return {QStringLiteral("kvt3"), QStringLiteral("KVT3"), isKvt3, true, false,
-            [](std::shared_ptr<Crmb> mb, cal::RigParameters& rig) -> std::unique_ptr<CalibrationRun> {
+    return {.name = QStringLiteral("kvt3"),
+            .title = QStringLiteral("KVT3"),
+            .identifies = isKvt3,
+            .takesDistribution = true,
+            .ownRigVolumes = false,
+            .make = [](std::shared_ptr<Crmb> mb, cal::RigParameters& rig) -> std::unique_ptr<CalibrationRun> {
                 return std::make_unique<Kvt3CalibrationRun>(std::move(mb), rig);
             }};
 }

@@ -47,8 +47,12 @@ bool isWqn(int modelCode) {
 } // namespace
 
 CalibrationFamily wqnCalibrationFamily() {
-    return {QStringLiteral("wqn"), QStringLiteral("WQN"), isWqn, false, false,
-            [](std::shared_ptr<Crmb> mb, cal::RigParameters& rig) -> std::unique_ptr<CalibrationRun> {
+    return {.name = QStringLiteral("wqn"),
+            .title = QStringLiteral("WQN"),
+            .identifies = isWqn,
+            .takesDistribution = false,
+            .ownRigVolumes = false,
+            .make = [](std::shared_ptr<Crmb> mb, cal::RigParameters& rig) -> std::unique_ptr<CalibrationRun> {
                 return std::make_unique<WqnCalibrationRun>(std::move(mb), rig);
             }};
 }
