@@ -21,8 +21,6 @@ constexpr std::array<unsigned, 16> startingThresholds{30,  150, 200, 400, 500, 6
                                                       22,  100, 150, 200, 500, 800, 1000, 1200};
 // The size the first spot threshold stands for, named when it cannot be set.
 constexpr double firstSpotSize = 3;
-// A continuous test keeps its code shown when its result goes.
-constexpr int continuousRecord = 3;
 
 unsigned& thresholdOf(kvt2::Set& set, int index) {
     return index < 8 ? set.threshold0[std::size_t(index)] : set.threshold8[std::size_t(index - 8)];
@@ -121,24 +119,14 @@ void FojCalibration::housekeeping() {
     document_.settings.set = k_->set;
     switch (resultEdge(k_->result_present != 0)) {
     case Edge::Rising:
-        recordResult();
+        record(resultLines_.take(*k_));
         break;
     case Edge::Falling:
-        climateLine_.clear();
-        if (k_->record_type != continuousRecord)
-            codeLine_.clear();
+        resultLines_.clear(*k_);
         break;
     case Edge::None:
         break;
     }
-}
-
-void FojCalibration::recordResult() {
-    // A result format the counter does not have leaves the line as it was.
-    if (const auto code = k_->codeText())
-        codeLine_ = *code;
-    climateLine_ = k_->climateText();
-    record(kvt2::header() + k_->recordLine());
 }
 
 void FojCalibration::procedure(int code) {

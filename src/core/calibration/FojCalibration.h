@@ -31,6 +31,7 @@
 #include "calibration/FojCalibrationDocument.h"
 #include "calibration/FojRunSet.h"
 #include "calibration/FojSnapshot.h"
+#include "calibration/Kvt2ResultLines.h"
 #include "instruments/Kvt2mb.h"
 
 #include <memory>
@@ -81,8 +82,8 @@ public:
     const FojCalibrationDocument& document() const { return document_; }
     const FojRunSet& runSet() const { return runSet_; }
     // The result lines of the last completed test (code, climate).
-    const QString& codeLine() const { return codeLine_; }
-    const QString& climateLine() const { return climateLine_; }
+    const QString& codeLine() const { return resultLines_.code(); }
+    const QString& climateLine() const { return resultLines_.climate(); }
 
     // The thresholds Calibration Start writes: fixed ones, the first from
     // the spot no-noise threshold when that is a finite number.
@@ -111,7 +112,6 @@ private:
     bool adjust();
     void complete();
     void setThreshold(int index, unsigned value);
-    void recordResult();
 
     std::shared_ptr<Kvt2mb> k_;
     RigParameters& rig_;
@@ -119,8 +119,7 @@ private:
     FojSnapshot snapshot_;
     FojRunSet runSet_;
     unsigned lastState_ = readyState;
-    QString codeLine_;
-    QString climateLine_;
+    Kvt2ResultLines resultLines_;
 };
 
 } // namespace corvane::cal

@@ -15,8 +15,6 @@ namespace {
 // finished acting on its command.
 constexpr std::size_t startTestRegister = 0;   // of 200 … 206
 constexpr std::size_t noNoiseRegister = 5;     // of 210 … 215
-// A continuous test keeps its code shown when its result goes.
-constexpr int continuousRecord = 3;
 // The noise levels, laser powers and pump currents: spot or emptying first.
 constexpr std::size_t spot = 0;
 constexpr std::size_t line = 1;
@@ -217,24 +215,15 @@ void Kvt2Calibration::housekeeping() {
     read();
     switch (resultEdge(k_->result_present != 0)) {
     case Edge::Rising:
-        recordResult();
+        record(resultLines_.take(*k_));
         queue(Evaluate);
         break;
     case Edge::Falling:
-        climateLine_.clear();
-        if (k_->record_type != continuousRecord)
-            codeLine_.clear();
+        resultLines_.clear(*k_);
         break;
     case Edge::None:
         break;
     }
-}
-
-void Kvt2Calibration::recordResult() {
-    if (const auto line = k_->codeText())
-        codeLine_ = *line;
-    climateLine_ = k_->climateText();
-    record(kvt2::header() + k_->recordLine());
 }
 
 void Kvt2Calibration::enter(int s) {

@@ -21,6 +21,7 @@
 #include "calibration/CalibrationProcedure.h"
 #include "calibration/Kvt2CalibrationDocument.h"
 #include "calibration/Kvt2Snapshot.h"
+#include "calibration/Kvt2ResultLines.h"
 #include "instruments/Kvt2mb.h"
 
 #include <array>
@@ -92,8 +93,8 @@ public:
     const Kvt2CalibrationDocument& document() const { return document_; }
     Evaluation evaluation() const;
     // The result lines of the last completed test (code, climate).
-    const QString& codeLine() const { return codeLine_; }
-    const QString& climateLine() const { return climateLine_; }
+    const QString& codeLine() const { return resultLines_.code(); }
+    const QString& climateLine() const { return resultLines_.climate(); }
 
     // The test dust's counts per 100 ml at the rig's concentration.
     Values targets() const;
@@ -116,7 +117,6 @@ private:
     void complete();
     void evaluate();
     void bisectionStep();
-    void recordResult();
     // Reads the counter's status and settings, which the document keeps.
     void read();
     void setThresholds(const std::array<unsigned, channels>& t);
@@ -128,8 +128,7 @@ private:
     RigParameters& rig_;
     Kvt2CalibrationDocument document_;
     Kvt2Snapshot snapshot_;
-    QString codeLine_;
-    QString climateLine_;
+    Kvt2ResultLines resultLines_;
 };
 
 } // namespace corvane::cal
