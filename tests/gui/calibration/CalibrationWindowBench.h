@@ -1,0 +1,176 @@
+#pragma once
+// What the calibration window tests share: a simulated instrument standing
+// on a rig of test dust with a Modbus master on it, a test database and the
+// shared rig in a private settings home; a message box answerer; pictures
+// for CORVANE_SCREENSHOT_DIR; and readers of the windows' lists.
+
+#include "TestEnvironment.h"
+#include "calibration/CalibrationProcedure.h"
+#include "calibration/CalibrationClock.h"
+#include "calibration/SharedRig.h"
+#include "comms/Crmb.h"
+#include "sim/ModbusSlave.h"
+#include "sim/Simulator.h"
+#include "testdb/DatabaseTemplate.h"
+#include "testdb/TestDatabase.h"
+#include "text/Str.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace corvane::gui::test_support {
+
+using namespace std::chrono_literals;
+
+constexpr int runBound = 90000; // ms: a whole calibration at the timer's pace
+
+inline void snapshot(QWidget& w, const QString& name) {
+    const QByteArray dir = qgetenv("CORVANE_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w.grab().save(QString::fromLocal8Bit(dir) + u'/' + name + QStringLiteral(".png"));
+}
+
+class FixedClock final : public cal::CalibrationClock {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2026, 3, 5), QTime(10, 30)); }
+};
+
+// Answers every message box the windows show, keeping its text: OK, or
+// `answer` for a question.
+class MessageBoxes : public QObject {
+public:
+    explicit MessageBoxes(QMessageBox::StandardButton answer = QMessageBox::Yes) : answer_(answer) {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen << box->text();
+            QAbstractButton* b = box->button(answer_);
+            (b ? b : box->button(QMessageBox::Ok))->click();
+        });
+        timer_.start(20);
+    }
+    void answerWith(QMessageBox::StandardButton answer) { answer_ = answer; }
+
+    QStringList seen;
+
+private:
+    QTimer timer_;
+    QMessageBox::StandardButton answer_;
+};
+
+// A simulated instrument on a rig of 16 mg/l, a Modbus master connected to
+// it, a test database and the shared rig of a private settings home.
+struct Bench {
+    explicit Bench(std::unique_ptr<sim::FamilyModel> model) : simulator(std::move(model), sim::SimulatorConfig{}) {
+        simulator.start();
+        Crmb::Timing t;
+        t.idlePause = 5ms;
+        t.singleWritePause = 1ms;
+        t.failurePause = 20ms;
+        t.reopenInterval = 50ms;
+        t.tcpReplyTimeout = 200000us;
+        t.tcpSendPause = 0ms;
+        t.tcpPollInterval = 20ms;
+        mb = std::make_shared<Crmb>(t);
+        mb->openTcp(QStringLiteral("127.0.0.1"), 1, simulator.port());
+        const QString dbPath = env.path(QStringLiteral("db5.sqlite"));
+        createTestDatabase(dbPath);
+        db.open(dbPath);
+        // A rig with a volume output: 10 litres and 160 mg of dust, 16 mg/l.
+        cal::RigParameters& r = rig.record();
+        r.rig_param_volume_mult = -1;
+        r.rig_param_volume_constant = 0;
+        r.rig_param_identifier = QStringLiteral("Bench 1");
+        QVERIFY(rig.store().save(r) == std::nullopt);
+        r.meas_init_level = 10;
+        r.meas_qty_add = 160;
+        r.meas_final_level = 10;
+    }
+    ~Bench() {
+        mb.reset();
+        simulator.stop();
+    }
+
+    template <class F>
+    auto inspect(F&& f) {
+        return simulator.inspect(std::forward<F>(f));
+    }
+    // Every writable register the procedures may change, as the instrument
+    // holds it (not the clock, the access value, the offset from UTC, the
+    // test number, which the windows keep up to date whatever runs).
+    std::map<std::string, std::vector<std::uint16_t>> settings() {
+        return inspect([](sim::ModbusSlave& s) {
+            std::map<std::string, std::vector<std::uint16_t>> out;
+            for (const sim::RegisterField& f : s.bank().map()) {
+                const std::string name(f.name);
+                if (f.dir != sim::RegDir::RW || name == "clock" || name == "time" || name == "service_access"
+                    || name == "settings_access_code" || name == "utc_offset_s" || name == "tz_offset_seconds"
+                    || name == "test_number")
+                    continue;
+                for (std::uint16_t i = 0; i < f.width(); ++i)
+                    out[name].push_back(s.bank().get(static_cast<std::uint16_t>(f.address + i)));
+            }
+            return out;
+        });
+    }
+
+    test::TestEnvironment env;
+    sim::Simulator simulator;
+    std::shared_ptr<Crmb> mb;
+    TestDatabase db;
+    SharedRig rig{CRegistry(CRegistry::Root::CurrentUser)};
+    FixedClock clock;
+};
+
+inline std::unique_ptr<sim::FamilyModel> onRig(std::unique_ptr<sim::FamilyModel> (*make)(const sim::FamilyOptions&)) {
+    sim::FamilyOptions options;
+    options.seed = 7;
+    options.rigConcentration = 16;
+    options.testDuration = 150ms;
+    return make(options);
+}
+
+template <class T>
+T* child(QWidget& w, const char* name) {
+    return w.findChild<T*>(QLatin1StringView(name));
+}
+
+inline QStringList listed(QTreeWidget* list) {
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QStringList cells;
+        for (int c = 0; c < list->columnCount(); ++c)
+            cells << list->topLevelItem(i)->text(c);
+        while (!cells.isEmpty() && cells.back().isEmpty())
+            cells.pop_back();
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+// The procedure's log as the list should show it: a label's closing line
+// break (the runs' rows have one) is not shown.
+inline QStringList logged(const cal::CalibrationProcedure& p) {
+    QStringList rows;
+    for (const cal::CalibrationLog::Row& r : p.log().rows()) {
+        QString label = r.label;
+        if (label.endsWith(u'\n'))
+            label.chop(1);
+        rows << (QStringList{label} + r.values).join(u'|');
+    }
+    return rows;
+}
+
+inline QString text(Str id) { return builtinText(id); }
+
+} // namespace corvane::gui::test_support
