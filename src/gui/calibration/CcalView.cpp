@@ -1,8 +1,10 @@
 #include "calibration/CcalView.h"
 
 #include "calibration/CalibrationProcedure.h"
+#include "calibration/CalibrationWriteBack.h"
 #include "calibration/CcalRigDlg.h"
 #include "calibration/SharedRig.h"
+#include "instruments/Instrument.h"
 #include "text/PrintfFormat.h"
 #include "text/Str.h"
 
@@ -129,6 +131,30 @@ void CcalView::betweenTicks(const std::function<void()>& dialog) {
     dialog();
     if (running && !closed_)
         timer_->start();
+}
+
+void CcalView::writeFileToInstrument(const cal::CalibrationWriteBack& decision, const std::function<void()>& write) {
+    using Decision = cal::CalibrationWriteBack::Decision;
+    betweenTicks([&] {
+        if (decision.decision() == Decision::Refuse) {
+            tell(printfFormat(builtinText(Str::CalibrationNoUnitForFile), {decision.message()}));
+            return;
+        }
+        if (decision.decision() == Decision::Ask
+            && QMessageBox::question(window(), window()->windowTitle(), decision.message(),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                   != QMessageBox::Yes)
+            return;
+        try {
+            write();
+            tell(builtinText(Str::CalibrationFileWritten));
+        } catch (const WriteRefused&) {
+            tell(builtinText(Str::CalibrationWriteRefused));
+        } catch (const LinkLost&) {
+            tell(printfFormat(builtinText(Str::CalibrationNoUnitForFile),
+                              {builtinText(Str::CalibrationLostConnection)}));
+        }
+    });
 }
 
 void CcalView::onTick() {

@@ -34,7 +34,8 @@ class DocumentRegistry;
 class TestDatabase;
 namespace cal {
 class CalibrationProcedure;
-}
+class CalibrationWriteBack;
+} // namespace cal
 } // namespace corvane
 
 namespace corvane::gui {
@@ -91,6 +92,12 @@ public:
     void betweenTicks(const std::function<void()>& dialog);
     // A message for the user, shown after the next tick.
     void tell(const QString& message) { told_.push_back(message); }
+    // Takes a calibration file opened from disk to the instrument, between
+    // two ticks, once the instrument has been read: `decision` says whether
+    // it may be written (asking the user when the file names another
+    // instrument); `write` puts the file's fields over what was read and
+    // writes them, confirmed. Refusals and a lost link are told.
+    void writeFileToInstrument(const cal::CalibrationWriteBack& decision, const std::function<void()>& write);
 
     // The window is about to close: false when a procedure runs and the
     // user wants to keep it. Otherwise the procedure is stopped at once and

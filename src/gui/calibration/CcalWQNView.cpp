@@ -308,26 +308,9 @@ void CcalWQNView::writeFile() {
     const cal::WqnCalibrationDocument file = *file_;
     file_.reset();
     const cal::CalibrationWriteBack decision(file.header, file.unit.serial_number, w_->serial_number);
-    view_->betweenTicks([&] {
-        if (decision.decision() == cal::CalibrationWriteBack::Decision::Refuse) {
-            view_->tell(printfFormat(builtinText(Str::CalibrationNoUnitForFile), {decision.message()}));
-            return;
-        }
-        if (decision.decision() == cal::CalibrationWriteBack::Decision::Ask
-            && QMessageBox::question(this, windowTitle(), decision.message(), QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::No)
-                   != QMessageBox::Yes)
-            return;
-        try {
-            cal::CalibrationWriteBack::fileOntoUnit(file.unit, *w_);
-            cal::ConfirmedWrite::write(*w_);
-            view_->tell(builtinText(Str::CalibrationFileWritten));
-        } catch (const WriteRefused&) {
-            view_->tell(builtinText(Str::CalibrationWriteRefused));
-        } catch (const LinkLost&) {
-            view_->tell(printfFormat(builtinText(Str::CalibrationNoUnitForFile),
-                                     {builtinText(Str::CalibrationLostConnection)}));
-        }
+    view_->writeFileToInstrument(decision, [&] {
+        cal::CalibrationWriteBack::fileOntoUnit(file.unit, *w_);
+        cal::ConfirmedWrite::write(*w_);
     });
 }
 
