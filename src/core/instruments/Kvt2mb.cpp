@@ -128,6 +128,13 @@ void Kvt2mb::sync(int direction) {
     });
 }
 
+void Kvt2mb::readAfresh() {
+    if (!isConnected())
+        return;
+    registers::guarded<e_disconn>([&] { mb_->refresh(); });
+    sync(ReadWithSettings);
+}
+
 // The code goes first and alone, the settings follow in one flushed pass,
 // and register 250 then gets back what it held, so the unit never sees
 // settings without the code and the code does not stay behind.

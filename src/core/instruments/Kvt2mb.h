@@ -23,6 +23,12 @@ public:
     static std::uint16_t configuredWriteCode();
 
     void sync(int direction) override;
+    // Reads status and settings as the counter holds them after the call.
+    // A plain read takes the registers as the background poll last read
+    // them, block by block: right after register 215 was seen back at 0 the
+    // noise levels (337 on) may still be those of the pass before. A
+    // decision on one register that uses others far from it reads afresh.
+    void readAfresh();
     void command(int code) override;
     bool isConnected() override;
     void forget() override;
