@@ -273,19 +273,9 @@ TEST_F(FojCalibrationTest, StopAtEveryStepWritesTheCountersSettingsBackExactly) 
         ASSERT_TRUE(tickUntil(p.reached));
         EXPECT_NE(settings(), before);
         EXPECT_TRUE(cal.changesHeld());
-        cal.post(p.stopEvent);
-        ASSERT_TRUE(tickUntil([&] { return cal.step() == F::Idle; }));
-        EXPECT_FALSE(cal.changesHeld());
+        expectStopRestores(p.stopEvent, before);
         EXPECT_FALSE(set.running());
-        EXPECT_EQ(cal.pendingEvents(), 0u);
-        EXPECT_EQ(settings(), before);
-        EXPECT_EQ(labels().constLast(), text(Str::CalibrationAborted));
-        EXPECT_EQ(messages(), QStringList{text(Str::CalibrationStopped)});
-        EXPECT_FALSE(cal.failed());
-        // The counter's test was stopped, and later ticks change nothing.
-        tickStill(20);
-        EXPECT_EQ(simNumber("state"), 0);
-        EXPECT_EQ(settings(), before);
+        EXPECT_EQ(simNumber("state"), 0) << "the counter's test was stopped";
     }
 
     // A Calibration Start over a running calibration writes its thresholds
