@@ -26,7 +26,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <array>
 #include <chrono>
+#include <utility>
 
 namespace corvane::gui {
 
@@ -76,6 +78,7 @@ CcalKVTView::CcalKVTView(std::shared_ptr<Crmb> connection, SharedRig& rig, TestD
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
     view_->setForm(makeForm());
+    view_->setWideRow(live_);
     view_->setStateText([this] { return stateText(); });
     connect(view_, &CcalView::refreshed, this, &CcalKVTView::refresh);
     refresh();
@@ -97,6 +100,8 @@ QWidget* CcalKVTView::makeForm() {
     laser_ = field("laser");
     pumped_ = field("pumped");
     current_ = field("current");
+    emptying_ = field("emptying");
+    sampling_ = field("sampling");
     alarm_ = new QLabel(form);
     alarm_->setObjectName(QStringLiteral("alarm"));
     progress_ = new QProgressBar(form);
@@ -117,6 +122,8 @@ QWidget* CcalKVTView::makeForm() {
     right->addRow(tr("Laser (µW)"), laser_);
     right->addRow(tr("Pumped (µl)"), pumped_);
     right->addRow(tr("Current (mA)"), current_);
+    right->addRow(tr("Emptying (mA)"), emptying_);
+    right->addRow(tr("Sampling (mA)"), sampling_);
     grid->addLayout(left, 0, 0);
     grid->addLayout(right, 0, 1);
     auto* result = new QHBoxLayout;
@@ -152,16 +159,17 @@ QWidget* CcalKVTView::makeForm() {
             buttons->addWidget(rows[r][c], r, c);
     }
 
-    live_ = view_->channelList("live", form, 80, 40);
+    // Sixteen channels do not fit beside the rig: the table takes the
+    // window's width.
+    live_ = view_->channelList("live", view_, 150, 65);
     live_->setMaximumHeight(live_->fontMetrics().height() * 5);
     live_->setFocusPolicy(Qt::NoFocus);
 
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(instrument);
-    layout->addWidget(makeMeasured(form));
+    layout->addWidget(makeLasers(form));
     layout->addLayout(buttons);
-    layout->addWidget(live_);
     layout->addStretch();
     // User Start, Diag Start, Flush, Spot and Line follow the counter's
     // state (showStateButtons).
@@ -177,10 +185,10 @@ QWidget* CcalKVTView::makeForm() {
     return form;
 }
 
-QWidget* CcalKVTView::makeMeasured(QWidget* parent) {
-    // What the noise measurement and the calibration read: per laser, its
-    // noise level, the noise threshold set and its power; the pump currents.
-    auto* box = new QGroupBox(tr("Measured"), parent);
+QWidget* CcalKVTView::makeLasers(QWidget* parent) {
+    // What the noise measurement sets and reads, per laser: the noise
+    // level measured, the noise threshold set, the laser's power.
+    auto* box = new QGroupBox(tr("Lasers"), parent);
     const auto field = [box](const char* name) { return CcalView::readOnlyField(name, box); };
     spotNoise_ = field("spotNoise");
     lineNoise_ = field("lineNoise");
@@ -188,32 +196,22 @@ QWidget* CcalKVTView::makeMeasured(QWidget* parent) {
     lineThreshold_ = field("lineNoiseThreshold");
     spotPower_ = field("spotPower");
     linePower_ = field("linePower");
-    emptying_ = field("emptying");
-    sampling_ = field("sampling");
     auto* grid = new QGridLayout(box);
-    const auto heading = [box](const QString& text) {
-        auto* label = new QLabel(text, box);
+    int column = 1;
+    for (const QString& heading : {tr("Noise Level"), tr("Noise Threshold"), tr("Laser Power")}) {
+        auto* label = new QLabel(heading, box);
         label->setAlignment(Qt::AlignCenter);
-        return label;
-    };
-    grid->addWidget(heading(tr("Spot")), 0, 1);
-    grid->addWidget(heading(tr("Line")), 0, 2);
-    grid->addWidget(heading(tr("Emptying")), 0, 4);
-    grid->addWidget(heading(tr("Sampling")), 0, 5);
-    grid->addWidget(new QLabel(tr("Noise Level"), box), 1, 0);
-    grid->addWidget(spotNoise_, 1, 1);
-    grid->addWidget(lineNoise_, 1, 2);
-    grid->addWidget(new QLabel(tr("Noise Threshold"), box), 2, 0);
-    grid->addWidget(spotThreshold_, 2, 1);
-    grid->addWidget(lineThreshold_, 2, 2);
-    grid->addWidget(new QLabel(tr("Laser Power"), box), 3, 0);
-    grid->addWidget(spotPower_, 3, 1);
-    grid->addWidget(linePower_, 3, 2);
-    grid->addWidget(new QLabel(tr("Pump Current (mA)"), box), 1, 3);
-    grid->addWidget(emptying_, 1, 4);
-    grid->addWidget(sampling_, 1, 5);
-    for (const int c : {1, 2, 4, 5})
-        grid->setColumnStretch(c, 1);
+        grid->addWidget(label, 0, column);
+        grid->setColumnStretch(column++, 1);
+    }
+    int row = 1;
+    for (const auto& [laser, fields] : {std::pair{tr("Spot"), std::array{spotNoise_, spotThreshold_, spotPower_}},
+                                        std::pair{tr("Line"), std::array{lineNoise_, lineThreshold_, linePower_}}}) {
+        grid->addWidget(new QLabel(laser, box), row, 0);
+        for (std::size_t c = 0; c < fields.size(); ++c)
+            grid->addWidget(fields[c], row, int(c) + 1);
+        ++row;
+    }
     return box;
 }
 

@@ -59,7 +59,7 @@ public:
 
 private:
     QWidget* makeForm();
-    QWidget* makeMeasured(QWidget* parent);
+    QWidget* makeLasers(QWidget* parent);
     void refresh();
     // The counter's state text; a state without one keeps the text shown.
     QString stateText();

@@ -74,7 +74,7 @@ class Kvt2CalibrationWindowTest : public QObject {
 
     // Shows `w` and waits until its procedure has read the counter.
     static bool connectWindow(CcalKVTView& w) {
-        w.resize(1280, 900);
+        w.resize(1400, 1000); // as good as maximised on the pictures' screen
         w.show();
         return QTest::qWaitFor([&] { return w.view().connected(); }, 15000);
     }
@@ -124,6 +124,21 @@ private Q_SLOTS:
             return 0;
         });
         QTRY_COMPARE_WITH_TIMEOUT(alarm->pixmap().toImage(), icon(w, "alarm-raised"), 5000);
+
+        // State 3 has no text of its own: the window keeps the one it
+        // showed, and the counter's own tests wait.
+        const auto setState = [&](int state) {
+            bench.inspect([state](sim::ModbusSlave& s) {
+                s.bank().setNumber("state", state);
+                return 0;
+            });
+        };
+        setState(3);
+        QTRY_VERIFY_WITH_TIMEOUT(!child<QPushButton>(w, "userStart")->isEnabled(), 5000);
+        QCOMPARE(child<QLineEdit>(w, "connection")->text(), text(Str::StatusReady));
+        QVERIFY(w.windowTitle().endsWith(QStringLiteral(" : ") + text(Str::StatusReady) + u')'));
+        setState(0);
+        QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>(w, "userStart")->isEnabled(), 5000);
 
         // Enter in a reading applies the rig and presses nothing else.
         applyRig(*w.view().rigGroup());
