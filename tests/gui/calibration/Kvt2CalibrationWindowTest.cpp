@@ -8,14 +8,17 @@
 
 #include "CalibrationWindowBench.h"
 #include "calibration/CalibrationRigGroup.h"
+#include "calibration/CalibrationTypes.h"
 #include "calibration/CcalKVTView.h"
 #include "calibration/CcalView.h"
 #include "calibration/Kvt2CalibrationDocument.h"
 #include "frame/ThemeIcon.h"
+#include "settings/SettingsDlg.h"
 #include "sim/Kvt2Model.h"
 #include "text/PrintfFormat.h"
 #include "text/Str.h"
 
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -26,6 +29,7 @@
 #include <QTreeWidget>
 
 #include <chrono>
+#include <span>
 
 using namespace corvane;
 using namespace corvane::gui;
@@ -296,6 +300,64 @@ private Q_SLOTS:
         // file says.
         QCOMPARE(simNumber(bench, "serial_number"), serial);
         QCOMPARE(simNumber(bench, "test_number"), testNumber);
+    }
+
+    void settingsDialogsWriteToTheCounter() {
+        Bench bench(onRig(counter));
+        MessageBoxes boxes;
+        CcalKVTView w(bench.mb, bench.rig, bench.db, nullptr, nullptr, bench.clock);
+        QVERIFY(connectWindow(w));
+        // Answers the settings dialog the button opens: `value` into the
+        // setting `name`, then OK.
+        const auto edit = [&](const char* button, Str title, const char* name, const QString& value) {
+            bool answered = false;
+            QTimer::singleShot(0, [&] {
+                QTRY_VERIFY(qobject_cast<SettingsDlg*>(QApplication::activeModalWidget()));
+                auto* dlg = qobject_cast<SettingsDlg*>(QApplication::activeModalWidget());
+                QCOMPARE(dlg->windowTitle(), text(title));
+                auto* field = dlg->findChild<QLineEdit*>(QLatin1StringView(name));
+                QVERIFY(field);
+                field->selectAll();
+                QTest::keyClicks(field, value);
+                answered = true;
+                dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            });
+            child<QPushButton>(w, button)->click();
+            QVERIFY(answered);
+        };
+        edit("systemSettings", Str::Kvt2SystemSettingsTitle, "threshold0", QStringLiteral("333"));
+        QCOMPARE(simNumber(bench, "threshold0"), 333);
+        QTRY_VERIFY_WITH_TIMEOUT(listed(child<QTreeWidget>(w, "live")).value(0).startsWith(QStringLiteral("Thresholds|333|")),
+                                 2000);
+        edit("userSettings", Str::RemoteDeviceSettingsTitle, "test_reference", QStringLiteral("RIG A"));
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLineEdit>(w, "reference")->text(), QStringLiteral("RIG A"), 2000);
+        QCOMPARE(boxes.seen, QStringList());
+    }
+
+    void offeredAsTheSecondCalibrationType() {
+        const std::span<const CalibrationTypes::Type> types = CalibrationTypes::all();
+        QVERIFY(types.size() >= 3);
+        QCOMPARE(QLatin1StringView(types[0].name), QLatin1StringView("newKvt3Calibration"));
+        QCOMPARE(QLatin1StringView(types[1].name), QLatin1StringView("newKvt2Calibration"));
+        QCOMPARE(QLatin1StringView(types[2].name), QLatin1StringView("newWqnCalibration"));
+        const CalibrationTypes::Type& kvt2Type = types[1];
+        QCOMPARE(CalibrationTypes::ofFile(QStringLiteral("/tmp/unit.KVTCAL")), &kvt2Type);
+        QVERIFY(CalibrationTypes::fileFilters().split(QStringLiteral(";;")).contains(text(Str::Kvt2CalibrationFiles)));
+        QVERIFY(kvt2Type.calibrates(sim::Kvt2Model::kvt2Model));
+        QVERIFY(!kvt2Type.calibrates(sim::Kvt2Model::foj2Model));
+
+        // A file opened from disk makes a KVT2 window that shows it.
+        Bench bench(onRig(counter));
+        cal::Kvt2CalibrationDocument file;
+        file.header = cal::CalibrationHeader::madeAt(QDateTime(QDate(2025, 7, 1), QTime(8, 0)));
+        const QString path = bench.env.path(QStringLiteral("unit.kvtcal"));
+        QVERIFY(file.save(path) == std::nullopt);
+        QVERIFY(kvt2Type.fileFault(path) == std::nullopt);
+        std::unique_ptr<QDialog> window(kvt2Type.window(bench.mb, bench.rig, bench.db, nullptr, nullptr, path));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        QVERIFY(qobject_cast<CcalKVTView*>(window.get()));
+        QCOMPARE(window->windowTitle(), text(Str::Kvt2CalibrationTitle));
+        QCOMPARE(child<QLineEdit>(*window, "date")->text(), QStringLiteral("2025-07-01 08:00:00"));
     }
 
     void closingAsksAndStopsARunningProcedure() {
