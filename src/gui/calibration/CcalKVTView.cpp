@@ -175,12 +175,14 @@ QWidget* CcalKVTView::makeForm() {
     // state (showStateButtons).
     view_->addConnectedOnly({progress_, system, user, reference_, testNumber_, testType_, stop, reboot, live_,
                              laser_, pumped_, current_, revision_, alarm_, noise, clean});
+    // Tab goes through the buttons row by row.
     QWidget* previous = nullptr;
-    for (QWidget* w : std::initializer_list<QWidget*>{userStart_, diagStart_, spot_, line_, flush_, reboot, calStart,
-                                                      stop, noise, clean, system, user}) {
-        if (previous)
-            setTabOrder(previous, w);
-        previous = w;
+    for (const auto& row : rows) {
+        for (QPushButton* b : row) {
+            if (previous)
+                setTabOrder(previous, b);
+            previous = b;
+        }
     }
     return form;
 }

@@ -20,6 +20,7 @@
 
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMap>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -332,6 +333,48 @@ private Q_SLOTS:
         edit("userSettings", Str::RemoteDeviceSettingsTitle, "test_reference", QStringLiteral("RIG A"));
         QTRY_COMPARE_WITH_TIMEOUT(child<QLineEdit>(w, "reference")->text(), QStringLiteral("RIG A"), 2000);
         QCOMPARE(boxes.seen, QStringList());
+    }
+
+    void keyboardReachesEveryButtonOnce() {
+        Bench bench(onRig(counter));
+        MessageBoxes boxes;
+        CcalKVTView w(bench.mb, bench.rig, bench.db, nullptr, nullptr, bench.clock);
+        QVERIFY(connectWindow(w));
+        // Every mnemonic of the window (buttons, and the labels of the rig's
+        // readings) leads to one control only.
+        QMap<QChar, QString> mnemonics;
+        QStringList clashes;
+        const auto take = [&](const QString& shown) {
+            const qsizetype at = shown.indexOf(u'&');
+            if (at < 0 || at + 1 >= shown.size())
+                return;
+            const QChar key = shown.at(at + 1).toLower();
+            if (mnemonics.contains(key))
+                clashes << mnemonics.value(key) + QStringLiteral(" / ") + shown;
+            mnemonics.insert(key, shown);
+        };
+        for (const QPushButton* b : w.findChildren<QPushButton*>())
+            take(b->text());
+        for (const QLabel* l : w.findChildren<QLabel*>()) {
+            if (l->buddy())
+                take(l->text());
+        }
+        QCOMPARE(clashes, QStringList());
+        QVERIFY(mnemonics.size() >= 16);
+
+        // Tab goes through the buttons row by row.
+        auto* first = child<QPushButton>(w, "userStart");
+        first->setFocus();
+        QStringList order;
+        for (int i = 0; i < 11; ++i) {
+            QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+            order << w.focusWidget()->objectName();
+        }
+        QCOMPARE(order, (QStringList{QStringLiteral("diagStart"), QStringLiteral("spot"), QStringLiteral("line"),
+                                     QStringLiteral("flush"), QStringLiteral("reboot"), QStringLiteral("calStart"),
+                                     QStringLiteral("stop"), QStringLiteral("measureNoise"),
+                                     QStringLiteral("checkClean"), QStringLiteral("systemSettings"),
+                                     QStringLiteral("userSettings")}));
     }
 
     void offeredAsTheSecondCalibrationType() {
