@@ -331,6 +331,8 @@ QString builtinText(Str id) {
     case Str::WqnPresetOrvelTarn: return QStringLiteral("Orvel Tarn");
     case Str::WqnPresetKessby: return QStringLiteral("Kessby");
     case Str::WqnPresetDruma: return QStringLiteral("Druma");
+    case Str::Kvt2CalibrationTitle: return QStringLiteral("KVT2 Calibration");
+    case Str::Kvt2CalibrationFiles: return QStringLiteral("KVT2 Calibration Files (*.kvtcal)");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

@@ -339,6 +339,9 @@ enum class Str : int {
     WqnPresetOrvelTarn = 4525,
     WqnPresetKessby = 4526,
     WqnPresetDruma = 4527,
+    // The KVT2 calibration window.
+    Kvt2CalibrationTitle = 4700,
+    Kvt2CalibrationFiles = 4701,
     ApplicationTitle = 57344,
 };
 

@@ -1,7 +1,9 @@
 #include "calibration/CalibrationTypes.h"
 
 #include "calibration/CcalKVT3View.h"
+#include "calibration/CcalKVTView.h"
 #include "calibration/CcalWQNView.h"
+#include "instruments/kvt2.h"
 #include "instruments/kvt3.h"
 #include "instruments/wqn.h"
 
@@ -25,13 +27,17 @@ QDialog* makeWindow(std::shared_ptr<Crmb> connection, SharedRig& rig, TestDataba
 
 bool isKvt3(int modelCode) { return modelCode == kvt3::modelCode; }
 
+bool isKvt2(int modelCode) { return modelCode == kvt2::kvt2Model; }
+
 bool isWqn(int modelCode) {
     return modelCode == wqn::hwuModel || modelCode == wqn::yfeModel || modelCode == wqn::yfe2Model;
 }
 
-const std::array<CalibrationTypes::Type, 2> types{{
+const std::array<CalibrationTypes::Type, 3> types{{
     {"newKvt3Calibration", Str::Kvt3CalibrationTitle, Str::Kvt3CalibrationFiles, "kvt3cal", isKvt3,
      makeWindow<CcalKVT3View>, CcalKVT3View::fileFault},
+    {"newKvt2Calibration", Str::Kvt2CalibrationTitle, Str::Kvt2CalibrationFiles, "kvtcal", isKvt2,
+     makeWindow<CcalKVTView>, CcalKVTView::fileFault},
     {"newWqnCalibration", Str::WqnCalibrationTitle, Str::WqnCalibrationFiles, "wqncal", isWqn,
      makeWindow<CcalWQNView>, CcalWQNView::fileFault},
 }};
