@@ -54,7 +54,25 @@ void FojCalibration::setThreshold(int index, unsigned value) { thresholdOf(k_->s
 
 bool FojCalibration::linkUp() { return k_->isConnected(); }
 
+void FojCalibration::openSerial(const QString& port) {
+    if (leaveLine(Stop))
+        tell(text(Str::FojChangesLeftOnOldLine));
+    refusedModel_ = 0;
+    k_->openSerial(port, serialBaud);
+}
+
 bool FojCalibration::attach() {
+    // The line may lead to another instrument than the one the calibration
+    // was opened on: the thresholds of anything but an FOJ2 are not ours to
+    // move.
+    const int model = k_->answeringModel();
+    if (model != kvt2::foj2Model) {
+        if (model != 0 && model != refusedModel_)
+            tell(printfFormat(text(Str::FojNotAnFoj2), {model}));
+        refusedModel_ = model;
+        return false;
+    }
+    refusedModel_ = 0;
     // Always read, never write, on first contact: a calibration file reaches
     // a counter only after it was read and compared (CalibrationWriteBack).
     k_->forget();

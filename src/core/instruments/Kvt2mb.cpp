@@ -171,6 +171,8 @@ void Kvt2mb::forget() {
     registers::guarded<e_disconn>([&] { mb_->forget(); });
 }
 
+int Kvt2mb::answeringModel() { return registers::answeringModel(*mb_); }
+
 void Kvt2mb::openSerial(const QString& port, unsigned baud) {
     mb_->openSerial(port, baud, 2, 20, 333, 500);
 }

@@ -26,6 +26,9 @@ public:
     void command(int code) override;
     bool isConnected() override;
     void forget() override;
+    // The model code of what answers on the line; 0 when nothing was
+    // recognised in time.
+    int answeringModel();
     // Opens a serial line as these counters want it: even parity, gap
     // time-out 20 ms, reply time-out 333 ms, poll interval 500 ms.
     void openSerial(const QString& port, unsigned baud);

@@ -1,7 +1,9 @@
 #include "calibration/CalibrationTypes.h"
 
+#include "calibration/CcalFOJView.h"
 #include "calibration/CcalKVT3View.h"
 #include "calibration/CcalWQNView.h"
+#include "instruments/kvt2.h"
 #include "instruments/kvt3.h"
 #include "instruments/wqn.h"
 
@@ -29,11 +31,15 @@ bool isWqn(int modelCode) {
     return modelCode == wqn::hwuModel || modelCode == wqn::yfeModel || modelCode == wqn::yfe2Model;
 }
 
-const std::array<CalibrationTypes::Type, 2> types{{
+bool isFoj(int modelCode) { return modelCode == kvt2::foj2Model; }
+
+const std::array<CalibrationTypes::Type, 3> types{{
     {"newKvt3Calibration", Str::Kvt3CalibrationTitle, Str::Kvt3CalibrationFiles, "kvt3cal", isKvt3,
      makeWindow<CcalKVT3View>, CcalKVT3View::fileFault},
     {"newWqnCalibration", Str::WqnCalibrationTitle, Str::WqnCalibrationFiles, "wqncal", isWqn,
      makeWindow<CcalWQNView>, CcalWQNView::fileFault},
+    {"newFojCalibration", Str::FojCalibrationTitle, Str::FojCalibrationFiles, "fojcal", isFoj,
+     makeWindow<CcalFOJView>, CcalFOJView::fileFault},
 }};
 
 } // namespace
