@@ -14,9 +14,11 @@
 #include "text/Str.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <initializer_list>
 
 namespace corvane::gui {
 
@@ -39,6 +42,8 @@ using Doc = cal::FojCalibrationDocument;
 
 // Bit 0 of register 124: the counter's alarm is raised.
 constexpr int alarmFlag = 1;
+// The live table's rows: spot thresholds, line thresholds, counts.
+constexpr int liveRows = 3;
 
 // As the C library prints "%g": the same on every computer.
 QString number(double value) { return std::isfinite(value) ? QString::number(value, 'g', 6) : QString(); }
@@ -125,6 +130,11 @@ QWidget* CcalFOJView::makeForm() {
     lineNoiseSet_ = field("lineNoiseThreshold");
     spotPower_ = field("spotPower");
     linePower_ = field("linePower");
+    // Wide enough for the date with its time and a whole test reference.
+    const QFontMetrics metrics(date_->font());
+    const int wide = metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + metrics.averageCharWidth() * 3;
+    for (QLineEdit* edit : {revision_, serial_, date_, reference_, testNumber_, testType_})
+        edit->setMinimumWidth(wide);
     alarm_ = new QLabel(form);
     alarm_->setObjectName(QStringLiteral("alarm"));
     progress_ = new QProgressBar(form);
@@ -233,8 +243,9 @@ QWidget* CcalFOJView::makeForm() {
     buttons->addWidget(user, 1, 6);
 
     live_ = view_->channelList("live", form, 150, 70);
-    live_->setMaximumHeight(live_->fontMetrics().height() * 6);
     live_->setFocusPolicy(Qt::NoFocus);
+    live_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fitLiveTable();
 
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -427,8 +438,15 @@ void CcalFOJView::refresh() {
     row(tr("Spot Thresholds"), k_->set.threshold0);
     row(tr("Line Thresholds"), k_->set.threshold8);
     row(tr("Counts"), k_->total_counts);
+    fitLiveTable();
     if (file_)
         writeFile();
+}
+
+void CcalFOJView::fitLiveTable() {
+    // Its three rows and no more, so that the log below gets the room.
+    const int row = live_->topLevelItemCount() > 0 ? live_->sizeHintForRow(0) : live_->fontMetrics().height() + 4;
+    live_->setFixedHeight(live_->header()->sizeHint().height() + liveRows * row + 2 * live_->frameWidth());
 }
 
 void CcalFOJView::editSettings(unsigned dialog) {

@@ -75,6 +75,7 @@ private:
     void connectPort();
     void refresh();
     void showStateButtons(bool connected);
+    void fitLiveTable();
     void showNoNoise();
     void readNoNoise();
     void editSettings(unsigned dialog);
