@@ -4,6 +4,7 @@
 #include "calibration/FojRig.h"
 #include "calibration/ThresholdInterpolation.h"
 #include "calibration/ThresholdValue.h"
+#include "comms/IdentificationCycle.h"
 #include "text/PrintfFormat.h"
 #include "text/Str.h"
 
@@ -52,13 +53,34 @@ std::array<unsigned, FojRunMode::channels> FojCalibration::thresholds(FojRunMode
 
 void FojCalibration::setThreshold(int index, unsigned value) { thresholdOf(k_->set, index) = value; }
 
-bool FojCalibration::linkUp() { return k_->isConnected(); }
-
 void FojCalibration::openSerial(const QString& port) {
     if (leaveLine(Stop))
         tell(text(Str::FojChangesLeftOnOldLine));
     refusedModel_ = 0;
+    quietLine_.clear();
     k_->openSerial(port, serialBaud);
+    quietLine_ = port;
+    quietSince_ = std::chrono::steady_clock::now();
+    quietTold_ = false;
+}
+
+bool FojCalibration::linkUp() {
+    const bool up = k_->isConnected();
+    if (up || quietLine_.isEmpty()) {
+        quietLine_.clear();
+        return up;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - quietSince_ >= quietBound) {
+        k_->setSlaveAddress(k_->slaveAddress() == IdentificationCycle::primaryAddress
+                                ? IdentificationCycle::legacyAddress
+                                : IdentificationCycle::primaryAddress);
+        quietSince_ = now;
+        if (!quietTold_)
+            tell(printfFormat(text(Str::NoInstrumentAnswers), {quietLine_, k_->slaveAddress()}));
+        quietTold_ = true;
+    }
+    return false;
 }
 
 bool FojCalibration::attach() {

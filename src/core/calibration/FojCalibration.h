@@ -36,6 +36,7 @@
 #include "calibration/Kvt2ResultLines.h"
 #include "instruments/Kvt2mb.h"
 
+#include <chrono>
 #include <memory>
 
 namespace corvane::cal {
@@ -84,8 +85,11 @@ public:
     // what it changed while the old line still answers; what it could not
     // write back is told, never written to what answers on the new line.
     // PortError when the line cannot be opened: no line is open until a
-    // Connect succeeds.
+    // Connect succeeds. While nothing answers on the line, the unit address
+    // asked alternates between 204 and 4 every `quietBound` (early FOJ2s
+    // answer only at 4), and the first change is told.
     void openSerial(const QString& port);
+    static constexpr std::chrono::milliseconds quietBound{3000};
     // The document the window saves: the no-noise thresholds the user
     // entered (the spot one starts the first threshold), the counter's
     // settings as last read, and the serial number and date of a completed
@@ -133,6 +137,13 @@ private:
     unsigned lastState_ = readyState;
     // What answered on this line when it was no FOJ2, told once.
     int refusedModel_ = 0;
+    // The line the window's Connect opened, while nothing has answered on
+    // it yet, and since when the unit address asked has had no answer: in
+    // the computer's time, which a line's silence takes whatever the
+    // procedure's clock says.
+    QString quietLine_;
+    std::chrono::steady_clock::time_point quietSince_;
+    bool quietTold_ = false;
     Kvt2ResultLines resultLines_;
 };
 

@@ -515,5 +515,27 @@ TEST_F(FojCalibrationTest, WhatTheOldLineCouldNotTakeBackIsNeverWrittenToTheNewO
     EXPECT_EQ(cal.step(), F::Idle);
 }
 
+// On a line where nothing answers at the unit address asked, the address
+// alternates, as early FOJ2s answer only at 4; the first change is told.
+TEST_F(FojCalibrationTest, OnAQuietLineTheUnitAddressAlternatesAndTheFirstChangeIsTold) {
+    ASSERT_TRUE(connect());
+    const QTemporaryDir links;
+    sim::FamilyOptions early;
+    early.seed = 9;
+    early.legacy = true;
+    PtyInstrument foj2(std::make_unique<sim::Kvt2Model>(sim::Kvt2Model::foj2Model, early),
+                       links.filePath(QStringLiteral("early")));
+    cal.openSerial(foj2.device());
+    QStringList told;
+    ASSERT_TRUE(tickUntil([&] {
+        told += messages();
+        return cal.dataValid();
+    }));
+    EXPECT_EQ(told, QStringList{printfFormat(text(Str::NoInstrumentAnswers), {foj2.device(), 4})});
+    EXPECT_EQ(cal.counter().serial, 20000009u);
+    tickStill(40);
+    EXPECT_TRUE(messages().isEmpty());
+}
+
 } // namespace
 } // namespace corvane::cal

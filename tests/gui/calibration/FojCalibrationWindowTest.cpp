@@ -3,7 +3,8 @@
 // window's own 100 ms timer: a full calibration and its Repeat Step, Stop
 // and Calibration Stop in the middle of a run, the spot no-noise threshold
 // the calibration starts from, the window's own Connect to serial lines
-// (a pty with a counter behind it, one with another instrument, a port that
+// (ptys with a counter behind them, one with another instrument, one with
+// an early counter that answers only at its own address, a port that
 // cannot be opened), and a calibration file of another counter. With
 // CORVANE_SCREENSHOT_DIR set, the window is saved there as a picture while
 // it calibrates and after it.
@@ -243,11 +244,15 @@ private Q_SLOTS:
     void connectReopensTheCounterOnTheChosenPort() {
         Bench bench(foj2OnRig(150ms));
         PtyCounter other(foj2OnRig(150ms, 11), bench.env.path(QStringLiteral("ttyFOJ2")));
+        sim::FamilyOptions earlyOptions;
+        earlyOptions.seed = 13;
+        earlyOptions.legacy = true;
+        PtyCounter early(foj2(earlyOptions), bench.env.path(QStringLiteral("ttyEarly")));
         PtyCounter kvt3(std::make_unique<sim::Kvt3Model>(sim::FamilyOptions{}), bench.env.path(QStringLiteral("ttyKVT3")));
         // A file is no serial line: opening it fails.
         const QString notALine = bench.env.writeFile(QStringLiteral("not-a-line"), "x");
         QVERIFY(ConnectionChoice::storeSetting(QStringLiteral("ExtraSerialPorts"),
-                                               QStringList{kvt3.device(), notALine, other.device()}));
+                                               QStringList{kvt3.device(), notALine, other.device(), early.device()}));
         QVERIFY(ConnectionChoice::storeSetting(QStringLiteral("RemoteControlComPort"), labelOf(other.device())));
         MessageBoxes boxes;
         CcalFOJView w(bench.mb, bench.rig, bench.db, nullptr, nullptr, bench.clock);
@@ -292,6 +297,15 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(child<QLineEdit>(w, "serial")->text(), QStringLiteral("20000011"), 5000);
         QCOMPARE(boxes.seen.size(), 2);
         QVERIFY(child<QPushButton>(w, "calStart")->isEnabled());
+
+        // Nothing answers at the address asked: told once, and an early
+        // FOJ2, which answers only at address 4, is found there.
+        connectTo(early.device());
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.seen.size(), 3, 15000);
+        QCOMPARE(boxes.seen.back(), printfFormat(text(Str::NoInstrumentAnswers), {early.device(), 4}));
+        QTRY_VERIFY_WITH_TIMEOUT(w.view().connected(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLineEdit>(w, "serial")->text(), QStringLiteral("20000013"), 5000);
+        QCOMPARE(boxes.seen.size(), 3);
     }
 
     void fileOfAnotherCounterIsWrittenOnlyWhenConfirmed_data() {
