@@ -1,7 +1,8 @@
 // The FOJ calibration window against simulated FOJ2 counters that stand on
 // a rig of test dust, driven through its buttons at the speed of the
 // window's own 100 ms timer: a full calibration and its Repeat Step, Stop
-// and Calibration Stop in the middle of a run, the spot no-noise threshold
+// and Calibration Stop in the middle of a run, closing the window while it
+// calibrates, the spot no-noise threshold
 // the calibration starts from, the window's own Connect to serial lines
 // (ptys with a counter behind them, one with another instrument, one with
 // an early counter that answers only at its own address, a port that
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -146,13 +148,19 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY(listed(log).isEmpty()); // Enter applied, and pressed no procedure button
 
-        type(child<QLineEdit>(w, "spotNoNoise"), QStringLiteral("27.9"));
+        // Enter in the spot no-noise threshold takes it and presses nothing.
+        auto* spotNoNoise = child<QLineEdit>(w, "spotNoNoise");
+        type(spotNoNoise, QStringLiteral("27.9"));
+        QTest::keyClick(spotNoNoise, Qt::Key_Return);
+        QCOMPARE(w.procedure().document().values[cal::FojCalibrationDocument::spotNoNoise], 27.9);
+        QTest::qWait(300);
+        QVERIFY(listed(log).isEmpty());
+        QCOMPARE(w.procedure().step(), int(F::Idle));
         // Tab to Calibration Start and Enter, as from the keyboard.
         auto* calStart = child<QPushButton>(w, "calStart");
         calStart->setFocus();
         QTest::keyClick(calStart, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(w.procedure().step(), int(F::AveragedLineSet), runBound);
-        QCOMPARE(w.procedure().document().values[cal::FojCalibrationDocument::spotNoNoise], 27.9);
         snapshot(w, QStringLiteral("calibration-foj-running"));
         QTRY_COMPARE_WITH_TIMEOUT(w.procedure().step(), int(F::Completed), runBound);
         QTRY_COMPARE_WITH_TIMEOUT(boxes.seen, QStringList{text(Str::CalibrationCompleted)}, 5000);
@@ -239,6 +247,32 @@ private Q_SLOTS:
         QCOMPARE(listed(child<QTreeWidget>(w, "log")).back(), text(Str::CalibrationAborted));
         QTest::qWait(300);
         QCOMPARE(boxes.seen.size(), 1);
+    }
+
+    void closingAsksAndPutsBackTheThresholds() {
+        Bench bench(foj2OnRig(600000ms));
+        MessageBoxes boxes(QMessageBox::No);
+        QPointer<CcalFOJView> w = new CcalFOJView(bench.mb, bench.rig, bench.db, nullptr, nullptr, bench.clock);
+        QVERIFY(connectWindow(*w));
+        applyFojRig(*w->view().rigGroup());
+        QTest::qWait(300);
+        const auto before = bench.settings();
+        child<QPushButton>(*w, "calStart")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w->procedure().step() == F::SpotSet && bench.settings() != before, runBound);
+
+        // No: the window and its calibration go on.
+        QTest::keyClick(w, Qt::Key_Escape);
+        QCOMPARE(boxes.seen, QStringList{text(Str::CalibrationStopOnClose)});
+        QVERIFY(w && w->isVisible());
+        QVERIFY(w->procedure().changesHeld());
+
+        // Yes: the calibration stops at once and the counter gets its
+        // thresholds back; the window goes.
+        boxes.answerWith(QMessageBox::Yes);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!w, 5000);
+        QCOMPARE(boxes.seen.size(), 2);
+        QCOMPARE(bench.settings(), before);
     }
 
     void connectReopensTheCounterOnTheChosenPort() {
