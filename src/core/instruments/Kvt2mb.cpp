@@ -178,6 +178,12 @@ void Kvt2mb::forget() {
     registers::guarded<e_disconn>([&] { mb_->forget(); });
 }
 
+int Kvt2mb::answeringModel() { return registers::answeringModel(*mb_); }
+
+int Kvt2mb::slaveAddress() const { return mb_->slaveAddress(); }
+
+void Kvt2mb::setSlaveAddress(int address) { mb_->setSlaveAddress(address); }
+
 void Kvt2mb::openSerial(const QString& port, unsigned baud) {
     mb_->openSerial(port, baud, 2, 20, 333, 500);
 }

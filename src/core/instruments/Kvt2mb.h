@@ -32,6 +32,12 @@ public:
     void command(int code) override;
     bool isConnected() override;
     void forget() override;
+    // The model code of what answers on the line; 0 when nothing was
+    // recognised in time.
+    int answeringModel();
+    // The Modbus unit address asked (204, or 4 for early counters).
+    int slaveAddress() const;
+    void setSlaveAddress(int address);
     // Opens a serial line as these counters want it: even parity, gap
     // time-out 20 ms, reply time-out 333 ms, poll interval 500 ms.
     void openSerial(const QString& port, unsigned baud);
