@@ -84,10 +84,9 @@ CcalFOJView::CcalFOJView(std::shared_ptr<Crmb> connection, SharedRig& rig, TestD
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowTitle(builtinText(Str::FojCalibrationTitle));
     rig.load();
-    // A new FOJ calibration starts from the concentration the test dust is
-    // made up to.
-    rig.record().desired_concentration = 16;
-    rig.record().calc_concentration = 16;
+    // The rig's concentration is left as it is (16 mg/l from the start of
+    // the program): the record is shared, and a calibration running in
+    // another window makes its targets from it at every evaluation.
     view_->rigGroup()->showReadings();
     // The first column names each row's item; the others are the channels.
     view_->findChild<QTreeWidget*>(QStringLiteral("log"))->headerItem()->setText(0, tr("Item"));
