@@ -104,6 +104,24 @@ TEST_F(CalibrationFileTest, ExportOffersTheCalibrationExtension) {
     EXPECT_EQ(CalibrationExport::wqnChoice(5, QDate(987, 12, 1)).proposedName, QStringLiteral("5- 987-12-01"));
 }
 
+TEST_F(CalibrationFileTest, ExportNameGetsTheExtensionOfTheFileTypeChosen) {
+    // A bare name gets the extension of the file type chosen in the dialog;
+    // a type without one, the calibration extension, never ".kv2".
+    const CalibrationExport::FileChoice kvt = CalibrationExport::kvtChoice();
+    const struct {
+        const char* selected;
+        const char* suffix;
+    } cases[] = {
+        {"KVT Calibration Data Files (*.kvtcal)", "kvtcal"},
+        {"Excel/Spreadsheet File (*.csv)", "csv"},
+        {"Some Files (*.dat *.txt)", "dat"},
+        {"All Files (*)", "kvtcal"},
+        {"", "kvtcal"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kvt.suffixFor(QLatin1String(c.selected)), QLatin1String(c.suffix)) << c.selected;
+}
+
 TEST_F(CalibrationFileTest, ExportWritesTheCommonBlocksWithCrLf) {
     RigParameters rig;
     rig.rig_param_volume_mult = -1;
