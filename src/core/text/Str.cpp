@@ -331,6 +331,8 @@ QString builtinText(Str id) {
     case Str::WqnPresetOrvelTarn: return QStringLiteral("Orvel Tarn");
     case Str::WqnPresetKessby: return QStringLiteral("Kessby");
     case Str::WqnPresetDruma: return QStringLiteral("Druma");
+    case Str::CalibrationSaveChanges: return QStringLiteral("Save changes to %s?");
+    case Str::CalibrationExportNotWritten: return QStringLiteral("Could not export the calibration data to %s: %s");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

@@ -339,6 +339,8 @@ enum class Str : int {
     WqnPresetOrvelTarn = 4525,
     WqnPresetKessby = 4526,
     WqnPresetDruma = 4527,
+    CalibrationSaveChanges = 4800,
+    CalibrationExportNotWritten = 4801,
     ApplicationTitle = 57344,
 };
 

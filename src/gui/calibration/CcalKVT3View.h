@@ -9,6 +9,7 @@
 
 #include "calibration/CalibrationHeader.h"
 #include "calibration/Kvt3Calibration.h"
+#include "calibration/Kvt3CalibrationDocument.h"
 
 #include <QDialog>
 
@@ -30,6 +31,7 @@ class TestDatabase;
 
 namespace corvane::gui {
 
+class CalibrationFileMenu;
 class CcalView;
 class SharedRig;
 
@@ -55,6 +57,11 @@ public:
     void done(int result) override;
 
 private:
+    // The calibration's header once one completed, else the file's or the
+    // window's opening.
+    cal::CalibrationHeader header() const;
+    // What File > Save and Export Data write.
+    cal::Kvt3CalibrationDocument document() const;
     QWidget* makeForm();
     void refresh();
     void showDistributionChoice();
@@ -68,6 +75,7 @@ private:
     cal::Kvt3Calibration cal_;
     cal::CalibrationHeader shown_;
     CcalView* view_;
+    CalibrationFileMenu* fileMenu_ = nullptr;
     QLineEdit* revision_;
     QLineEdit* serial_;
     QLineEdit* date_;

@@ -34,6 +34,7 @@ class TestDatabase;
 
 namespace corvane::gui {
 
+class CalibrationFileMenu;
 class CcalView;
 class SharedRig;
 
@@ -58,6 +59,11 @@ public:
     void done(int result) override;
 
 private:
+    // The calibration's header once one completed, else the file's or the
+    // window's opening.
+    cal::CalibrationHeader header() const;
+    // What File > Save and Export Data write.
+    cal::WqnCalibrationDocument document() const;
     QWidget* makeForm();
     void refresh();
     void showFeatures();
@@ -67,10 +73,12 @@ private:
     void writeFile();
 
     std::shared_ptr<wqnmb> w_;
+    const cal::CalibrationClock& clock_;
     cal::WqnCalibration cal_;
     cal::CalibrationHeader shown_;
     std::optional<cal::WqnCalibrationDocument> file_;
     CcalView* view_;
+    CalibrationFileMenu* fileMenu_ = nullptr;
     QLineEdit* reference_;
     QLineEdit* testNumber_;
     QLineEdit* serial_;
