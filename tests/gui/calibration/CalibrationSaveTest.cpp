@@ -229,13 +229,14 @@ private Q_SLOTS:
         const QByteArray first = readAll(path);
         QVERIFY(!first.isEmpty());
 
-        // Save As and Export Data to a folder no one may write: told, and
-        // the window goes on with its document where it was.
-        const QString blocked = QStringLiteral("/proc/calibration.wqncal");
+        // Save As and Export Data into a folder that cannot be (its name is
+        // the file's): told, and the window goes on with its document where
+        // it was.
+        const QString blocked = path + QStringLiteral("/calibration.wqncal");
         files.answer(blocked);
         press(&w, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(boxes.seen.size(), 1);
-        QVERIFY2(boxes.seen[0].startsWith(QStringLiteral("Could not write the calibration file /proc/calibration.wqncal")),
+        QVERIFY2(boxes.seen[0].startsWith(QStringLiteral("Could not write the calibration file ") + blocked + u':'),
                  qPrintable(boxes.seen[0]));
         files.answer(blocked);
         press(&w, Qt::Key_E);
