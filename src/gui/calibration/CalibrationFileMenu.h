@@ -60,7 +60,6 @@ public:
     // The document was read from the calibration file `path`, which holds
     // `contents`.
     void opened(const QString& path, const QByteArray& contents) { file_.opened(path, contents); }
-    bool modified() const;
 
     // The window is about to close: false when the user wants to keep it
     // (Cancel, or a save that was cancelled or failed). Only a modified
@@ -70,6 +69,7 @@ public:
 
 private:
     bool savable() const;
+    bool modified() const;
     void showEnabled();
     bool save();
     bool saveAs();

@@ -21,6 +21,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvane::gui {
 
 CcalView::CcalView(cal::CalibrationProcedure& procedure, SharedRig& rig, TestDatabase& db,
@@ -272,6 +274,11 @@ bool CcalView::closeWindow() {
     while (procedure_.takeMessage()) {
     }
     return true;
+}
+
+bool CcalView::closeWindowsOf(const QWidget& owner) {
+    const QList<CcalView*> views = owner.findChildren<CcalView*>();
+    return std::all_of(views.begin(), views.end(), [](CcalView* view) { return view->window()->close(); });
 }
 
 } // namespace corvane::gui

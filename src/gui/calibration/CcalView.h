@@ -113,6 +113,9 @@ public:
     // not as the user says (a save cancelled or failed keeps the window,
     // the procedure stopped). Once it may close, the timer ends.
     bool closeWindow();
+    // Closes every calibration window of `owner`, each asking as its own
+    // close does; false when one of them stays open.
+    static bool closeWindowsOf(const QWidget& owner);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -339,6 +339,33 @@ private Q_SLOTS:
         QCOMPARE(boxes.seen[3], saveQuestion(text(Str::WqnCalibrationTitle)));
     }
 
+    void programExitAsksEveryCalibrationWindowFirst() {
+        // The main window closes its calibration windows before it goes, and
+        // stays when one of them does.
+        Bench bench(onRig(hwu));
+        MessageBoxes boxes(QMessageBox::Yes);
+        FileDialogs files;
+        QWidget owner;
+        SelfClosing<CcalWQNView> w(new CcalWQNView(bench.mb, bench.rig, bench.db, nullptr, &owner, bench.clock));
+        QVERIFY(connectWindow(*w));
+        const auto before = bench.settings();
+        child<QPushButton>(*w, "measureNoise")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(w->procedure().changesHeld() && bench.settings() != before, 5000);
+
+        // The noise measurement is stopped; the save of the document is
+        // cancelled, which keeps the window and the program.
+        QVERIFY(!CcalView::closeWindowsOf(owner));
+        QCOMPARE(files.seen.size(), std::size_t{1});
+        QCOMPARE(boxes.seen,
+                 (QStringList{text(Str::CalibrationStopOnClose), saveQuestion(text(Str::WqnCalibrationTitle))}));
+        QVERIFY(!w.closed() && w->isVisible());
+        QCOMPARE(bench.settings(), before);
+
+        boxes.answerWith(QMessageBox::No);
+        QVERIFY(CcalView::closeWindowsOf(owner));
+        QTRY_VERIFY_WITH_TIMEOUT(w.closed(), 5000);
+    }
+
     void fileMenuOffersItsCommands_data() {
         QTest::addColumn<bool>("wqn");
         QTest::newRow("KVT3") << false;
