@@ -229,10 +229,9 @@ private Q_SLOTS:
         const QByteArray first = readAll(path);
         QVERIFY(!first.isEmpty());
 
-        // Save As and Export Data into a folder that cannot be (its name is
-        // the file's): told, and the window goes on with its document where
-        // it was.
-        const QString blocked = path + QStringLiteral("/calibration.wqncal");
+        // Save As and Export Data into a folder that is not there: told, and
+        // the window goes on with its document where it was.
+        const QString blocked = bench.env.path(QStringLiteral("no such folder/calibration.wqncal"));
         files.answer(blocked);
         press(&w, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(boxes.seen.size(), 1);

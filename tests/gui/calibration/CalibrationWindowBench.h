@@ -106,7 +106,13 @@ public:
             answers_.pop_front();
             if (!filter.isEmpty())
                 dialog->selectNameFilter(filter);
+            // selectFile takes the dialog's selection (the name proposed)
+            // away, but leaves the name field alone while it has the focus:
+            // the name is typed there as well, as a person does.
             dialog->selectFile(path);
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(path);
             // As OK does: the file dialog's own checks (overwrite) run.
             static_cast<QDialog*>(dialog)->accept();
         });
