@@ -227,8 +227,7 @@ void CcalKVT3View::takeFile(const QString& path) {
 }
 
 cal::CalibrationHeader CcalKVT3View::header() const {
-    const cal::CalibrationHeader& made = cal_.document().header;
-    return made.serial_number_ == -1 ? shown_ : made;
+    return cal_.document().header.completedOr(shown_);
 }
 
 cal::Kvt3CalibrationDocument CcalKVT3View::document() const {

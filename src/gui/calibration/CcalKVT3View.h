@@ -3,7 +3,8 @@
 // values, the buttons of the procedure (TEST START, STOP, FLUSH, CAL START,
 // MEASURE NOISE, CHECK CLEAN), the settings dialogs, the choice of a custom
 // reference distribution, and the live table of thresholds and counts,
-// around the common calibration view. Every control hands its event to the
+// around the common calibration view, whose File menu saves and exports the
+// calibration (closing never asks: the file is the header alone). Every control hands its event to the
 // Kvt3Calibration, which does the work on its next tick; the dialogs open
 // between ticks.
 

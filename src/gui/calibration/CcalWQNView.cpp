@@ -312,8 +312,7 @@ void CcalWQNView::takeFile(const QString& path) {
 }
 
 cal::CalibrationHeader CcalWQNView::header() const {
-    const cal::CalibrationHeader& made = cal_.document().header;
-    return made.serial_number_ == -1 ? shown_ : made;
+    return cal_.document().header.completedOr(shown_);
 }
 
 cal::WqnCalibrationDocument CcalWQNView::document() const {

@@ -4,8 +4,9 @@
 // START, Perform Test, MEASURE NOISE, CHECK CLEAN and the STOP the
 // procedure needs), the unit's outputs and clock, the settings dialogs, the
 // presets, the live counts, and the parameter grid with the calibration of
-// the unit's RH sensor, around the common calibration view. Controls of a
-// feature the unit lacks are not shown. Every button hands its event to the
+// the unit's RH sensor, around the common calibration view, whose File menu
+// saves and exports the calibration (closing asks to save a modified one).
+// Controls of a feature the unit lacks are not shown. Every button hands its event to the
 // WqnCalibration, which does the work on its next tick; the dialogs and
 // the presets act between ticks.
 

@@ -92,6 +92,14 @@ TEST_F(CalibrationFileTest, AFailedSaveKeepsTheEarlierFile) {
     EXPECT_EQ(readAll(path), header.bytes());
 }
 
+TEST_F(CalibrationFileTest, CompletedCalibrationsHeaderReplacesTheWindowsOwn) {
+    const CalibrationHeader opened = CalibrationHeader::madeAt(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+    const CalibrationHeader none;
+    EXPECT_EQ(none.completedOr(opened), opened);
+    const CalibrationHeader completed = CalibrationHeader::madeAt(QDateTime(QDate(2024, 3, 6), QTime(9, 0)), 1234);
+    EXPECT_EQ(completed.completedOr(opened), completed);
+}
+
 TEST_F(CalibrationFileTest, ExportOffersTheCalibrationExtension) {
     const CalibrationExport::FileChoice kvt = CalibrationExport::kvtChoice();
     EXPECT_EQ(kvt.defaultSuffix, QStringLiteral("kvtcal"));
