@@ -16,7 +16,7 @@ build=$root/build/release
 
 cmake --preset release >/dev/null
 cmake --build --preset release -j2 --target corvane corvane_screenshot_tour test_gui_calibration \
-    test_gui_calibration_windows
+    test_gui_calibration_windows test_gui_kvt2_calibration_window test_gui_foj_calibration_window
 
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
@@ -42,7 +42,8 @@ done
 # The calibration windows against the simulator on a rig, while they
 # calibrate and after, with the rig and custom distribution dialogs.
 mkdir -p "$out/calibration"
-for test in test_gui_calibration test_gui_calibration_windows; do
+for test in test_gui_calibration test_gui_calibration_windows test_gui_kvt2_calibration_window \
+    test_gui_foj_calibration_window; do
     CORVANE_SCREENSHOT_DIR="$out/calibration" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 \
         xvfb-run -a -s "-screen 0 1400x1000x24 -dpi 96" "$build/tests/gui/calibration/$test" >/dev/null
 done

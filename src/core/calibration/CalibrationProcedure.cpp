@@ -65,6 +65,21 @@ void CalibrationProcedure::stopAtOnce(int stopEvent) {
     tick();
 }
 
+bool CalibrationProcedure::leaveLine(int stopEvent) {
+    if (snapshotHeld_)
+        stopAtOnce(stopEvent);
+    const bool dropped = snapshotHeld_ || writeBackDue_;
+    events_.clear();
+    step_ = idleStep;
+    runCount_ = 0;
+    adjusting_ = false;
+    snapshotHeld_ = false;
+    writeBackDue_ = false;
+    connected_ = false;
+    dataValid_ = false;
+    return dropped;
+}
+
 void CalibrationProcedure::beginProcedure() {
     if (snapshotHeld_) {
         writeSnapshot();

@@ -57,6 +57,13 @@ public:
     // once, ahead of the events queued, which it drops anyway, so that a
     // running procedure writes back what it changed before the window goes.
     void stopAtOnce(int stopEvent);
+    // The instrument is to be reached on another line, where another one
+    // may answer: `stopEvent` stops a running procedure at once, so that it
+    // writes back what it changed while the old line still answers. What
+    // could not be written back is dropped rather than written to whatever
+    // answers on the new line (true when something was), and the next tick
+    // that reaches an instrument makes first contact again.
+    bool leaveLine(int stopEvent);
 
     int step() const { return step_; }
     int runCount() const { return runCount_; }

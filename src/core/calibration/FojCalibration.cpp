@@ -4,6 +4,7 @@
 #include "calibration/FojRig.h"
 #include "calibration/ThresholdInterpolation.h"
 #include "calibration/ThresholdValue.h"
+#include "comms/IdentificationCycle.h"
 #include "text/PrintfFormat.h"
 #include "text/Str.h"
 
@@ -52,9 +53,48 @@ std::array<unsigned, FojRunMode::channels> FojCalibration::thresholds(FojRunMode
 
 void FojCalibration::setThreshold(int index, unsigned value) { thresholdOf(k_->set, index) = value; }
 
-bool FojCalibration::linkUp() { return k_->isConnected(); }
+void FojCalibration::openSerial(const QString& port) {
+    if (leaveLine(Stop))
+        tell(text(Str::FojChangesLeftOnOldLine));
+    refusedModel_ = 0;
+    quietLine_.clear();
+    k_->openSerial(port, serialBaud);
+    quietLine_ = port;
+    quietSince_ = std::chrono::steady_clock::now();
+    quietTold_ = false;
+}
+
+bool FojCalibration::linkUp() {
+    const bool up = k_->isConnected();
+    if (up || quietLine_.isEmpty()) {
+        quietLine_.clear();
+        return up;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - quietSince_ >= quietBound) {
+        k_->setSlaveAddress(k_->slaveAddress() == IdentificationCycle::primaryAddress
+                                ? IdentificationCycle::legacyAddress
+                                : IdentificationCycle::primaryAddress);
+        quietSince_ = now;
+        if (!quietTold_)
+            tell(printfFormat(text(Str::NoInstrumentAnswers), {quietLine_, k_->slaveAddress()}));
+        quietTold_ = true;
+    }
+    return false;
+}
 
 bool FojCalibration::attach() {
+    // The line may lead to another instrument than the one the calibration
+    // was opened on: the thresholds of anything but an FOJ2 are not ours to
+    // move.
+    const int model = k_->answeringModel();
+    if (model != kvt2::foj2Model) {
+        if (model != 0 && model != refusedModel_)
+            tell(printfFormat(text(Str::FojNotAnFoj2), {model}));
+        refusedModel_ = model;
+        return false;
+    }
+    refusedModel_ = 0;
     // Always read, never write, on first contact: a calibration file reaches
     // a counter only after it was read and compared (CalibrationWriteBack).
     k_->forget();

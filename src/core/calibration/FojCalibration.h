@@ -24,8 +24,10 @@
 // Calibration Start over a running calibration writes back the thresholds
 // as the counter held them before it began.
 //
-// The window makes the serial connection and opens the settings dialogs;
-// the procedure drives the counter through the Kvt2mb it is given.
+// The window opens the settings dialogs; the procedure drives the counter
+// through the Kvt2mb it is given, on the line it was opened on or on the
+// serial line the window's Connect names. Only an FOJ2 is read and
+// calibrated: on first contact on a line the procedure asks what answers.
 
 #include "calibration/CalibrationProcedure.h"
 #include "calibration/FojCalibrationDocument.h"
@@ -34,6 +36,7 @@
 #include "calibration/Kvt2ResultLines.h"
 #include "instruments/Kvt2mb.h"
 
+#include <chrono>
 #include <memory>
 
 namespace corvane::cal {
@@ -69,11 +72,24 @@ public:
     enum Command : int { StopTest = 1, FlushLine = 2, Restart = 10 };
     static constexpr unsigned readyState = 0;
     static constexpr int averagedRuns = 3;
+    // The counters' serial line (with the line settings of Kvt2mb::openSerial).
+    static constexpr unsigned serialBaud = 115200;
 
     FojCalibration(std::shared_ptr<Kvt2mb> counter, RigParameters& rig,
                    const CalibrationClock& clock = CalibrationClock::system());
 
     const kvt2& counter() const { return *k_; }
+
+    // The window's Connect: the counter is looked for on the serial line
+    // `port` from now on. A running calibration stops first and writes back
+    // what it changed while the old line still answers; what it could not
+    // write back is told, never written to what answers on the new line.
+    // PortError when the line cannot be opened: no line is open until a
+    // Connect succeeds. While nothing answers on the line, the unit address
+    // asked alternates between 204 and 4 every `quietBound` (early FOJ2s
+    // answer only at 4), and the first change is told.
+    void openSerial(const QString& port);
+    static constexpr std::chrono::milliseconds quietBound{3000};
     // The document the window saves: the no-noise thresholds the user
     // entered (the spot one starts the first threshold), the counter's
     // settings as last read, and the serial number and date of a completed
@@ -119,6 +135,15 @@ private:
     FojSnapshot snapshot_;
     FojRunSet runSet_;
     unsigned lastState_ = readyState;
+    // What answered on this line when it was no FOJ2, told once.
+    int refusedModel_ = 0;
+    // The line the window's Connect opened, while nothing has answered on
+    // it yet, and since when the unit address asked has had no answer: in
+    // the computer's time, which a line's silence takes whatever the
+    // procedure's clock says.
+    QString quietLine_;
+    std::chrono::steady_clock::time_point quietSince_;
+    bool quietTold_ = false;
     Kvt2ResultLines resultLines_;
 };
 

@@ -79,8 +79,11 @@ Kvt2Calibration::Values Kvt2Calibration::counts() const {
     return c;
 }
 
-void Kvt2Calibration::read() {
-    k_->sync(kvt2::ReadWithSettings);
+void Kvt2Calibration::read(Freshness freshness) {
+    if (freshness == Freshness::Afresh)
+        k_->readAfresh();
+    else
+        k_->sync(kvt2::ReadWithSettings);
     document_.settings.set = k_->set;
 }
 
@@ -172,6 +175,8 @@ void Kvt2Calibration::progress(int event) {
         read();
         if (k_->commands_7[noNoiseRegister] != 0)
             return;
+        // The levels and powers lie far from register 215: read them anew.
+        read(Freshness::Afresh);
         k_->set.spot_noise_threshold = ThresholdValue::fromWhole(k_->noise_levels[spot]);
         k_->set.line_noise_threshold = ThresholdValue::fromWhole(k_->noise_levels[line]);
         k_->sync(kvt2::Write);
@@ -215,6 +220,8 @@ void Kvt2Calibration::housekeeping() {
     read();
     switch (resultEdge(k_->result_present != 0)) {
     case Edge::Rising:
+        // The calibration counts lie far from the result flag: read them anew.
+        read(Freshness::Afresh);
         record(resultLines_.take(*k_));
         queue(Evaluate);
         break;

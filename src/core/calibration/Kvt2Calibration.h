@@ -117,8 +117,11 @@ private:
     void complete();
     void evaluate();
     void bisectionStep();
-    // Reads the counter's status and settings, which the document keeps.
-    void read();
+    // Reads the counter's status and settings, which the document keeps:
+    // as last polled, or afresh where a decision taken on one register uses
+    // values the poll reads in a later block.
+    enum class Freshness { Polled, Afresh };
+    void read(Freshness freshness = Freshness::Polled);
     void setThresholds(const std::array<unsigned, channels>& t);
     Values counts() const;
     // Whether the targets may be used by the evaluation running.

@@ -638,6 +638,10 @@ void Crmb::fetch(std::initializer_list<std::uint16_t> addresses) {
     }
     if (allValid)
         return;
+    refresh();
+}
+
+void Crmb::refresh() {
     requireLink();
     const std::uint64_t n = pass_.post();
     handOver([&] { return pass_.isDone(n); }, [&] { pass_.withdraw(n); });

@@ -189,6 +189,13 @@ public:
     // the worker read the polled range now rather than at the next poll;
     // returns when that pass is done (e_disconn when the link goes down).
     void fetch(std::initializer_list<std::uint16_t> addresses);
+    // Has the worker read the whole polled range in a pass that starts after
+    // the call and returns when that pass is done (e_disconn when the link
+    // goes down). A pass reads the range in blocks, so a caller reading the
+    // mirror meanwhile may see a later block older than an earlier one;
+    // after this call every polled register is at least as new as anything
+    // the caller saw before it.
+    void refresh();
 
     // Typed access. 32-bit values span two registers, the high word first.
     void exchange(Direction d, std::uint16_t address, std::int8_t& value);   // s8

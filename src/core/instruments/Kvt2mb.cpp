@@ -128,6 +128,13 @@ void Kvt2mb::sync(int direction) {
     });
 }
 
+void Kvt2mb::readAfresh() {
+    if (!isConnected())
+        return;
+    registers::guarded<e_disconn>([&] { mb_->refresh(); });
+    sync(ReadWithSettings);
+}
+
 // The code goes first and alone, the settings follow in one flushed pass,
 // and register 250 then gets back what it held, so the unit never sees
 // settings without the code and the code does not stay behind.
@@ -170,6 +177,12 @@ bool Kvt2mb::isConnected() { return mb_->isConnected(); }
 void Kvt2mb::forget() {
     registers::guarded<e_disconn>([&] { mb_->forget(); });
 }
+
+int Kvt2mb::answeringModel() { return registers::answeringModel(*mb_); }
+
+int Kvt2mb::slaveAddress() const { return mb_->slaveAddress(); }
+
+void Kvt2mb::setSlaveAddress(int address) { mb_->setSlaveAddress(address); }
 
 void Kvt2mb::openSerial(const QString& port, unsigned baud) {
     mb_->openSerial(port, baud, 2, 20, 333, 500);

@@ -296,6 +296,12 @@ QString builtinText(Str id) {
     case Str::FojParticlesRow: return QStringLiteral("  Particles/ml/mg");
     case Str::FojAdjustedThresholdsRow: return QStringLiteral("  Adjusted Thresholds");
     case Str::FojConcentrationUnusable: return QStringLiteral("The rig's final concentration is %s mg/l; every particle size is deduced from it, so it must be a number above 0. Enter the dust added and the final fluid level and Apply them before calibrating; nothing was written to the instrument.");
+    case Str::FojCalibrationTitle: return QStringLiteral("FOJ Calibration");
+    case Str::FojCalibrationFiles: return QStringLiteral("FOJ Calibration Files (*.fojcal)");
+    case Str::FojConnectStopsCalibration: return QStringLiteral("A calibration procedure is running. Connecting on another port stops it and puts back the counter's settings first. Connect?");
+    case Str::FojChangesLeftOnOldLine: return QStringLiteral("The counter on the previous line did not answer, so the thresholds the stopped calibration changed could not be put back there. Connect to it again and check its settings.");
+    case Str::FojNotAnFoj2: return QStringLiteral("The instrument on this line (model %d) is not an FOJ2: the FOJ calibration neither reads nor writes it. Choose the port of the FOJ2 and Connect.");
+    case Str::FojNoSerialPort: return QStringLiteral("No serial port was found.");
     case Str::FojSizeUnusable: return QStringLiteral("Channel %d counted %s particles per ml per mg/l, which gives the particle size %s um(c); a threshold can only be placed between sizes above 0. The calibration was stopped and the instrument's earlier thresholds are written back.");
     case Str::RigFileNotRead: return QStringLiteral("The rig file %s could not be read: %s");
     case Str::RigFileTooLong: return QStringLiteral("it is too long for a file of rig readings");
@@ -331,6 +337,8 @@ QString builtinText(Str id) {
     case Str::WqnPresetOrvelTarn: return QStringLiteral("Orvel Tarn");
     case Str::WqnPresetKessby: return QStringLiteral("Kessby");
     case Str::WqnPresetDruma: return QStringLiteral("Druma");
+    case Str::Kvt2CalibrationTitle: return QStringLiteral("KVT2 Calibration");
+    case Str::Kvt2CalibrationFiles: return QStringLiteral("KVT2 Calibration Files (*.kvtcal)");
     case Str::CalibrationSaveChanges: return QStringLiteral("Save changes to %s?");
     case Str::CalibrationExportNotWritten: return QStringLiteral("Could not export the calibration data to %s: %s");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");

@@ -303,6 +303,13 @@ enum class Str : int {
     FojAdjustedThresholdsRow = 4459,
     FojConcentrationUnusable = 4460,
     FojSizeUnusable = 4461,
+    // The FOJ calibration window, its file type and its own serial line.
+    FojCalibrationTitle = 4750,
+    FojCalibrationFiles = 4751,
+    FojConnectStopsCalibration = 4752,
+    FojChangesLeftOnOldLine = 4753,
+    FojNotAnFoj2 = 4754,
+    FojNoSerialPort = 4755,
     RigFileNotRead = 4240,
     RigFileTooLong = 4241,
     RigFileBadLine = 4242,
@@ -339,6 +346,9 @@ enum class Str : int {
     WqnPresetOrvelTarn = 4525,
     WqnPresetKessby = 4526,
     WqnPresetDruma = 4527,
+    // The KVT2 calibration window.
+    Kvt2CalibrationTitle = 4700,
+    Kvt2CalibrationFiles = 4701,
     CalibrationSaveChanges = 4800,
     CalibrationExportNotWritten = 4801,
     ApplicationTitle = 57344,

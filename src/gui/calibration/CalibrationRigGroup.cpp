@@ -41,15 +41,17 @@ CalibrationRigGroup::CalibrationRigGroup(cal::RigParameters& record, const Label
         ++row;
     };
     addRow(labels.initialLevel, initialLevel_);
-    addRow(tr("&Desired Concentration"), desiredConcentration_, applyInitial_);
-    addRow(tr("Initial Fluid Volume"), initialVolume_);
-    addRow(tr("MTD to add (mg)"), qtyToAdd_);
-    addRow(tr("MTD &added (mg)"), qtyAdded_);
+    addRow(labels.desiredConcentration, desiredConcentration_, applyInitial_);
+    addRow(labels.initialVolume, initialVolume_);
+    addRow(labels.qtyToAdd, qtyToAdd_);
+    addRow(labels.qtyAdded, qtyAdded_);
     addRow(labels.finalLevel, finalLevel_, applyFinal_);
-    addRow(tr("Final Fluid Volume (litres)"), finalVolume_);
-    addRow(tr("Final Concentration (mg/l)"), finalConcentration_);
+    addRow(labels.finalVolume, finalVolume_);
+    addRow(labels.finalConcentration, finalConcentration_);
     grid->addWidget(identifier_, row, 0, 1, 2);
     grid->addWidget(otherRig_, row++, 2);
+    identifier_->setVisible(labels.storedRig);
+    otherRig_->setVisible(labels.storedRig);
     if (!labels.cleanliness.isEmpty()) {
         cleanliness_ = computed("cleanliness");
         addRow(labels.cleanliness, cleanliness_);

@@ -26,12 +26,21 @@ class CalibrationRigGroup : public QGroupBox {
     Q_OBJECT
 public:
     // The labels that differ between the families' windows; without a
-    // cleanliness label that row is not shown.
+    // cleanliness label that row is not shown. The FOJ's rig has labels of
+    // its own throughout, and a volume by fixed constants: without
+    // `storedRig` the rig's identifier and "Other Rig...." are not shown.
     struct Labels {
         QString title;
         QString initialLevel;
         QString finalLevel;
         QString cleanliness;
+        QString desiredConcentration = tr("&Desired Concentration");
+        QString initialVolume = tr("Initial Fluid Volume");
+        QString qtyToAdd = tr("MTD to add (mg)");
+        QString qtyAdded = tr("MTD &added (mg)");
+        QString finalVolume = tr("Final Fluid Volume (litres)");
+        QString finalConcentration = tr("Final Concentration (mg/l)");
+        bool storedRig = true;
     };
 
     CalibrationRigGroup(cal::RigParameters& record, const Labels& labels, QWidget* parent = nullptr);

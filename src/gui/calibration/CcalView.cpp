@@ -77,6 +77,8 @@ void CcalView::setForm(QWidget* form) {
     refresh();
 }
 
+void CcalView::setWideRow(QWidget* row) { static_cast<QVBoxLayout*>(layout())->insertWidget(1, row); }
+
 bool CcalView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);

@@ -67,6 +67,10 @@ public:
     // the button that has the focus and no other: Enter in a reading
     // applies it, never a procedure's button.
     void setForm(QWidget* form);
+    // A part of the family's form too wide to stand beside the rig group (a
+    // live table of many channels): it takes the window's whole width,
+    // between the form and the log.
+    void setWideRow(QWidget* row);
     // A report-style list with the log's columns, for the family's live
     // table; its columns start `nameWidth` and `channelWidth` wide and grow
     // to what they show (fillList).

@@ -7,8 +7,13 @@
 #include "calibration/DustDistribution.h"
 #include "calibration/FojCalibration.h"
 #include "calibration/ThresholdInterpolation.h"
+#include "comms/PortError.h"
 #include "sim/Kvt2Model.h"
+#include "sim/Kvt3Model.h"
+#include "sim/Simulator.h"
 #include "text/PrintfFormat.h"
+
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -273,19 +278,9 @@ TEST_F(FojCalibrationTest, StopAtEveryStepWritesTheCountersSettingsBackExactly) 
         ASSERT_TRUE(tickUntil(p.reached));
         EXPECT_NE(settings(), before);
         EXPECT_TRUE(cal.changesHeld());
-        cal.post(p.stopEvent);
-        ASSERT_TRUE(tickUntil([&] { return cal.step() == F::Idle; }));
-        EXPECT_FALSE(cal.changesHeld());
+        expectStopRestores(p.stopEvent, before);
         EXPECT_FALSE(set.running());
-        EXPECT_EQ(cal.pendingEvents(), 0u);
-        EXPECT_EQ(settings(), before);
-        EXPECT_EQ(labels().constLast(), text(Str::CalibrationAborted));
-        EXPECT_EQ(messages(), QStringList{text(Str::CalibrationStopped)});
-        EXPECT_FALSE(cal.failed());
-        // The counter's test was stopped, and later ticks change nothing.
-        tickStill(20);
-        EXPECT_EQ(simNumber("state"), 0);
-        EXPECT_EQ(settings(), before);
+        EXPECT_EQ(simNumber("state"), 0) << "the counter's test was stopped";
     }
 
     // A Calibration Start over a running calibration writes its thresholds
@@ -418,6 +413,118 @@ TEST_F(FojCalibrationTest, ARefusedWriteStopsTheCalibrationAndItsSetTakesNoLater
     EXPECT_EQ(cal.log().rows().size(), rowsBefore);
     EXPECT_FALSE(cal.runSet().running());
     EXPECT_EQ(settings(), before);
+}
+
+// A simulated instrument on a pseudo-terminal, as on a serial line.
+class PtyInstrument {
+public:
+    // `link`: the path the line is reached by, made to the pty's device.
+    PtyInstrument(std::unique_ptr<sim::FamilyModel> model, const QString& link)
+        : simulator(std::move(model), config(link)), link_(link) {
+        simulator.start();
+    }
+    ~PtyInstrument() { simulator.stop(); }
+    static sim::SimulatorConfig config(const QString& link) {
+        sim::SimulatorConfig c;
+        c.transport = sim::SimulatorConfig::Transport::Pty;
+        c.ptyLink = link.toStdString();
+        return c;
+    }
+    const QString& device() const { return link_; }
+    sim::Kvt2Model::Thresholds thresholds() {
+        return simulator.inspect([](sim::ModbusSlave& s) { return sim::Kvt2Model::thresholds(s.bank()); });
+    }
+    sim::Simulator simulator;
+
+private:
+    QString link_;
+};
+
+// Connect on another line stops a running calibration while the old line
+// still answers, so that the old counter gets its thresholds back; on the
+// new line only an FOJ2 is read, and anything else is told once.
+TEST_F(FojCalibrationTest, ConnectingOnAnotherLineStopsTheCalibrationAndReadsOnlyAnFoj2) {
+    ASSERT_TRUE(connect());
+    prepareFojRig();
+    ASSERT_TRUE(tickUntil([&] { return cal.pendingEvents() == 0; }));
+    const test::Settings before = settings();
+    cal.post(F::CalStart);
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == F::LineSet; }));
+    ASSERT_NE(settings(), before);
+
+    const QTemporaryDir links;
+    PtyInstrument kvt3(std::make_unique<sim::Kvt3Model>(sim::FamilyOptions{}), links.filePath(QStringLiteral("kvt3")));
+    cal.openSerial(kvt3.device());
+    EXPECT_EQ(settings(), before);
+    EXPECT_EQ(messages(), QStringList{text(Str::CalibrationStopped)});
+    EXPECT_EQ(cal.step(), F::Idle);
+    EXPECT_FALSE(cal.changesHeld());
+    EXPECT_FALSE(cal.dataValid());
+
+    QStringList told;
+    ASSERT_TRUE(tickUntil([&] {
+        told += messages();
+        return !told.isEmpty();
+    }));
+    EXPECT_EQ(told, QStringList{printfFormat(text(Str::FojNotAnFoj2), {sim::Kvt3Model::modelCode})});
+    tickStill(20);
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_FALSE(cal.dataValid());
+
+    PtyInstrument foj2(counterOnRig(), links.filePath(QStringLiteral("foj2")));
+    cal.openSerial(foj2.device());
+    ASSERT_TRUE(connect());
+    EXPECT_EQ(cal.counter().serial, 20000005u);
+    EXPECT_TRUE(messages().isEmpty());
+
+    EXPECT_THROW(cal.openSerial(QStringLiteral("/nonexistent/ttyFOJ")), PortError);
+    tickStill(5);
+    EXPECT_FALSE(cal.connected());
+}
+
+// A counter that stopped answering cannot get its thresholds back: what the
+// stopped calibration would have written back is dropped, and told, rather
+// than written to the counter on the new line.
+TEST_F(FojCalibrationTest, WhatTheOldLineCouldNotTakeBackIsNeverWrittenToTheNewOne) {
+    ASSERT_TRUE(connect());
+    prepareFojRig();
+    cal.post(F::CalStart);
+    ASSERT_TRUE(tickUntil([&] { return cal.step() == F::LineSet; }));
+    h.simulator().stop();
+    ASSERT_TRUE(tickUntil([&] { return !cal.connected(); }));
+
+    const QTemporaryDir links;
+    PtyInstrument foj2(counterOnRig(), links.filePath(QStringLiteral("foj2")));
+    const sim::Kvt2Model::Thresholds untouched = foj2.thresholds();
+    cal.openSerial(foj2.device());
+    EXPECT_EQ(messages(), QStringList{text(Str::FojChangesLeftOnOldLine)});
+    EXPECT_FALSE(cal.changesHeld());
+    ASSERT_TRUE(connect());
+    tickStill(20);
+    EXPECT_EQ(foj2.thresholds(), untouched);
+    EXPECT_EQ(cal.step(), F::Idle);
+}
+
+// On a line where nothing answers at the unit address asked, the address
+// alternates, as early FOJ2s answer only at 4; the first change is told.
+TEST_F(FojCalibrationTest, OnAQuietLineTheUnitAddressAlternatesAndTheFirstChangeIsTold) {
+    ASSERT_TRUE(connect());
+    const QTemporaryDir links;
+    sim::FamilyOptions early;
+    early.seed = 9;
+    early.legacy = true;
+    PtyInstrument foj2(std::make_unique<sim::Kvt2Model>(sim::Kvt2Model::foj2Model, early),
+                       links.filePath(QStringLiteral("early")));
+    cal.openSerial(foj2.device());
+    QStringList told;
+    ASSERT_TRUE(tickUntil([&] {
+        told += messages();
+        return cal.dataValid();
+    }));
+    EXPECT_EQ(told, QStringList{printfFormat(text(Str::NoInstrumentAnswers), {foj2.device(), 4})});
+    EXPECT_EQ(cal.counter().serial, 20000009u);
+    tickStill(40);
+    EXPECT_TRUE(messages().isEmpty());
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // test dust, over loopback, as the calibration window's timer drives it but
 // at full speed: the simulator's tests take a fraction of a second.
 
-#include "DownloadHarness.h"
+#include "ProcedureTest.h"
 
 #include "calibration/CalibrationClock.h"
 #include "calibration/Kvt2Calibration.h"
@@ -26,13 +26,9 @@ namespace corvane::cal {
 namespace {
 
 using namespace std::chrono_literals;
-using test::DownloadHarness;
+using test::Settings;
+using test::text;
 using K = Kvt2Calibration;
-
-// The settings a calibration may touch, as the simulated counter holds
-// them: every writable field but the clock and the test number, which the
-// counter moves on by itself.
-using Settings = std::map<std::string, std::vector<std::uint16_t>>;
 
 std::unique_ptr<sim::FamilyModel> counterOnRig() {
     sim::FamilyOptions options;
@@ -42,19 +38,19 @@ std::unique_ptr<sim::FamilyModel> counterOnRig() {
     return std::make_unique<sim::Kvt2Model>(sim::Kvt2Model::kvt2Model, options);
 }
 
-QString text(Str id) { return builtinText(id); }
-
-class FixedClock final : public CalibrationClock {
+// The counter with the settings write code the simulator takes.
+class Kvt2Counter final : public Kvt2mb {
 public:
-    QDateTime now() const override { return QDateTime(QDate(2026, 3, 5), QTime(10, 30)); }
+    explicit Kvt2Counter(std::shared_ptr<Crmb> mb) : Kvt2mb(std::move(mb), sim::Kvt2Model::settingsWriteCode) {}
 };
 
-class Kvt2CalibrationTest : public ::testing::Test {
+class Kvt2CalibrationTest : public test::ProcedureTest<Kvt2Calibration, Kvt2Counter> {
 protected:
-    Kvt2CalibrationTest()
-        : h(counterOnRig(), DownloadHarness::Line::ModbusTcp),
-          k(std::make_shared<Kvt2mb>(h.mb(), sim::Kvt2Model::settingsWriteCode)),
-          cal(k, rig, clock) {}
+    // Every writable field but the clock and the test number, which the
+    // counter moves on by itself, is compared.
+    // The counter has no waits of its own: the clock stands still, so that
+    // the document's date is the time of every tick.
+    Kvt2CalibrationTest() : ProcedureTest(counterOnRig(), {"time", "test_number"}) { tickPeriod = 0ms; }
 
     // Settings of the counter unlike any the procedure writes, so that
     // writing them back shows: a counter in use corrects its counts.
@@ -74,46 +70,6 @@ protected:
         });
     }
 
-    // A rig with a volume output: 10 litres and 160 mg of dust, 16 mg/l.
-    void prepareRig() {
-        rig.rig_param_volume_mult = -1;
-        rig.rig_param_volume_constant = 0;
-        rig.meas_init_level = 10;
-        rig.meas_qty_add = 160;
-        rig.meas_final_level = 10;
-        cal.post(K::Apply);
-    }
-
-    bool tickUntil(const std::function<bool()>& done, std::chrono::seconds bound = 20s) {
-        for (const auto end = std::chrono::steady_clock::now() + bound;
-             std::chrono::steady_clock::now() < end; std::this_thread::sleep_for(2ms)) {
-            cal.tick();
-            if (done())
-                return true;
-        }
-        return false;
-    }
-
-    bool connect() {
-        return h.modelCode() == sim::Kvt2Model::kvt2Model && tickUntil([&] { return cal.dataValid(); });
-    }
-
-    Settings settings() {
-        return h.simulator().inspect([](sim::ModbusSlave& s) {
-            Settings out;
-            for (const sim::RegisterField& f : s.bank().map()) {
-                if (f.dir != sim::RegDir::RW || f.name == "time" || f.name == "test_number")
-                    continue;
-                std::vector<std::uint16_t>& regs = out[std::string(f.name)];
-                for (std::uint16_t i = 0; i < f.width(); ++i)
-                    regs.push_back(s.bank().get(static_cast<std::uint16_t>(f.address + i)));
-            }
-            return out;
-        });
-    }
-    std::int64_t simNumber(std::string_view name, int index = 0) {
-        return h.simulator().inspect([&](sim::ModbusSlave& s) { return s.bank().number(name, index); });
-    }
     sim::Kvt2Model::Thresholds simThresholds() {
         return h.simulator().inspect([](sim::ModbusSlave& s) { return sim::Kvt2Model::thresholds(s.bank()); });
     }
@@ -125,29 +81,11 @@ protected:
         });
     }
 
-    QStringList labels() const {
-        QStringList l;
-        for (const auto& row : cal.log().rows())
-            l.push_back(row.label);
-        return l;
-    }
     const CalibrationLog::Row& row(const QString& label) const {
         const auto& rows = cal.log().rows();
         return *std::find_if(rows.begin(), rows.end(), [&](const CalibrationLog::Row& r) { return r.label == label; });
     }
 
-    QStringList messages() {
-        QStringList m;
-        while (auto message = cal.takeMessage())
-            m.push_back(*message);
-        return m;
-    }
-
-    DownloadHarness h;
-    std::shared_ptr<Kvt2mb> k;
-    RigParameters rig;
-    FixedClock clock;
-    Kvt2Calibration cal;
 };
 
 TEST_F(Kvt2CalibrationTest, ReproducesTheTargetsVerifiesAndSwitchesTheCountCorrectionOn) {
@@ -262,18 +200,8 @@ TEST_F(Kvt2CalibrationTest, StopAtEveryStepWritesTheCountersSettingsBackExactly)
         cal.post(p.event);
         ASSERT_TRUE(tickUntil(p.reached));
         EXPECT_NE(settings(), before);
-        cal.post(K::Stop);
-        ASSERT_TRUE(tickUntil([&] { return cal.step() == K::Idle; }));
-        EXPECT_FALSE(cal.adjusting());
-        EXPECT_FALSE(cal.changesHeld());
+        expectStopRestores(K::Stop, before);
         EXPECT_EQ(cal.evaluation(), K::Evaluation::None);
-        EXPECT_EQ(cal.pendingEvents(), 0u);
-        EXPECT_EQ(settings(), before);
-        EXPECT_EQ(labels().constLast(), text(Str::CalibrationAborted));
-        EXPECT_EQ(messages(), QStringList{text(Str::CalibrationStopped)});
-        for (int i = 0; i < 20; ++i)
-            cal.tick();
-        EXPECT_EQ(settings(), before) << "ticks after the stop change nothing more";
     }
 
     // A result after the stop is logged and taken for nothing.
@@ -289,19 +217,7 @@ TEST_F(Kvt2CalibrationTest, StopAtEveryStepWritesTheCountersSettingsBackExactly)
 TEST_F(Kvt2CalibrationTest, ARigOfZerosIsRefusedBeforeAnythingIsWritten) {
     giveOwnSettings();
     ASSERT_TRUE(connect());
-    const Settings before = settings();
-    cal.post(K::Apply); // M = C = 0: no volume, no targets
-    cal.post(K::CalStart);
-    ASSERT_TRUE(tickUntil([&] { return cal.pendingEvents() == 0; }));
-    for (int i = 0; i < 20; ++i)
-        cal.tick();
-    EXPECT_EQ(messages(), QStringList{text(Str::RigWithoutVolume)});
-    EXPECT_TRUE(cal.failed());
-    EXPECT_EQ(cal.step(), K::Idle);
-    EXPECT_FALSE(cal.changesHeld());
-    EXPECT_TRUE(labels().isEmpty());
-    EXPECT_EQ(settings(), before);
-    EXPECT_EQ(simNumber("state"), 0) << "no test was started";
+    expectARigOfZerosRefused(0);
 }
 
 TEST_F(Kvt2CalibrationTest, TargetsThatBecomeUnusableStopTheCalibrationAtItsNextEvaluation) {

@@ -187,18 +187,7 @@ TEST_F(Kvt3CalibrationTest, StopAtEveryStepWritesTheInstrumentsSettingsBackExact
         cal.post(K::CalStart);
         ASSERT_TRUE(tickUntil(p.reached));
         EXPECT_NE(settings(), before);
-        cal.post(K::Stop);
-        ASSERT_TRUE(tickUntil([&] { return cal.step() == K::Idle; }));
-        EXPECT_FALSE(cal.adjusting());
-        EXPECT_FALSE(cal.changesHeld());
-        EXPECT_EQ(cal.pendingEvents(), 0u);
-        EXPECT_EQ(settings(), before);
-        EXPECT_EQ(labels().constLast(), text(Str::CalibrationAborted));
-        EXPECT_EQ(messages(), QStringList{text(Str::CalibrationStopped)});
-        // Ticks after the stop change nothing more.
-        for (int i = 0; i < 20; ++i)
-            cal.tick();
-        EXPECT_EQ(settings(), before);
+        expectStopRestores(K::Stop, before);
     }
 
     // The noise measurement and the clean check, each stopped.
@@ -213,19 +202,7 @@ TEST_F(Kvt3CalibrationTest, StopAtEveryStepWritesTheInstrumentsSettingsBackExact
 TEST_F(Kvt3CalibrationTest, ARigOfZerosIsRefusedBeforeAnythingIsWritten) {
     giveOwnSettings(true);
     ASSERT_TRUE(connect());
-    const Settings before = settings();
-    cal.post(K::Apply); // M = C = 0: no volume, no targets
-    cal.post(K::CalStart);
-    ASSERT_TRUE(tickUntil([&] { return cal.pendingEvents() == 0; }));
-    for (int i = 0; i < 20; ++i)
-        cal.tick();
-    EXPECT_EQ(messages(), QStringList{text(Str::RigWithoutVolume)});
-    EXPECT_TRUE(cal.failed());
-    EXPECT_EQ(cal.step(), K::Idle);
-    EXPECT_FALSE(cal.changesHeld());
-    EXPECT_TRUE(labels().isEmpty());
-    EXPECT_EQ(settings(), before);
-    EXPECT_EQ(h.simulator().inspect([](sim::ModbusSlave& s) { return s.bank().number("state"); }), 1);
+    expectARigOfZerosRefused(1);
 }
 
 TEST_F(Kvt3CalibrationTest, TargetsThatBecomeUnusableStopTheCalibrationAtItsNextEvaluation) {

@@ -130,6 +130,41 @@ protected:
         return m;
     }
 
+    // `stopEvent` where a procedure runs: it is aborted with its message,
+    // everything it changed is written back exactly (`before`), nothing is
+    // left queued, and later ticks change nothing more.
+    void expectStopRestores(int stopEvent, const Settings& before) {
+        cal.post(stopEvent);
+        ASSERT_TRUE(tickUntil([&] { return cal.step() == int(Procedure::Idle); }));
+        EXPECT_FALSE(cal.adjusting());
+        EXPECT_FALSE(cal.changesHeld());
+        EXPECT_FALSE(cal.failed());
+        EXPECT_EQ(cal.pendingEvents(), 0u);
+        EXPECT_EQ(settings(), before);
+        EXPECT_EQ(labels().constLast(), text(Str::CalibrationAborted));
+        EXPECT_EQ(messages(), QStringList{text(Str::CalibrationStopped)});
+        tickStill(20);
+        EXPECT_EQ(settings(), before) << "ticks after the stop change nothing more";
+    }
+
+    // CAL START on the rig as it comes (M = C = 0: no volume, so no
+    // targets) is refused with its message before anything is written, and
+    // no test is started: the counter's state stays `idleState`.
+    void expectARigOfZerosRefused(std::int64_t idleState) {
+        const Settings before = settings();
+        cal.post(Procedure::Apply);
+        cal.post(Procedure::CalStart);
+        ASSERT_TRUE(tickUntil([&] { return cal.pendingEvents() == 0; }));
+        tickStill(20);
+        EXPECT_EQ(messages(), QStringList{text(Str::RigWithoutVolume)});
+        EXPECT_TRUE(cal.failed());
+        EXPECT_EQ(cal.step(), int(Procedure::Idle));
+        EXPECT_FALSE(cal.changesHeld());
+        EXPECT_TRUE(labels().isEmpty());
+        EXPECT_EQ(settings(), before);
+        EXPECT_EQ(simNumber("state"), idleState) << "no test was started";
+    }
+
     corvane::test::DownloadHarness h;
     std::shared_ptr<Instrument> unit;
     RigParameters rig;

@@ -325,18 +325,7 @@ TEST_F(WqnCalibrationTest, StopAtEveryStepWritesTheUnitsSettingsBackExactly) {
         cal.post(p.start);
         ASSERT_TRUE(tickUntil(p.reached));
         EXPECT_NE(settings(), before);
-        cal.post(W::Stop);
-        ASSERT_TRUE(tickUntil([&] { return cal.step() == W::Idle; }));
-        EXPECT_FALSE(cal.adjusting());
-        EXPECT_FALSE(cal.changesHeld());
-        EXPECT_EQ(cal.pendingEvents(), 0u);
-        EXPECT_EQ(settings(), before);
-        EXPECT_EQ(labels().constLast(), text(Str::CalibrationAborted));
-        EXPECT_EQ(messages(), QStringList{text(Str::CalibrationStopped)});
-        // Ticks after the stop change nothing more.
-        for (int i = 0; i < 20; ++i)
-            cal.tick();
-        EXPECT_EQ(settings(), before);
+        expectStopRestores(W::Stop, before);
     }
 
     // A clean check started over a running calibration writes the
@@ -354,19 +343,7 @@ TEST_F(WqnCalibrationTest, StopAtEveryStepWritesTheUnitsSettingsBackExactly) {
 
 TEST_F(WqnCalibrationTest, ARigOfZerosIsRefusedBeforeAnythingIsWritten) {
     ASSERT_TRUE(connect());
-    const Settings before = settings();
-    cal.post(W::Apply); // M = C = 0: no volume, no targets
-    cal.post(W::CalStart);
-    ASSERT_TRUE(tickUntil([&] { return cal.pendingEvents() == 0; }));
-    for (int i = 0; i < 20; ++i)
-        cal.tick();
-    EXPECT_EQ(messages(), QStringList{text(Str::RigWithoutVolume)});
-    EXPECT_TRUE(cal.failed());
-    EXPECT_EQ(cal.step(), W::Idle);
-    EXPECT_FALSE(cal.changesHeld());
-    EXPECT_TRUE(labels().isEmpty());
-    EXPECT_EQ(settings(), before);
-    EXPECT_EQ(simNumber("state"), 1); // no test was started
+    expectARigOfZerosRefused(1);
 }
 
 TEST_F(WqnCalibrationTest, ARigConcentrationLostDuringTheCalibrationStopsItAtTheNextEvaluation) {

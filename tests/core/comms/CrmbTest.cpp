@@ -479,6 +479,28 @@ TEST(Crmb, WorkerPollsAgainAfterACallerCarriedOutItsRequests) {
     }
 }
 
+// A refresh reads the whole polled range anew, blocks far apart alike,
+// although every cell is in the mirror already and no poll is due.
+TEST(Crmb, RefreshReadsThePolledRangeAnewWithoutWaitingForThePoll) {
+    Crmb::Timing timing = test::fastTiming();
+    timing.tcpPollInterval = std::chrono::hours(1);
+    CrmbHarness h(Transport::ModbusTcp, timing);
+    h.slave->setRegister(0, 1);
+    h.slave->setRegister(300, 2);
+    ASSERT_TRUE(eventually([&] { return h.master->isConnected(); }));
+    h.master->fetch({0, 300});
+    ASSERT_EQ(h.master->readRegister(0), 1);
+    ASSERT_EQ(h.master->readRegister(300), 2);
+
+    h.slave->setRegister(0, 3);
+    h.slave->setRegister(300, 4);
+    h.master->fetch({0, 300}); // both cells held: nothing is read
+    EXPECT_EQ(h.master->readRegister(300), 2);
+    h.master->refresh();
+    EXPECT_EQ(h.master->readRegister(0), 3);
+    EXPECT_EQ(h.master->readRegister(300), 4);
+}
+
 TEST(Crmb, MachineSettingSetsThePauseAfterEachModbusTcpRequest) {
     test::TestEnvironment env;
     const CRegistry machine(CRegistry::Root::LocalMachine);

@@ -1,0 +1,366 @@
+#include "calibration/CcalKVTView.h"
+
+#include "calibration/CalibrationWriteBack.h"
+#include "calibration/CcalView.h"
+#include "calibration/SharedRig.h"
+#include "comms/Crmb.h"
+#include "comms/IdentificationCycle.h"
+#include "frame/ThemeIcon.h"
+#include "instruments/InstrumentTexts.h"
+#include "instruments/Kvt2mb.h"
+#include "instruments/RegisterRow.h"
+#include "instsettings/Kvt2Settings.h"
+#include "settings/SettingsDlg.h"
+#include "text/PrintfFormat.h"
+#include "text/Str.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <array>
+#include <chrono>
+#include <utility>
+
+namespace corvane::gui {
+
+namespace {
+
+using K = cal::Kvt2Calibration;
+
+// Bit 0 of the counter's flags: its result raises the alarm.
+constexpr int alarmFlag = 1 << 0;
+// Identity word 1 of a counter that offers the AS4059E Table 1 format.
+constexpr int as4059Table1 = 1;
+// The noise levels, laser powers and pump currents: spot or emptying first.
+constexpr std::size_t spot = 0;
+constexpr std::size_t line = 1;
+constexpr std::size_t emptying = 0;
+constexpr std::size_t sampling = 1;
+
+QString dateText(const cal::CalibrationHeader& header) {
+    return cal::CalibrationHeader::fromOleDate(header.date_).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+CcalView::Family kvt2Family() {
+    CcalView::Family f;
+    for (const double size : K::channelSizes)
+        f.channels << QString::number(size) + QStringLiteral("um");
+    f.nameWidth = 150;
+    f.channelWidth = 65;
+    f.rig = {QObject::tr("Calibration Rig"), QObject::tr("&Fluid Distance"), QObject::tr("Final Fluid &Volume"),
+             QObject::tr("Rig Cleanliness Count")};
+    f.applyEvent = K::Apply;
+    f.stopEvent = K::Stop;
+    return f;
+}
+
+} // namespace
+
+CcalKVTView::CcalKVTView(std::shared_ptr<Crmb> connection, SharedRig& rig, TestDatabase& db,
+                         DocumentRegistry* registry, QWidget* parent, const cal::CalibrationClock& clock)
+    : QDialog(parent), mb_(std::move(connection)), k_(std::make_shared<Kvt2mb>(mb_, Kvt2mb::configuredWriteCode())),
+      cal_(k_, rig.record(), clock), shown_(cal_.document().header),
+      view_(new CcalView(cal_, rig, db, registry, kvt2Family(), this)) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setWindowTitle(builtinText(Str::Kvt2CalibrationTitle));
+    rig.load();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    view_->setForm(makeForm());
+    view_->setWideRow(live_);
+    view_->setStateText([this] { return stateText(); });
+    connect(view_, &CcalView::refreshed, this, &CcalKVTView::refresh);
+    refresh();
+}
+
+CcalKVTView::~CcalKVTView() = default;
+
+QWidget* CcalKVTView::makeForm() {
+    auto* form = new QWidget(this);
+    const auto field = [form](const char* name) { return CcalView::readOnlyField(name, form); };
+    revision_ = field("revision");
+    serial_ = field("serial");
+    date_ = field("date");
+    reference_ = field("reference");
+    testNumber_ = field("testNumber");
+    testType_ = field("testType");
+    code_ = field("code");
+    climate_ = field("climate");
+    laser_ = field("laser");
+    pumped_ = field("pumped");
+    current_ = field("current");
+    emptying_ = field("emptying");
+    sampling_ = field("sampling");
+    alarm_ = new QLabel(form);
+    alarm_->setObjectName(QStringLiteral("alarm"));
+    progress_ = new QProgressBar(form);
+    progress_->setObjectName(QStringLiteral("progress"));
+    progress_->setRange(0, 1000);
+    progress_->setTextVisible(false);
+
+    auto* instrument = new QGroupBox(tr("Instrument"), form);
+    auto* grid = new QGridLayout(instrument);
+    auto* left = new QFormLayout;
+    left->addRow(tr("Revision:"), revision_);
+    left->addRow(tr("Serial Number:"), serial_);
+    left->addRow(tr("Date"), date_);
+    left->addRow(tr("Test Reference:"), reference_);
+    left->addRow(tr("Next Test Number:"), testNumber_);
+    left->addRow(tr("Test Type:"), testType_);
+    auto* right = new QFormLayout;
+    right->addRow(tr("Laser (µW)"), laser_);
+    right->addRow(tr("Pumped (µl)"), pumped_);
+    right->addRow(tr("Current (mA)"), current_);
+    right->addRow(tr("Emptying (mA)"), emptying_);
+    right->addRow(tr("Sampling (mA)"), sampling_);
+    grid->addLayout(left, 0, 0);
+    grid->addLayout(right, 0, 1);
+    auto* result = new QHBoxLayout;
+    result->addWidget(alarm_);
+    result->addWidget(code_, 2);
+    result->addWidget(climate_, 1);
+    grid->addLayout(result, 1, 0, 1, 2);
+    grid->addWidget(progress_, 2, 0, 1, 2);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 2);
+
+    userStart_ = view_->eventButton(tr("&User Start"), "userStart", K::UserStart, form);
+    diagStart_ = view_->eventButton(tr("Dia&g Start"), "diagStart", K::DiagStart, form);
+    spot_ = view_->eventButton(tr("S&pot"), "spot", K::Spot, form);
+    line_ = view_->eventButton(tr("L&ine"), "line", K::Line, form);
+    flush_ = view_->eventButton(tr("Flus&h"), "flush", K::Flush, form);
+    QPushButton* reboot = view_->eventButton(tr("R&eboot"), "reboot", K::Reboot, form);
+    QPushButton* calStart = view_->eventButton(tr("&CAL START"), "calStart", K::CalStart, form);
+    QPushButton* stop = view_->eventButton(tr("S&top"), "stop", K::Stop, form);
+    QPushButton* noise = view_->eventButton(tr("MEASURE &NOISE"), "measureNoise", K::MeasureNoise, form);
+    QPushButton* clean = view_->eventButton(tr("CHEC&K CLEAN"), "checkClean", K::CheckClean, form);
+    auto* system = new QPushButton(tr("S&ystem Settings..."), form);
+    system->setObjectName(QStringLiteral("systemSettings"));
+    auto* user = new QPushButton(tr("Use&r Settings..."), form);
+    user->setObjectName(QStringLiteral("userSettings"));
+    connect(system, &QPushButton::clicked, this, [this] { editSettings(SystemDialog); });
+    connect(user, &QPushButton::clicked, this, [this] { editSettings(UserDialog); });
+    auto* buttons = new QGridLayout;
+    QPushButton* const rows[2][6] = {{userStart_, diagStart_, spot_, line_, flush_, reboot},
+                                     {calStart, stop, noise, clean, system, user}};
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 6; ++c)
+            buttons->addWidget(rows[r][c], r, c);
+    }
+
+    // Sixteen channels do not fit beside the rig: the table takes the
+    // window's width.
+    live_ = view_->channelList("live", view_, 150, 65);
+    live_->setMaximumHeight(live_->fontMetrics().height() * 5);
+    live_->setFocusPolicy(Qt::NoFocus);
+
+    auto* layout = new QVBoxLayout(form);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(instrument);
+    layout->addWidget(makeLasers(form));
+    layout->addLayout(buttons);
+    layout->addStretch();
+    // User Start, Diag Start, Flush, Spot and Line follow the counter's
+    // state (showStateButtons).
+    view_->addConnectedOnly({progress_, system, user, reference_, testNumber_, testType_, stop, reboot, live_,
+                             laser_, pumped_, current_, revision_, alarm_, noise, clean});
+    // Tab goes through the buttons row by row.
+    QWidget* previous = nullptr;
+    for (const auto& row : rows) {
+        for (QPushButton* b : row) {
+            if (previous)
+                setTabOrder(previous, b);
+            previous = b;
+        }
+    }
+    return form;
+}
+
+QWidget* CcalKVTView::makeLasers(QWidget* parent) {
+    // What the noise measurement sets and reads, per laser: the noise
+    // level measured, the noise threshold set, the laser's power.
+    auto* box = new QGroupBox(tr("Lasers"), parent);
+    const auto field = [box](const char* name) { return CcalView::readOnlyField(name, box); };
+    spotNoise_ = field("spotNoise");
+    lineNoise_ = field("lineNoise");
+    spotThreshold_ = field("spotNoiseThreshold");
+    lineThreshold_ = field("lineNoiseThreshold");
+    spotPower_ = field("spotPower");
+    linePower_ = field("linePower");
+    auto* grid = new QGridLayout(box);
+    int column = 1;
+    for (const QString& heading : {tr("Noise Level"), tr("Noise Threshold"), tr("Laser Power")}) {
+        auto* label = new QLabel(heading, box);
+        label->setAlignment(Qt::AlignCenter);
+        grid->addWidget(label, 0, column);
+        grid->setColumnStretch(column++, 1);
+    }
+    int row = 1;
+    for (const auto& [laser, fields] : {std::pair{tr("Spot"), std::array{spotNoise_, spotThreshold_, spotPower_}},
+                                        std::pair{tr("Line"), std::array{lineNoise_, lineThreshold_, linePower_}}}) {
+        grid->addWidget(new QLabel(laser, box), row, 0);
+        for (std::size_t c = 0; c < fields.size(); ++c)
+            grid->addWidget(fields[c], row, int(c) + 1);
+        ++row;
+    }
+    return box;
+}
+
+std::optional<QString> CcalKVTView::fileFault(const QString& path) {
+    const cal::Kvt2CalibrationDocument::Loaded loaded = cal::Kvt2CalibrationDocument::load(path);
+    return loaded.document ? std::nullopt : std::optional<QString>(loaded.error);
+}
+
+void CcalKVTView::takeFile(const QString& path) {
+    cal::Kvt2CalibrationDocument::Loaded loaded = cal::Kvt2CalibrationDocument::load(path);
+    if (!loaded.document)
+        return;
+    shown_ = loaded.document->header;
+    file_ = std::move(loaded.document);
+    refresh();
+}
+
+void CcalKVTView::writeFile() {
+    // Once only, on the first refresh that has the counter read. The
+    // counter is known by the serial number it answers with, which no
+    // settings write can change.
+    const cal::Kvt2CalibrationDocument file = std::move(*file_);
+    file_.reset();
+    const cal::CalibrationWriteBack decision(file.header, static_cast<std::uint32_t>(file.settings.set.serial_number),
+                                             k_->serial);
+    view_->writeFileToInstrument(decision, [&] {
+        k_->set = cal::CalibrationWriteBack::settingsToWrite(file.settings, k_->set);
+        // Returns once the counter has taken every setting; WriteRefused
+        // when it refused one.
+        k_->sync(kvt2::Write);
+    });
+}
+
+void CcalKVTView::done(int result) {
+    if (!view_->closeWindow())
+        return;
+    QDialog::done(result);
+}
+
+QString CcalKVTView::stateText() {
+    // A state without a text of its own keeps the one shown.
+    if (const auto text = k_->statusText())
+        stateText_ = *text;
+    return stateText_;
+}
+
+void CcalKVTView::showStateButtons(bool connected) {
+    if (!connected) {
+        for (QPushButton* b : {userStart_, diagStart_, flush_, spot_, line_})
+            b->setEnabled(false);
+        return;
+    }
+    if (!wasConnected_) {
+        // Spot and Line come with the connection; the others wait for a
+        // state that enables them.
+        spot_->setEnabled(true);
+        line_->setEnabled(true);
+    }
+    // The states not named leave the buttons as they were.
+    switch (k_->state) {
+    case 1:
+    case 2:
+    case 3:
+    case 5: // a test or a calibration runs
+        for (QPushButton* b : {userStart_, flush_, spot_, line_})
+            b->setEnabled(false);
+        break;
+    case 6: // flushing
+        flush_->setEnabled(false);
+        break;
+    case 0:
+    case 4:
+    case 8:
+    case 10: // ready, stalled, completed, low pressure
+        for (QPushButton* b : {userStart_, diagStart_, flush_, spot_, line_})
+            b->setEnabled(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void CcalKVTView::refresh() {
+    const bool up = view_->connected();
+    date_->setText(dateText(shown_));
+    showStateButtons(up);
+    wasConnected_ = up;
+    if (!up) {
+        setWindowTitle(builtinText(Str::Kvt2CalibrationTitle));
+        return;
+    }
+    const kvt2& k = cal_.counter();
+    setWindowTitle(printfFormat(builtinText(Str::CalibrationTitleWithState),
+                                {builtinText(Str::Kvt2CalibrationTitle), qlonglong(k.result_test_number),
+                                 stateText()}));
+    progress_->setValue(k.progress);
+    revision_->setText(InstrumentTexts::versionText(k.firmware_version));
+    serial_->setText(QString::number(k.serial));
+    reference_->setText(QString::fromLatin1(k.set.test_reference));
+    testNumber_->setText(QString::number(k.set.test_number));
+    testType_->setText(k.testTypeName());
+    code_->setText(cal_.codeLine());
+    climate_->setText(cal_.climateLine());
+    laser_->setText(QString::number(k.laser_power_uw));
+    pumped_->setText(QString::number(k.pumped_volume_ul));
+    current_->setText(QString::number(k.pump_current_ma));
+    spotNoise_->setText(QString::number(k.noise_levels[spot]));
+    lineNoise_->setText(QString::number(k.noise_levels[line]));
+    spotThreshold_->setText(QString::number(k.set.spot_noise_threshold));
+    lineThreshold_->setText(QString::number(k.set.line_noise_threshold));
+    spotPower_->setText(QString::number(k.laser_power[spot]));
+    linePower_->setText(QString::number(k.laser_power[line]));
+    emptying_->setText(QString::number(k.pump_currents[emptying]));
+    sampling_->setText(QString::number(k.pump_currents[sampling]));
+    const bool raised = (k.flags & alarmFlag) != 0;
+    const int size = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    alarm_->setPixmap(commandIcon(raised ? QStringLiteral("alarm-raised") : QStringLiteral("alarm-clear"))
+                          .pixmap(size, size));
+
+    live_->clear();
+    QStringList thresholds;
+    QStringList counts;
+    for (const unsigned t : cal_.thresholds())
+        thresholds << QString::number(t);
+    for (const std::int32_t c : k.calibration_counts)
+        counts << QString::number(c);
+    CcalView::addRow(live_, tr("Thresholds"), thresholds);
+    CcalView::addRow(live_, tr("Counts"), counts);
+    if (file_)
+        writeFile();
+}
+
+void CcalKVTView::editSettings(unsigned dialog) {
+    view_->betweenTicks([this, dialog] {
+        try {
+            k_->sync(kvt2::ReadWithSettings);
+            // The formats offered depend on what the counter says of itself.
+            const auto deadline = std::chrono::steady_clock::now() + registers::identifyBound;
+            const InstrumentIdentity identity =
+                registers::guarded<kvt2::e_disconn>([&] { return mb_->identify(deadline); });
+            k_->set.capabilities = identity.identityWord1 == as4059Table1 ? 1 : 0;
+            Kvt2Settings model(*k_, dialog, IdentificationCycle::familyName(kvt2::kvt2Model));
+            SettingsDlg::edit(model, dialog, this);
+        } catch (const LinkLost&) {
+            // The connection watch of the next tick tells.
+        }
+    });
+}
+
+} // namespace corvane::gui
