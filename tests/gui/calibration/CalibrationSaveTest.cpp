@@ -1,5 +1,5 @@
-// The File menu of the KVT3 and WQN calibration windows against simulated
-// instruments over loopback, driven by its keys (Ctrl+S, Ctrl+Shift+S,
+// The File menu of the calibration windows (KVT3, WQN, KVT2, FOJ) against
+// simulated instruments over loopback, driven by its keys (Ctrl+S, Ctrl+Shift+S,
 // Ctrl+E, Escape) with the file dialogs and message boxes answered: the
 // calibration file saved and read back, a document opened from a file
 // saved back to it, the text export with CR LF and the names the dialog
@@ -9,10 +9,15 @@
 
 #include "CalibrationWindowBench.h"
 #include "calibration/CalibrationFile.h"
+#include "calibration/CcalFOJView.h"
 #include "calibration/CcalKVT3View.h"
+#include "calibration/CcalKVTView.h"
 #include "calibration/CcalView.h"
 #include "calibration/CcalWQNView.h"
+#include "calibration/FojCalibrationDocument.h"
+#include "calibration/Kvt2CalibrationDocument.h"
 #include "calibration/WqnCalibrationDocument.h"
+#include "sim/Kvt2Model.h"
 #include "text/PrintfFormat.h"
 #include "text/Str.h"
 
@@ -38,6 +43,13 @@ QByteArray readAll(const QString& path) {
 
 std::int64_t unitSerial(Bench& bench) {
     return bench.inspect([](sim::ModbusSlave& s) { return s.bank().number("serial_number"); });
+}
+
+std::unique_ptr<sim::FamilyModel> kvt2Counter(const sim::FamilyOptions& o) {
+    return std::make_unique<sim::Kvt2Model>(sim::Kvt2Model::kvt2Model, o);
+}
+std::unique_ptr<sim::FamilyModel> foj2Counter(const sim::FamilyOptions& o) {
+    return std::make_unique<sim::Kvt2Model>(sim::Kvt2Model::foj2Model, o);
 }
 
 QString saveQuestion(const QString& name) { return printfFormat(text(Str::CalibrationSaveChanges), {name}); }
@@ -363,6 +375,110 @@ private Q_SLOTS:
         boxes.answerWith(QMessageBox::No);
         QVERIFY(CcalView::closeWindowsOf(owner));
         QTRY_VERIFY_WITH_TIMEOUT(w.closed(), 5000);
+    }
+
+    void kvt2WindowSavesExportsAndAsksToSave() {
+        Bench bench(onRig(kvt2Counter));
+        MessageBoxes boxes(QMessageBox::Cancel);
+        FileDialogs files;
+        SelfClosing<CcalKVTView> w(new CcalKVTView(bench.mb, bench.rig, bench.db, nullptr, nullptr, bench.clock));
+        QVERIFY(connectWindow(*w));
+
+        // The counter read: closing asks, and Cancel keeps the window.
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QCOMPARE(boxes.seen, QStringList{saveQuestion(text(Str::Kvt2CalibrationTitle))});
+        QVERIFY(!w.closed() && w->isVisible());
+
+        const QString path = bench.env.path(QStringLiteral("counter"));
+        files.answer(path);
+        press(w.get(), Qt::Key_S);
+        QCOMPARE(files.seen.size(), std::size_t{1});
+        QCOMPARE(files.seen[0].suffix, QStringLiteral("kvtcal"));
+        QCOMPARE(files.seen[0].filters, QStringList{text(Str::Kvt2CalibrationFiles)});
+        const cal::Kvt2CalibrationDocument::Loaded loaded =
+            cal::Kvt2CalibrationDocument::load(path + QStringLiteral(".kvtcal"));
+        QVERIFY2(loaded.document, qPrintable(loaded.error));
+        const cal::Kvt2CalibrationDocument made = datedByTheWindow(w->procedure().document(), bench.clock);
+        QCOMPARE(cal::CalibrationFile::documentBytes(*loaded.document), cal::CalibrationFile::documentBytes(made));
+        QCOMPARE(std::int64_t(loaded.document->settings.set.serial_number), unitSerial(bench));
+
+        // The export proposes the calibration extension, never ".kv2".
+        const QString exported = bench.env.path(QStringLiteral("counter-data"));
+        files.answer(exported);
+        press(w.get(), Qt::Key_E);
+        const QByteArray wanted = withCrLf(made.exportText(bench.rig.record()));
+        QCOMPARE(files.seen.size(), std::size_t{2});
+        QCOMPARE(files.seen[1].filters.value(0), QStringLiteral("KVT Calibration Data Files (*.kvtcal)"));
+        QCOMPARE(files.seen[1].suffix, QStringLiteral("kvtcal"));
+        QCOMPARE(files.seen[1].proposed, QString());
+        QCOMPARE(readAll(exported + QStringLiteral(".kvtcal")), wanted);
+
+        // Saved: closing asks nothing more.
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(w.closed(), 5000);
+        QCOMPARE(boxes.seen.size(), 1);
+    }
+
+    void kvt2FileSavedBackKeepsWhatTheCounterDoesNotHold() {
+        Bench bench(onRig(kvt2Counter));
+        MessageBoxes boxes;
+        FileDialogs files;
+        SelfClosing<CcalKVTView> w(new CcalKVTView(bench.mb, bench.rig, bench.db, nullptr, nullptr, bench.clock));
+        QVERIFY(connectWindow(*w));
+        // The counter's own calibration, with the values a calibration
+        // measured and the record's text of its own.
+        cal::Kvt2CalibrationDocument file;
+        file.header = cal::CalibrationHeader::madeAt(bench.clock.now().addDays(-30));
+        file.settings = {w->procedure().counter().set, "spare text"};
+        file.pump_current_sampling = 410;
+        file.pump_current_emptying = 520;
+        file.spot_laser_power = 3.5;
+        file.line_laser_power = 4.25;
+        const QString path = bench.env.path(QStringLiteral("counter.kvtcal"));
+        QVERIFY(file.save(path) == std::nullopt);
+
+        w->takeFile(path);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.seen, QStringList{text(Str::CalibrationFileWritten)}, 5000);
+        QVERIFY(QFile::remove(path));
+        press(w.get(), Qt::Key_S);
+        QVERIFY(files.seen.empty());
+        const cal::Kvt2CalibrationDocument::Loaded saved = cal::Kvt2CalibrationDocument::load(path);
+        QVERIFY2(saved.document, qPrintable(saved.error));
+        QCOMPARE(saved.document->header, file.header);
+        QCOMPARE(saved.document->settings.unnamedText, std::string("spare text"));
+        QCOMPARE(saved.document->pump_current_sampling, 410.0);
+        QCOMPARE(saved.document->pump_current_emptying, 520.0);
+        QCOMPARE(saved.document->spot_laser_power, 3.5);
+        QCOMPARE(saved.document->line_laser_power, 4.25);
+    }
+
+    void fojWindowSavesAndHasNoExport() {
+        Bench bench(onRig(foj2Counter));
+        MessageBoxes boxes(QMessageBox::Cancel);
+        FileDialogs files;
+        SelfClosing<CcalFOJView> w(new CcalFOJView(bench.mb, bench.rig, bench.db, nullptr, nullptr, bench.clock));
+        QVERIFY(connectWindow(*w));
+        QVERIFY(w->findChild<QAction*>(QStringLiteral("save")));
+        QVERIFY(!w->findChild<QAction*>(QStringLiteral("exportData")));
+        press(w.get(), Qt::Key_E);
+        QVERIFY(files.seen.empty());
+
+        const QString path = bench.env.path(QStringLiteral("foj"));
+        files.answer(path);
+        press(w.get(), Qt::Key_S);
+        QCOMPARE(files.seen.size(), std::size_t{1});
+        QCOMPARE(files.seen[0].suffix, QStringLiteral("fojcal"));
+        QCOMPARE(files.seen[0].filters, QStringList{text(Str::FojCalibrationFiles)});
+        const cal::FojCalibrationDocument::Loaded loaded = cal::FojCalibrationDocument::load(path + QStringLiteral(".fojcal"));
+        QVERIFY2(loaded.document, qPrintable(loaded.error));
+        const cal::FojCalibrationDocument made = datedByTheWindow(w->procedure().document(), bench.clock);
+        QCOMPARE(cal::CalibrationFile::documentBytes(*loaded.document), cal::CalibrationFile::documentBytes(made));
+        QCOMPARE(std::int64_t(loaded.document->settings.set.serial_number), unitSerial(bench));
+
+        // Saved: closing asks nothing; nothing was asked before either.
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(w.closed(), 5000);
+        QVERIFY(boxes.seen.isEmpty());
     }
 
     void fileMenuOffersItsCommands_data() {
