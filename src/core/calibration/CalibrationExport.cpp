@@ -3,6 +3,7 @@
 #include "text/PrintfFormat.h"
 #include "text/Str.h"
 
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace corvane::cal {
@@ -15,6 +16,12 @@ CalibrationExport::FileChoice CalibrationExport::wqnChoice(qint32 serialNumber, 
     return {builtinText(Str::WqnCalibrationExportFilter), QStringLiteral("wqncal"),
             printfFormat(QStringLiteral("%d-%4d-%02d-%02d"),
                          {serialNumber, today.year(), today.month(), today.day()})};
+}
+
+QString CalibrationExport::FileChoice::suffixFor(const QString& selected) const {
+    static const QRegularExpression pattern(QStringLiteral(R"(\(\*\.([A-Za-z0-9]+)[ ;)])"));
+    const QRegularExpressionMatch match = pattern.match(selected);
+    return match.hasMatch() ? match.captured(1) : defaultSuffix;
 }
 
 QString CalibrationExport::number(double value) {

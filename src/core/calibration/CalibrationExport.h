@@ -22,6 +22,11 @@ public:
         QString filter;        // "Name (*.ext)|*.ext|...||"
         QString defaultSuffix; // without the dot
         QString proposedName;  // empty: none
+
+        // The extension a name typed without one gets while the file
+        // dialog's filter `selected` ("Name (*.ext)") is chosen: that
+        // filter's own, or the default suffix.
+        QString suffixFor(const QString& selected) const;
     };
     // KVT2 and KVT3 calibrations.
     static FileChoice kvtChoice();

@@ -9,12 +9,14 @@
 
 namespace corvane::cal {
 
-std::optional<QString> CalibrationFile::save(const QString& path, const CalibrationHeader& header,
-                                             const WriteBlock& write) {
+QByteArray CalibrationFile::bytes(const CalibrationHeader& header, const WriteBlock& write) {
     ArchiveWriter block;
     if (write)
         write(block);
-    const QByteArray bytes = header.bytes() + block.bytes();
+    return header.bytes() + block.bytes();
+}
+
+std::optional<QString> CalibrationFile::write(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return printfFormat(builtinText(Str::CalibrationFileNotWritten),

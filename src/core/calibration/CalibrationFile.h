@@ -31,9 +31,15 @@ public:
         QString error; // why there is no header
     };
 
+    // The bytes of the file of `header` and the block `write` adds.
+    static QByteArray bytes(const CalibrationHeader& header, const WriteBlock& write = {});
+    // Writes `bytes` as the file `path`; says why it could not.
+    static std::optional<QString> write(const QString& path, const QByteArray& bytes);
     // Writes the header and the block `write` adds; says why it could not.
     static std::optional<QString> save(const QString& path, const CalibrationHeader& header,
-                                       const WriteBlock& write = {});
+                                       const WriteBlock& write = {}) {
+        return CalibrationFile::write(path, bytes(header, write));
+    }
 
     // Reads the header and hands the rest to `read`, which reads the block
     // into values of its own; only a file that `read` consumed exactly,
@@ -51,8 +57,12 @@ public:
     // The files of documents with a `header` and a family block that they
     // write and read themselves (writeBlock, readBlock).
     template <class Document>
+    static QByteArray documentBytes(const Document& document) {
+        return bytes(document.header, [&document](ArchiveWriter& out) { document.writeBlock(out); });
+    }
+    template <class Document>
     static std::optional<QString> saveDocument(const QString& path, const Document& document) {
-        return save(path, document.header, [&document](ArchiveWriter& out) { document.writeBlock(out); });
+        return write(path, documentBytes(document));
     }
     template <class Document>
     static LoadedDocument<Document> loadDocument(const QString& path) {

@@ -26,6 +26,14 @@ struct CalibrationHeader {
     static double oleDate(const QDateTime& when);
     static QDateTime fromOleDate(double date);
 
+    // This header once a calibration completed (it names the instrument),
+    // else `otherwise`: what a window shows and saves before its
+    // calibration completes, the header of the file it was opened from or
+    // of its own opening.
+    const CalibrationHeader& completedOr(const CalibrationHeader& otherwise) const {
+        return serial_number_ == -1 ? otherwise : *this;
+    }
+
     QByteArray bytes() const;
     // The header at the start of `bytes`; nothing when the bytes are too
     // few or their date status or date cannot be.

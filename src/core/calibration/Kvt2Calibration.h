@@ -90,6 +90,7 @@ public:
     const kvt2& counter() const { return *k_; }
     // The calibration's document: the counter's settings as last read, the
     // verification counts and the measured currents and powers.
+    Kvt2CalibrationDocument& document() { return document_; }
     const Kvt2CalibrationDocument& document() const { return document_; }
     Evaluation evaluation() const;
     // The result lines of the last completed test (code, climate).

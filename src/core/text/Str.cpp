@@ -339,6 +339,8 @@ QString builtinText(Str id) {
     case Str::WqnPresetDruma: return QStringLiteral("Druma");
     case Str::Kvt2CalibrationTitle: return QStringLiteral("KVT2 Calibration");
     case Str::Kvt2CalibrationFiles: return QStringLiteral("KVT2 Calibration Files (*.kvtcal)");
+    case Str::CalibrationSaveChanges: return QStringLiteral("Save changes to %s?");
+    case Str::CalibrationExportNotWritten: return QStringLiteral("Could not export the calibration data to %s: %s");
     case Str::ApplicationTitle: return QStringLiteral("Corvane-View");
     }
     return {};

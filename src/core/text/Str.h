@@ -349,6 +349,8 @@ enum class Str : int {
     // The KVT2 calibration window.
     Kvt2CalibrationTitle = 4700,
     Kvt2CalibrationFiles = 4701,
+    CalibrationSaveChanges = 4800,
+    CalibrationExportNotWritten = 4801,
     ApplicationTitle = 57344,
 };
 

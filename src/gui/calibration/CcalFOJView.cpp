@@ -94,6 +94,10 @@ CcalFOJView::CcalFOJView(std::shared_ptr<Crmb> connection, SharedRig& rig, TestD
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
     view_->setForm(makeForm());
+    fileMenu_ = &view_->setDocument({builtinText(Str::FojCalibrationTitle), builtinText(Str::FojCalibrationFiles),
+                                     cal::FojCalibrationDocument::extension,
+                                     [this] { return cal::CalibrationFile::documentBytes(document()); },
+                                     {}, {}, true});
     view_->setStateText([this] {
         if (const auto text = k_->statusText())
             stateText_ = *text;
@@ -311,11 +315,22 @@ void CcalFOJView::takeFile(const QString& path) {
     if (!loaded.document)
         return;
     shown_ = loaded.document->header;
+    fileMenu_->opened(path, cal::CalibrationFile::documentBytes(*loaded.document));
     cal_.document().header = loaded.document->header;
     cal_.document().values = loaded.document->values;
+    // Kept for a save back: the counter has no place for it.
+    cal_.document().settings.unnamedText = loaded.document->settings.unnamedText;
     file_ = std::move(loaded.document);
     showNoNoise();
     refresh();
+}
+
+cal::CalibrationHeader CcalFOJView::header() const { return cal_.document().header.completedOr(shown_); }
+
+cal::FojCalibrationDocument CcalFOJView::document() const {
+    cal::FojCalibrationDocument d = cal_.document();
+    d.header = header();
+    return d;
 }
 
 void CcalFOJView::writeFile() {
@@ -392,10 +407,9 @@ void CcalFOJView::showStateButtons(bool connected) {
 
 void CcalFOJView::refresh() {
     const bool up = view_->connected();
-    const Doc& d = cal_.document();
     // The date of the calibration once one completed (or of the file), else
     // of the window.
-    date_->setText(dateText(d.header.serial_number_ == -1 ? shown_ : d.header));
+    date_->setText(dateText(header()));
     showStateButtons(up);
     if (!up) {
         setWindowTitle(builtinText(Str::FojCalibrationTitle));

@@ -5,7 +5,8 @@
 // (Calibration Start, Calibration Stop, Repeat Step), the settings dialogs,
 // the spot and line no-noise thresholds the calibration starts from, and a
 // live table of the sixteen thresholds and the counts, around the common
-// calibration view. The rig group shows the FOJ's own rig, whose volume
+// calibration view, whose File menu saves the calibration (the FOJ has no
+// text export; closing asks to save a modified one). The rig group shows the FOJ's own rig, whose volume
 // follows from fixed constants (FojRig) rather than the stored M and C.
 // Every button hands its event to the FojCalibration, which does the work
 // on its next tick; the dialogs and the Connect act between ticks.
@@ -45,6 +46,7 @@ class TestDatabase;
 
 namespace corvane::gui {
 
+class CalibrationFileMenu;
 class CcalView;
 class SharedRig;
 
@@ -70,6 +72,11 @@ public:
     void done(int result) override;
 
 private:
+    // The calibration's header once one completed (or the file's), else
+    // the window's opening.
+    cal::CalibrationHeader header() const;
+    // What File > Save writes.
+    cal::FojCalibrationDocument document() const;
     QWidget* makeForm();
     void fillPorts();
     void connectPort();
@@ -89,6 +96,7 @@ private:
     // The counter's state text; state 3 has none and keeps the last one.
     QString stateText_;
     CcalView* view_;
+    CalibrationFileMenu* fileMenu_ = nullptr;
     QComboBox* ports_;
     QPushButton* connect_;
     QLineEdit* revision_;

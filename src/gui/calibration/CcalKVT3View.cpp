@@ -86,6 +86,13 @@ CcalKVT3View::CcalKVT3View(std::shared_ptr<Crmb> connection, SharedRig& rig, Tes
     layout->addWidget(view_);
     view_->setForm(makeForm());
     view_->setStateText([this] { return k_->statusText(); });
+    // The file keeps the header alone; the instrument keeps the rest, so
+    // closing never asks to save.
+    fileMenu_ = &view_->setDocument(
+        {builtinText(Str::Kvt3CalibrationTitle), builtinText(Str::Kvt3CalibrationFiles),
+         cal::Kvt3CalibrationFile::extension, [this] { return cal::CalibrationFile::bytes(header()); },
+         [this] { return document().exportText(cal_.instrument(), view_->rig().record()); },
+         [] { return cal::CalibrationExport::kvtChoice(); }, false});
     connect(view_, &CcalView::refreshed, this, &CcalKVT3View::refresh);
     connect(&rig, &SharedRig::changed, this, &CcalKVT3View::showDistributionChoice);
     showDistributionChoice();
@@ -212,9 +219,21 @@ std::optional<QString> CcalKVT3View::fileFault(const QString& path) {
 }
 
 void CcalKVT3View::takeFile(const QString& path) {
-    if (const auto header = cal::Kvt3CalibrationFile::load(path).header)
+    if (const auto header = cal::Kvt3CalibrationFile::load(path).header) {
         shown_ = *header;
+        fileMenu_->opened(path, cal::CalibrationFile::bytes(shown_));
+    }
     refresh();
+}
+
+cal::CalibrationHeader CcalKVT3View::header() const {
+    return cal_.document().header.completedOr(shown_);
+}
+
+cal::Kvt3CalibrationDocument CcalKVT3View::document() const {
+    cal::Kvt3CalibrationDocument d = cal_.document();
+    d.header = header();
+    return d;
 }
 
 void CcalKVT3View::done(int result) {
@@ -254,7 +273,7 @@ void CcalKVT3View::refresh() {
     const bool up = view_->connected();
     const cal::Kvt3CalibrationDocument& v = cal_.document();
     // The date of the calibration once one completed, else of the window.
-    date_->setText(dateText(v.header.serial_number_ == -1 ? shown_ : v.header));
+    date_->setText(dateText(header()));
     source_->setText(QString::number(v.led_level, 'g', 6));
     noise_->setText(std::isnan(v.no_noise_threshold) ? QString() : QString::number(v.no_noise_threshold, 'g', 6));
     showStateButtons(up);

@@ -3,12 +3,14 @@
 // values, the buttons of the procedure (TEST START, STOP, FLUSH, CAL START,
 // MEASURE NOISE, CHECK CLEAN), the settings dialogs, the choice of a custom
 // reference distribution, and the live table of thresholds and counts,
-// around the common calibration view. Every control hands its event to the
+// around the common calibration view, whose File menu saves and exports the
+// calibration (closing never asks: the file is the header alone). Every control hands its event to the
 // Kvt3Calibration, which does the work on its next tick; the dialogs open
 // between ticks.
 
 #include "calibration/CalibrationHeader.h"
 #include "calibration/Kvt3Calibration.h"
+#include "calibration/Kvt3CalibrationDocument.h"
 
 #include <QDialog>
 
@@ -30,6 +32,7 @@ class TestDatabase;
 
 namespace corvane::gui {
 
+class CalibrationFileMenu;
 class CcalView;
 class SharedRig;
 
@@ -55,6 +58,11 @@ public:
     void done(int result) override;
 
 private:
+    // The calibration's header once one completed, else the file's or the
+    // window's opening.
+    cal::CalibrationHeader header() const;
+    // What File > Save and Export Data write.
+    cal::Kvt3CalibrationDocument document() const;
     QWidget* makeForm();
     void refresh();
     void showDistributionChoice();
@@ -68,6 +76,7 @@ private:
     cal::Kvt3Calibration cal_;
     cal::CalibrationHeader shown_;
     CcalView* view_;
+    CalibrationFileMenu* fileMenu_ = nullptr;
     QLineEdit* revision_;
     QLineEdit* serial_;
     QLineEdit* date_;

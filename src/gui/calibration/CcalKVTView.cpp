@@ -80,6 +80,11 @@ CcalKVTView::CcalKVTView(std::shared_ptr<Crmb> connection, SharedRig& rig, TestD
     view_->setForm(makeForm());
     view_->setWideRow(live_);
     view_->setStateText([this] { return stateText(); });
+    fileMenu_ = &view_->setDocument(
+        {builtinText(Str::Kvt2CalibrationTitle), builtinText(Str::Kvt2CalibrationFiles),
+         cal::Kvt2CalibrationDocument::extension, [this] { return cal::CalibrationFile::documentBytes(document()); },
+         [this] { return document().exportText(view_->rig().record()); },
+         [] { return cal::CalibrationExport::kvtChoice(); }, true});
     connect(view_, &CcalView::refreshed, this, &CcalKVTView::refresh);
     refresh();
 }
@@ -227,8 +232,25 @@ void CcalKVTView::takeFile(const QString& path) {
     if (!loaded.document)
         return;
     shown_ = loaded.document->header;
+    fileMenu_->opened(path, cal::CalibrationFile::documentBytes(*loaded.document));
+    // What the counter does not hold stays as the file has it, for a save
+    // back: the values measured and the record's text of its own.
+    cal::Kvt2CalibrationDocument& kept = cal_.document();
+    kept.pump_current_sampling = loaded.document->pump_current_sampling;
+    kept.pump_current_emptying = loaded.document->pump_current_emptying;
+    kept.spot_laser_power = loaded.document->spot_laser_power;
+    kept.line_laser_power = loaded.document->line_laser_power;
+    kept.settings.unnamedText = loaded.document->settings.unnamedText;
     file_ = std::move(loaded.document);
     refresh();
+}
+
+cal::CalibrationHeader CcalKVTView::header() const { return cal_.document().header.completedOr(shown_); }
+
+cal::Kvt2CalibrationDocument CcalKVTView::document() const {
+    cal::Kvt2CalibrationDocument d = cal_.document();
+    d.header = header();
+    return d;
 }
 
 void CcalKVTView::writeFile() {
@@ -298,7 +320,7 @@ void CcalKVTView::showStateButtons(bool connected) {
 
 void CcalKVTView::refresh() {
     const bool up = view_->connected();
-    date_->setText(dateText(shown_));
+    date_->setText(dateText(header()));
     showStateButtons(up);
     wasConnected_ = up;
     if (!up) {

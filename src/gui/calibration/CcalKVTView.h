@@ -6,7 +6,8 @@
 // counter (User Start, Diag Start, Spot, Line, Flush, Reboot, Stop) and of
 // the procedure (CAL START, MEASURE NOISE, CHECK CLEAN), the settings
 // dialogs, and the live table of the sixteen thresholds and counts, around
-// the common calibration view. Every button hands its event to the
+// the common calibration view, whose File menu saves and exports the
+// calibration (closing asks to save a modified one). Every button hands its event to the
 // Kvt2Calibration, which does the work on its next tick; the dialogs open
 // between ticks.
 
@@ -33,6 +34,7 @@ class TestDatabase;
 
 namespace corvane::gui {
 
+class CalibrationFileMenu;
 class CcalView;
 class SharedRig;
 
@@ -58,6 +60,11 @@ public:
     void done(int result) override;
 
 private:
+    // The calibration's header once one completed, else the file's or the
+    // window's opening.
+    cal::CalibrationHeader header() const;
+    // What File > Save and Export Data write.
+    cal::Kvt2CalibrationDocument document() const;
     QWidget* makeForm();
     QWidget* makeLasers(QWidget* parent);
     void refresh();
@@ -73,6 +80,7 @@ private:
     cal::CalibrationHeader shown_;
     std::optional<cal::Kvt2CalibrationDocument> file_;
     CcalView* view_;
+    CalibrationFileMenu* fileMenu_ = nullptr;
     QString stateText_;
     QLineEdit* revision_;
     QLineEdit* serial_;

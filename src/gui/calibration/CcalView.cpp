@@ -21,6 +21,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvane::gui {
 
 CcalView::CcalView(cal::CalibrationProcedure& procedure, SharedRig& rig, TestDatabase& db,
@@ -244,11 +246,15 @@ void CcalView::otherRig() {
     });
 }
 
+CalibrationFileMenu& CcalView::setDocument(CalibrationFileMenu::Document document) {
+    fileMenu_ = new CalibrationFileMenu(std::move(document), procedure_, *this);
+    return *fileMenu_;
+}
+
 bool CcalView::closeWindow() {
     if (closed_)
         return true;
-    const bool running = procedure_.changesHeld();
-    if (running) {
+    if (procedure_.changesHeld()) {
         bool stop = false;
         betweenTicks([&] {
             stop = QMessageBox::question(this, window()->windowTitle(), builtinText(Str::CalibrationStopOnClose),
@@ -257,16 +263,24 @@ bool CcalView::closeWindow() {
         });
         if (!stop)
             return false;
+        // Stopped before the document is saved: it then holds what the
+        // instrument got back, not the procedure's temporary values.
+        procedure_.stopAtOnce(family_.stopEvent);
     }
+    if (fileMenu_ && !fileMenu_->mayClose())
+        return false; // what the stop said is shown by the next tick
     closed_ = true;
     timer_->stop();
-    if (running)
-        procedure_.stopAtOnce(family_.stopEvent);
     // What the stop says ("Calibration Stopped") has no window left to be
     // shown in.
     while (procedure_.takeMessage()) {
     }
     return true;
+}
+
+bool CcalView::closeWindowsOf(const QWidget& owner) {
+    const QList<CcalView*> views = owner.findChildren<CcalView*>();
+    return std::all_of(views.begin(), views.end(), [](CcalView* view) { return view->window()->close(); });
 }
 
 } // namespace corvane::gui

@@ -5,12 +5,15 @@
 // the rig group with its Apply and "Other Rig....", the messages of the
 // procedure (each shown once, in a message box, with the timer waiting),
 // the hand-over of the tests the procedure records to the test database,
-// and the stop of a running procedure when the window closes.
+// the File menu of the family's document (CalibrationFileMenu), and the
+// stop of a running procedure and the save of a modified document when the
+// window closes.
 //
 // The family's window builds its form, gives it here with the controls
 // that act only while the instrument answers, and refreshes its own fields
 // on `refreshed`, which follows every tick.
 
+#include "calibration/CalibrationFileMenu.h"
 #include "calibration/CalibrationRigGroup.h"
 #include "exchange/RecordImporter.h"
 #include "instruments/TestHandOver.h"
@@ -103,10 +106,20 @@ public:
     // writes them, confirmed. Refusals and a lost link are told.
     void writeFileToInstrument(const cal::CalibrationWriteBack& decision, const std::function<void()>& write);
 
-    // The window is about to close: false when a procedure runs and the
-    // user wants to keep it. Otherwise the procedure is stopped at once and
-    // writes back what it changed; the timer ends.
+    // The family's calibration document: the window gets its File menu
+    // (Save, Save As..., Export Data..., Close), and closing asks whether
+    // to save it. The menu is told of a file the document was read from.
+    CalibrationFileMenu& setDocument(CalibrationFileMenu::Document document);
+
+    // The window is about to close: false when the user wants to keep it.
+    // A running procedure is stopped first, when the user agrees, and
+    // writes back what it changed; then a modified document is saved or
+    // not as the user says (a save cancelled or failed keeps the window,
+    // the procedure stopped). Once it may close, the timer ends.
     bool closeWindow();
+    // Closes every calibration window of `owner`, each asking as its own
+    // close does; false when one of them stays open.
+    static bool closeWindowsOf(const QWidget& owner);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -133,6 +146,7 @@ private:
     QLineEdit* connection_;
     QLineEdit* status_;
     QTimer* timer_;
+    CalibrationFileMenu* fileMenu_ = nullptr;
     std::vector<QWidget*> connectedOnly_;
     std::function<QString()> stateText_;
     std::deque<QString> told_;

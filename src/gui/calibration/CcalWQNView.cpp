@@ -74,7 +74,7 @@ QTreeWidgetItem* addProperty(QTreeWidgetItem* group, const QString& name, const 
 
 CcalWQNView::CcalWQNView(std::shared_ptr<Crmb> connection, SharedRig& rig, TestDatabase& db,
                          DocumentRegistry* registry, QWidget* parent, const cal::CalibrationClock& clock)
-    : QDialog(parent), w_(std::make_shared<wqnmb>(std::move(connection))),
+    : QDialog(parent), w_(std::make_shared<wqnmb>(std::move(connection))), clock_(clock),
       cal_(w_, rig.record(), clock), shown_(cal::CalibrationHeader::madeAt(clock.now())),
       view_(new CcalView(cal_, rig, db, registry, wqnFamily(), this)) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -86,6 +86,14 @@ CcalWQNView::CcalWQNView(std::shared_ptr<Crmb> connection, SharedRig& rig, TestD
     layout->addWidget(view_);
     view_->setForm(makeForm());
     view_->setStateText([this] { return w_->statusText(); });
+    fileMenu_ = &view_->setDocument(
+        {builtinText(Str::WqnCalibrationTitle), builtinText(Str::WqnCalibrationFiles),
+         cal::WqnCalibrationDocument::extension, [this] { return cal::CalibrationFile::documentBytes(document()); },
+         [this] { return document().exportText(view_->rig().record()); },
+         [this] {
+             return cal::CalibrationExport::wqnChoice(static_cast<qint32>(w_->serial_number), clock_.now().date());
+         },
+         true});
     connect(view_, &CcalView::refreshed, this, &CcalWQNView::refresh);
     refresh();
 }
@@ -246,9 +254,8 @@ void CcalWQNView::showFeatures() {
 void CcalWQNView::refresh() {
     const bool up = view_->connected();
     const cal::WqnCalibrationDocument& v = cal_.document();
-    const cal::CalibrationHeader& header = v.header.serial_number_ == -1 ? shown_ : v.header;
     calibrationDate_->setText(
-        cal::CalibrationHeader::fromOleDate(header.date_).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        cal::CalibrationHeader::fromOleDate(header().date_).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     noNoise_->setText(std::isnan(v.no_noise_threshold) ? QString() : number(v.no_noise_threshold));
     if (!up) {
         if (wasConnected_) {
@@ -300,7 +307,18 @@ void CcalWQNView::takeFile(const QString& path) {
     if (!loaded.document)
         return;
     shown_ = loaded.document->header;
+    fileMenu_->opened(path, cal::CalibrationFile::documentBytes(*loaded.document));
     file_ = std::move(loaded.document);
+}
+
+cal::CalibrationHeader CcalWQNView::header() const {
+    return cal_.document().header.completedOr(shown_);
+}
+
+cal::WqnCalibrationDocument CcalWQNView::document() const {
+    cal::WqnCalibrationDocument d = cal_.document();
+    d.header = header();
+    return d;
 }
 
 void CcalWQNView::writeFile() {

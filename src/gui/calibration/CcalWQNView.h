@@ -4,8 +4,9 @@
 // START, Perform Test, MEASURE NOISE, CHECK CLEAN and the STOP the
 // procedure needs), the unit's outputs and clock, the settings dialogs, the
 // presets, the live counts, and the parameter grid with the calibration of
-// the unit's RH sensor, around the common calibration view. Controls of a
-// feature the unit lacks are not shown. Every button hands its event to the
+// the unit's RH sensor, around the common calibration view, whose File menu
+// saves and exports the calibration (closing asks to save a modified one).
+// Controls of a feature the unit lacks are not shown. Every button hands its event to the
 // WqnCalibration, which does the work on its next tick; the dialogs and
 // the presets act between ticks.
 
@@ -34,6 +35,7 @@ class TestDatabase;
 
 namespace corvane::gui {
 
+class CalibrationFileMenu;
 class CcalView;
 class SharedRig;
 
@@ -58,6 +60,11 @@ public:
     void done(int result) override;
 
 private:
+    // The calibration's header once one completed, else the file's or the
+    // window's opening.
+    cal::CalibrationHeader header() const;
+    // What File > Save and Export Data write.
+    cal::WqnCalibrationDocument document() const;
     QWidget* makeForm();
     void refresh();
     void showFeatures();
@@ -67,10 +74,12 @@ private:
     void writeFile();
 
     std::shared_ptr<wqnmb> w_;
+    const cal::CalibrationClock& clock_;
     cal::WqnCalibration cal_;
     cal::CalibrationHeader shown_;
     std::optional<cal::WqnCalibrationDocument> file_;
     CcalView* view_;
+    CalibrationFileMenu* fileMenu_ = nullptr;
     QLineEdit* reference_;
     QLineEdit* testNumber_;
     QLineEdit* serial_;

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/LongOperation.h"
+#include "calibration/CcalView.h"
 #include "codes/ReportingFormat.h"
 #include "frame/CMDISplitterFrame.h"
 #include "frame/ThemeIcon.h"
@@ -640,6 +641,13 @@ void CMainFrame::showListCount() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    // A calibration window goes first, as its own close does: a running
+    // procedure is stopped and writes back what it changed, and a modified
+    // calibration is saved or not as the user says.
+    if (!CcalView::closeWindowsOf(*this)) {
+        event->ignore();
+        return;
+    }
     mdi_->closeAllSubWindows();
     if (!mdi_->subWindowList().isEmpty()) {
         event->ignore();

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/FileFilter.h"
 #include "app/LongOperation.h"
+#include "app/WaitCursor.h"
 #include "codes/ViewFormat.h"
 #include "exchange/ExchangeText.h"
 #include "exchange/RecordExporter.h"
@@ -46,15 +47,6 @@
 namespace corvane::gui {
 
 namespace {
-
-// Shows the wait cursor for as long as it lives.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 const char* const rowLabels[] = {"  =", ">,=", "<,="};
 

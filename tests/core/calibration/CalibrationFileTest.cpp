@@ -92,6 +92,14 @@ TEST_F(CalibrationFileTest, AFailedSaveKeepsTheEarlierFile) {
     EXPECT_EQ(readAll(path), header.bytes());
 }
 
+TEST_F(CalibrationFileTest, CompletedCalibrationsHeaderReplacesTheWindowsOwn) {
+    const CalibrationHeader opened = CalibrationHeader::madeAt(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+    const CalibrationHeader none;
+    EXPECT_EQ(none.completedOr(opened), opened);
+    const CalibrationHeader completed = CalibrationHeader::madeAt(QDateTime(QDate(2024, 3, 6), QTime(9, 0)), 1234);
+    EXPECT_EQ(completed.completedOr(opened), completed);
+}
+
 TEST_F(CalibrationFileTest, ExportOffersTheCalibrationExtension) {
     const CalibrationExport::FileChoice kvt = CalibrationExport::kvtChoice();
     EXPECT_EQ(kvt.defaultSuffix, QStringLiteral("kvtcal"));
@@ -102,6 +110,24 @@ TEST_F(CalibrationFileTest, ExportOffersTheCalibrationExtension) {
     EXPECT_EQ(wqn.proposedName, QStringLiteral("1234-2024-03-05"));
     // The year is four characters wide.
     EXPECT_EQ(CalibrationExport::wqnChoice(5, QDate(987, 12, 1)).proposedName, QStringLiteral("5- 987-12-01"));
+}
+
+TEST_F(CalibrationFileTest, ExportNameGetsTheExtensionOfTheFileTypeChosen) {
+    // A bare name gets the extension of the file type chosen in the dialog;
+    // a type without one, the calibration extension, never ".kv2".
+    const CalibrationExport::FileChoice kvt = CalibrationExport::kvtChoice();
+    const struct {
+        const char* selected;
+        const char* suffix;
+    } cases[] = {
+        {"KVT Calibration Data Files (*.kvtcal)", "kvtcal"},
+        {"Excel/Spreadsheet File (*.csv)", "csv"},
+        {"Some Files (*.dat *.txt)", "dat"},
+        {"All Files (*)", "kvtcal"},
+        {"", "kvtcal"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kvt.suffixFor(QLatin1String(c.selected)), QLatin1String(c.suffix)) << c.selected;
 }
 
 TEST_F(CalibrationFileTest, ExportWritesTheCommonBlocksWithCrLf) {

@@ -1,28 +1,37 @@
 #pragma once
 // What the calibration window tests share: a simulated instrument standing
 // on a rig of test dust with a Modbus master on it, a test database and the
-// shared rig in a private settings home; a message box answerer; pictures
-// for CORVANE_SCREENSHOT_DIR; and readers of the windows' lists.
+// shared rig in a private settings home; answerers of message boxes and of
+// file dialogs; showing a window until it has read the instrument and
+// typing the rig readings; pictures for CORVANE_SCREENSHOT_DIR; and
+// readers of the windows' lists.
 
 #include "TestEnvironment.h"
 #include "calibration/CalibrationProcedure.h"
+#include "calibration/CalibrationRigGroup.h"
 #include "calibration/CalibrationClock.h"
 #include "calibration/SharedRig.h"
 #include "comms/Crmb.h"
+#include "sim/Kvt3Model.h"
 #include "sim/ModbusSlave.h"
 #include "sim/Simulator.h"
+#include "sim/WqnModel.h"
 #include "testdb/DatabaseTemplate.h"
 #include "testdb/TestDatabase.h"
 #include "text/Str.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <chrono>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,6 +76,78 @@ private:
     QTimer timer_;
     QMessageBox::StandardButton answer_;
 };
+
+// Answers the file dialogs the windows open, keeping what each offered:
+// with the next path given to `answer` (choosing the file type `filter`
+// first, when given), or Cancel when none is left.
+class FileDialogs : public QObject {
+public:
+    struct Offer {
+        QString caption;
+        QString proposed; // the file name the dialog proposed
+        QString suffix;   // what a bare name gets
+        QStringList filters;
+    };
+
+    FileDialogs() {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            // With no name proposed the dialog has its folder selected.
+            const QFileInfo selected(dialog->selectedFiles().value(0));
+            seen.push_back({dialog->windowTitle(), selected.isDir() ? QString() : selected.fileName(),
+                            dialog->defaultSuffix(), dialog->nameFilters()});
+            if (answers_.empty()) {
+                dialog->reject();
+                return;
+            }
+            const auto [path, filter] = answers_.front();
+            answers_.pop_front();
+            if (!filter.isEmpty())
+                dialog->selectNameFilter(filter);
+            // selectFile takes the dialog's selection (the name proposed)
+            // away, but leaves the name field alone while it has the focus:
+            // the name is typed there as well, as a person does.
+            dialog->selectFile(path);
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(path);
+            // As OK does: the file dialog's own checks (overwrite) run.
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        timer_.start(20);
+    }
+    void answer(const QString& path, const QString& filter = QString()) { answers_.push_back({path, filter}); }
+
+    std::vector<Offer> seen;
+
+private:
+    QTimer timer_;
+    std::deque<std::pair<QString, QString>> answers_;
+};
+
+// Shows `w` as the active window and waits until its procedure has read
+// the instrument.
+template <class Window>
+bool connectWindow(Window& w) {
+    w.resize(1280, 900);
+    w.show();
+    w.activateWindow();
+    return QTest::qWaitForWindowActive(&w) && QTest::qWaitFor([&] { return w.view().connected(); }, 15000);
+}
+
+// Types the rig readings, as a person does, and applies them.
+inline void applyRig(CalibrationRigGroup& group) {
+    for (const auto& [name, value] : {std::pair{"initialLevel", "10"}, std::pair{"qtyAdded", "160"},
+                                      std::pair{"finalLevel", "10"}}) {
+        auto* edit = group.findChild<QLineEdit*>(QLatin1StringView(name));
+        edit->selectAll();
+        QTest::keyClicks(edit, QLatin1StringView(value));
+    }
+    // Enter in the final reading applies, as its Apply does.
+    QTest::keyClick(group.findChild<QLineEdit*>(QStringLiteral("finalLevel")), Qt::Key_Return);
+}
 
 // A simulated instrument on a rig of 16 mg/l, a Modbus master connected to
 // it, a test database and the shared rig of a private settings home.
@@ -138,6 +219,14 @@ inline std::unique_ptr<sim::FamilyModel> onRig(std::unique_ptr<sim::FamilyModel>
     options.rigConcentration = 16;
     options.testDuration = 150ms;
     return make(options);
+}
+
+// The instruments of the families: a portable KVT3 and a new HWU.
+inline std::unique_ptr<sim::FamilyModel> portable(const sim::FamilyOptions& o) {
+    return std::make_unique<sim::Kvt3Model>(o);
+}
+inline std::unique_ptr<sim::FamilyModel> hwu(const sim::FamilyOptions& o) {
+    return std::make_unique<sim::WqnModel>(sim::WqnModel::hwuModel, o);
 }
 
 template <class T>

@@ -35,39 +35,10 @@ using namespace corvane;
 using namespace corvane::gui;
 using namespace std::chrono_literals;
 
-namespace {
-
 using namespace corvane::gui::test_support;
-
-std::unique_ptr<sim::FamilyModel> portable(const sim::FamilyOptions& o) { return std::make_unique<sim::Kvt3Model>(o); }
-std::unique_ptr<sim::FamilyModel> hwu(const sim::FamilyOptions& o) {
-    return std::make_unique<sim::WqnModel>(sim::WqnModel::hwuModel, o);
-}
-
-} // namespace
 
 class CalibrationWindowsTest : public QObject {
     Q_OBJECT
-
-    // Shows `w` and waits until its procedure has read the instrument.
-    template <class Window>
-    static bool connectWindow(Window& w) {
-        w.resize(1280, 900);
-        w.show();
-        return QTest::qWaitFor([&] { return w.view().connected(); }, 15000);
-    }
-
-    // Types the rig readings, as a person does, and applies them.
-    static void applyRig(CalibrationRigGroup& group) {
-        for (const auto& [name, value] : {std::pair{"initialLevel", "10"}, std::pair{"qtyAdded", "160"},
-                                          std::pair{"finalLevel", "10"}}) {
-            auto* edit = group.findChild<QLineEdit*>(QLatin1StringView(name));
-            edit->selectAll();
-            QTest::keyClicks(edit, QLatin1StringView(value));
-        }
-        // Enter in the final reading applies, as its Apply does.
-        QTest::keyClick(group.findChild<QLineEdit*>(QStringLiteral("finalLevel")), Qt::Key_Return);
-    }
 
 private Q_SLOTS:
     void kvt3WindowCalibratesThroughItsButtons() {
