@@ -54,7 +54,7 @@ public:
 };
 
 // Answers every message box the windows show, keeping its text: OK, or
-// `answer` for a question.
+// `answer` for a question (or the answer given for that question alone).
 class MessageBoxes : public QObject {
 public:
     explicit MessageBoxes(QMessageBox::StandardButton answer = QMessageBox::Yes) : answer_(answer) {
@@ -63,18 +63,22 @@ public:
             if (!box)
                 return;
             seen << box->text();
-            QAbstractButton* b = box->button(answer_);
+            const auto own = byText_.find(box->text());
+            QAbstractButton* b = box->button(own != byText_.end() ? own->second : answer_);
             (b ? b : box->button(QMessageBox::Ok))->click();
         });
         timer_.start(20);
     }
     void answerWith(QMessageBox::StandardButton answer) { answer_ = answer; }
+    // `answer` for the question `text`, whatever the others get.
+    void answerTo(const QString& text, QMessageBox::StandardButton answer) { byText_[text] = answer; }
 
     QStringList seen;
 
 private:
     QTimer timer_;
     QMessageBox::StandardButton answer_;
+    std::map<QString, QMessageBox::StandardButton> byText_;
 };
 
 // Answers the file dialogs the windows open, keeping what each offered:

@@ -267,11 +267,13 @@ private Q_SLOTS:
         QVERIFY(w->procedure().changesHeld());
 
         // Yes: the calibration stops at once and the counter gets its
-        // thresholds back; the window goes.
+        // thresholds back; the calibration is not saved, and the window goes.
+        const QString save = printfFormat(text(Str::CalibrationSaveChanges), {text(Str::FojCalibrationTitle)});
         boxes.answerWith(QMessageBox::Yes);
+        boxes.answerTo(save, QMessageBox::No);
         QTest::keyClick(w, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!w, 5000);
-        QCOMPARE(boxes.seen.size(), 2);
+        QCOMPARE(boxes.seen, (QStringList{text(Str::CalibrationStopOnClose), text(Str::CalibrationStopOnClose), save}));
         QCOMPARE(bench.settings(), before);
     }
 
@@ -362,8 +364,7 @@ private Q_SLOTS:
             reader.setAttribute(Qt::WA_DeleteOnClose, false);
             QVERIFY(connectWindow(reader));
             file.settings.set = reader.procedure().counter().set;
-            reader.close();
-        }
+        } // the reader goes with its scope, unasked: closing would ask to save what it read
         const sim::Kvt2Model::Thresholds wanted{31, 140, 210, 390, 520, 610, 790, 990,
                                                 25, 110, 160, 210, 480, 790, 990, 1190};
         std::copy(wanted.begin(), wanted.begin() + 8, file.settings.set.threshold0.begin());

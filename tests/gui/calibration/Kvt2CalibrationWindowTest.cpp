@@ -422,11 +422,14 @@ private Q_SLOTS:
         QVERIFY(w->procedure().changesHeld());
 
         // Yes: the procedure stops at once and writes back what it changed;
-        // the window goes.
+        // the calibration is not saved, and the window goes.
+        const QString save = printfFormat(text(Str::CalibrationSaveChanges), {text(Str::Kvt2CalibrationTitle)});
         boxes.answerWith(QMessageBox::Yes);
+        boxes.answerTo(save, QMessageBox::No);
         QTest::keyClick(w, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!w, 5000);
-        QCOMPARE(boxes.seen.size(), 2); // the question only: the stop tells no window
+        // The questions only: the stop tells no window.
+        QCOMPARE(boxes.seen, (QStringList{text(Str::CalibrationStopOnClose), text(Str::CalibrationStopOnClose), save}));
         QCOMPARE(bench.settings(), before);
     }
 };
