@@ -2,6 +2,7 @@
 
 #include "calibration/CalibrationWriteBack.h"
 #include "calibration/CcalView.h"
+#include "calibration/Kvt2CounterReadings.h"
 #include "calibration/SharedRig.h"
 #include "comms/ConnectionChoice.h"
 #include "comms/IdentificationCycle.h"
@@ -40,8 +41,6 @@ namespace {
 using F = cal::FojCalibration;
 using Doc = cal::FojCalibrationDocument;
 
-// Bit 0 of register 124: the counter's alarm is raised.
-constexpr int alarmFlag = 1;
 // The live table's rows: spot thresholds, line thresholds, counts.
 constexpr int liveRows = 3;
 
@@ -113,37 +112,13 @@ CcalFOJView::~CcalFOJView() = default;
 
 QWidget* CcalFOJView::makeForm() {
     auto* form = new QWidget(this);
-    const auto field = [form](const char* name) { return CcalView::readOnlyField(name, form); };
-    revision_ = field("revision");
-    serial_ = field("serial");
-    date_ = field("date");
-    reference_ = field("reference");
-    testNumber_ = field("testNumber");
-    testType_ = field("testType");
-    code_ = field("code");
-    climate_ = field("climate");
-    laser_ = field("laser");
-    pumped_ = field("pumped");
-    current_ = field("current");
-    emptying_ = field("emptying");
-    sampling_ = field("sampling");
-    spotNoise_ = field("spotNoise");
-    lineNoise_ = field("lineNoise");
-    spotNoiseSet_ = field("spotNoiseThreshold");
-    lineNoiseSet_ = field("lineNoiseThreshold");
-    spotPower_ = field("spotPower");
-    linePower_ = field("linePower");
+    readings_ = std::make_unique<Kvt2CounterReadings>(form);
+    const Kvt2CounterReadings& r = *readings_;
     // Wide enough for the date with its time and a whole test reference.
-    const QFontMetrics metrics(date_->font());
+    const QFontMetrics metrics(r.date->font());
     const int wide = metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + metrics.averageCharWidth() * 3;
-    for (QLineEdit* edit : {revision_, serial_, date_, reference_, testNumber_, testType_})
+    for (QLineEdit* edit : {r.revision, r.serial, r.date, r.reference, r.testNumber, r.testType})
         edit->setMinimumWidth(wide);
-    alarm_ = new QLabel(form);
-    alarm_->setObjectName(QStringLiteral("alarm"));
-    progress_ = new QProgressBar(form);
-    progress_->setObjectName(QStringLiteral("progress"));
-    progress_->setRange(0, 1000);
-    progress_->setTextVisible(false);
     const auto noNoise = [form](const char* name) {
         auto* edit = new QLineEdit(form);
         edit->setObjectName(QLatin1StringView(name));
@@ -171,18 +146,9 @@ QWidget* CcalFOJView::makeForm() {
     auto* instrument = new QGroupBox(tr("Instrument"), form);
     auto* grid = new QGridLayout(instrument);
     auto* left = new QFormLayout;
-    left->addRow(tr("Revision:"), revision_);
-    left->addRow(tr("Serial Number:"), serial_);
-    left->addRow(tr("Date"), date_);
-    left->addRow(tr("Test Reference:"), reference_);
-    left->addRow(tr("Next Test Number:"), testNumber_);
-    left->addRow(tr("Test Type:"), testType_);
+    r.addIdentityRows(left);
     auto* middle = new QFormLayout;
-    middle->addRow(tr("Laser (µW)"), laser_);
-    middle->addRow(tr("Pumped (µl)"), pumped_);
-    middle->addRow(tr("Current (mA)"), current_);
-    middle->addRow(tr("Emptying"), emptying_);
-    middle->addRow(tr("Sampling"), sampling_);
+    r.addPumpRows(middle);
     // The spot and line laser side by side: what the counter measured and
     // holds, and the no-noise thresholds the calibration starts from.
     auto* lasers = new QGridLayout;
@@ -195,9 +161,9 @@ QWidget* CcalFOJView::makeForm() {
         lasers->addWidget(line, row, 2);
         ++row;
     };
-    laserRow(new QLabel(tr("Noise Level"), form), spotNoise_, lineNoise_);
-    laserRow(new QLabel(tr("Noise Threshold Set"), form), spotNoiseSet_, lineNoiseSet_);
-    laserRow(new QLabel(tr("Laser Power"), form), spotPower_, linePower_);
+    laserRow(new QLabel(tr("Noise Level"), form), r.spotNoise, r.lineNoise);
+    laserRow(new QLabel(tr("Noise Threshold Set"), form), r.spotNoiseThreshold, r.lineNoiseThreshold);
+    laserRow(new QLabel(tr("Laser Power"), form), r.spotPower, r.linePower);
     auto* spotLabel = new QLabel(tr("S&pot No-noise threshold"), form);
     spotLabel->setBuddy(spotNoNoise_);
     auto* lineLabel = new QLabel(tr("&Line No-noise Threshold"), form);
@@ -210,12 +176,8 @@ QWidget* CcalFOJView::makeForm() {
     grid->addLayout(left, 1, 0);
     grid->addLayout(middle, 1, 1);
     grid->addLayout(lasers, 1, 2);
-    auto* result = new QHBoxLayout;
-    result->addWidget(alarm_);
-    result->addWidget(code_, 2);
-    result->addWidget(climate_, 1);
-    grid->addLayout(result, 2, 0, 1, 3);
-    grid->addWidget(progress_, 3, 0, 1, 3);
+    grid->addLayout(r.resultRow(), 2, 0, 1, 3);
+    grid->addWidget(r.progress, 3, 0, 1, 3);
 
     userStart_ = view_->eventButton(tr("&User Start"), "userStart", F::UserStart, form);
     diagStart_ = view_->eventButton(tr("Dia&g Start"), "diagStart", F::DiagStart, form);
@@ -257,8 +219,8 @@ QWidget* CcalFOJView::makeForm() {
     layout->addWidget(live_);
     layout->addStretch();
     view_->addConnectedOnly({userStart_, diagStart_, flush_, spot_, line_, reboot, stop, calStart, calStop, repeat,
-                             system, user, progress_, reference_, testNumber_, testType_, revision_, alarm_, laser_,
-                             pumped_, current_, live_});
+                             system, user, r.progress, r.reference, r.testNumber, r.testType, r.revision, r.alarm,
+                             r.laser, r.pumped, r.current, live_});
     setTabOrder(ports_, connect_);
     setTabOrder(connect_, userStart_);
     QWidget* previous = userStart_;
@@ -409,7 +371,7 @@ void CcalFOJView::refresh() {
     const bool up = view_->connected();
     // The date of the calibration once one completed (or of the file), else
     // of the window.
-    date_->setText(dateText(header()));
+    readings_->date->setText(dateText(header()));
     showStateButtons(up);
     if (!up) {
         setWindowTitle(builtinText(Str::FojCalibrationTitle));
@@ -417,29 +379,7 @@ void CcalFOJView::refresh() {
     }
     setWindowTitle(printfFormat(builtinText(Str::CalibrationTitleWithState),
                                 {builtinText(Str::FojCalibrationTitle), qlonglong(k_->serial), stateText_}));
-    progress_->setValue(k_->progress);
-    revision_->setText(IdentificationCycle::firmwareText(int(k_->firmware_version)));
-    serial_->setText(QString::number(k_->serial));
-    reference_->setText(QString::fromLatin1(k_->set.test_reference.data(), qsizetype(k_->set.test_reference.size())));
-    testNumber_->setText(QString::number(k_->set.test_number));
-    testType_->setText(k_->testTypeName());
-    code_->setText(cal_.codeLine());
-    climate_->setText(cal_.climateLine());
-    laser_->setText(QString::number(k_->laser_power_uw));
-    pumped_->setText(QString::number(k_->pumped_volume_ul));
-    current_->setText(QString::number(k_->pump_current_ma));
-    spotNoise_->setText(QString::number(k_->noise_levels[0]));
-    lineNoise_->setText(QString::number(k_->noise_levels[1]));
-    spotNoiseSet_->setText(QString::number(k_->set.spot_noise_threshold));
-    lineNoiseSet_->setText(QString::number(k_->set.line_noise_threshold));
-    spotPower_->setText(QString::number(k_->laser_power[0]));
-    linePower_->setText(QString::number(k_->laser_power[1]));
-    emptying_->setText(QString::number(k_->pump_currents[0]));
-    sampling_->setText(QString::number(k_->pump_currents[1]));
-    const bool raised = (k_->flags & alarmFlag) != 0;
-    const int size = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
-    alarm_->setPixmap(commandIcon(raised ? QStringLiteral("alarm-raised") : QStringLiteral("alarm-clear"))
-                          .pixmap(size, size));
+    readings_->show(*k_, cal_.codeLine(), cal_.climateLine());
 
     live_->clear();
     const auto row = [&](const QString& label, const auto& values) {

@@ -48,6 +48,7 @@ namespace corvane::gui {
 
 class CalibrationFileMenu;
 class CcalView;
+class Kvt2CounterReadings;
 class SharedRig;
 
 class CcalFOJView : public QDialog {
@@ -99,27 +100,7 @@ private:
     CalibrationFileMenu* fileMenu_ = nullptr;
     QComboBox* ports_;
     QPushButton* connect_;
-    QLineEdit* revision_;
-    QLineEdit* serial_;
-    QLineEdit* date_;
-    QLineEdit* reference_;
-    QLineEdit* testNumber_;
-    QLineEdit* testType_;
-    QLineEdit* code_;
-    QLineEdit* climate_;
-    QLabel* alarm_;
-    QProgressBar* progress_;
-    QLineEdit* laser_;
-    QLineEdit* pumped_;
-    QLineEdit* current_;
-    QLineEdit* emptying_;
-    QLineEdit* sampling_;
-    QLineEdit* spotNoise_;
-    QLineEdit* lineNoise_;
-    QLineEdit* spotNoiseSet_;
-    QLineEdit* lineNoiseSet_;
-    QLineEdit* spotPower_;
-    QLineEdit* linePower_;
+    std::unique_ptr<Kvt2CounterReadings> readings_;
     QLineEdit* spotNoNoise_;
     QLineEdit* lineNoNoise_;
     QPushButton* userStart_;

@@ -2,6 +2,7 @@
 
 #include "calibration/CalibrationWriteBack.h"
 #include "calibration/CcalView.h"
+#include "calibration/Kvt2CounterReadings.h"
 #include "calibration/SharedRig.h"
 #include "comms/Crmb.h"
 #include "comms/IdentificationCycle.h"
@@ -36,15 +37,8 @@ namespace {
 
 using K = cal::Kvt2Calibration;
 
-// Bit 0 of the counter's flags: its result raises the alarm.
-constexpr int alarmFlag = 1 << 0;
 // Identity word 1 of a counter that offers the AS4059E Table 1 format.
 constexpr int as4059Table1 = 1;
-// The noise levels, laser powers and pump currents: spot or emptying first.
-constexpr std::size_t spot = 0;
-constexpr std::size_t line = 1;
-constexpr std::size_t emptying = 0;
-constexpr std::size_t sampling = 1;
 
 QString dateText(const cal::CalibrationHeader& header) {
     return cal::CalibrationHeader::fromOleDate(header.date_).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -93,50 +87,18 @@ CcalKVTView::~CcalKVTView() = default;
 
 QWidget* CcalKVTView::makeForm() {
     auto* form = new QWidget(this);
-    const auto field = [form](const char* name) { return CcalView::readOnlyField(name, form); };
-    revision_ = field("revision");
-    serial_ = field("serial");
-    date_ = field("date");
-    reference_ = field("reference");
-    testNumber_ = field("testNumber");
-    testType_ = field("testType");
-    code_ = field("code");
-    climate_ = field("climate");
-    laser_ = field("laser");
-    pumped_ = field("pumped");
-    current_ = field("current");
-    emptying_ = field("emptying");
-    sampling_ = field("sampling");
-    alarm_ = new QLabel(form);
-    alarm_->setObjectName(QStringLiteral("alarm"));
-    progress_ = new QProgressBar(form);
-    progress_->setObjectName(QStringLiteral("progress"));
-    progress_->setRange(0, 1000);
-    progress_->setTextVisible(false);
-
+    readings_ = std::make_unique<Kvt2CounterReadings>(form);
+    const Kvt2CounterReadings& r = *readings_;
     auto* instrument = new QGroupBox(tr("Instrument"), form);
     auto* grid = new QGridLayout(instrument);
     auto* left = new QFormLayout;
-    left->addRow(tr("Revision:"), revision_);
-    left->addRow(tr("Serial Number:"), serial_);
-    left->addRow(tr("Date"), date_);
-    left->addRow(tr("Test Reference:"), reference_);
-    left->addRow(tr("Next Test Number:"), testNumber_);
-    left->addRow(tr("Test Type:"), testType_);
+    r.addIdentityRows(left);
     auto* right = new QFormLayout;
-    right->addRow(tr("Laser (µW)"), laser_);
-    right->addRow(tr("Pumped (µl)"), pumped_);
-    right->addRow(tr("Current (mA)"), current_);
-    right->addRow(tr("Emptying (mA)"), emptying_);
-    right->addRow(tr("Sampling (mA)"), sampling_);
+    r.addPumpRows(right);
     grid->addLayout(left, 0, 0);
     grid->addLayout(right, 0, 1);
-    auto* result = new QHBoxLayout;
-    result->addWidget(alarm_);
-    result->addWidget(code_, 2);
-    result->addWidget(climate_, 1);
-    grid->addLayout(result, 1, 0, 1, 2);
-    grid->addWidget(progress_, 2, 0, 1, 2);
+    grid->addLayout(r.resultRow(), 1, 0, 1, 2);
+    grid->addWidget(r.progress, 2, 0, 1, 2);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
 
@@ -178,8 +140,8 @@ QWidget* CcalKVTView::makeForm() {
     layout->addStretch();
     // User Start, Diag Start, Flush, Spot and Line follow the counter's
     // state (showStateButtons).
-    view_->addConnectedOnly({progress_, system, user, reference_, testNumber_, testType_, stop, reboot, live_,
-                             laser_, pumped_, current_, revision_, alarm_, noise, clean});
+    view_->addConnectedOnly({r.progress, system, user, r.reference, r.testNumber, r.testType, stop, reboot, live_,
+                             r.laser, r.pumped, r.current, r.revision, r.alarm, noise, clean});
     // Tab goes through the buttons row by row.
     QWidget* previous = nullptr;
     for (const auto& row : rows) {
@@ -192,17 +154,11 @@ QWidget* CcalKVTView::makeForm() {
     return form;
 }
 
-QWidget* CcalKVTView::makeLasers(QWidget* parent) {
+QWidget* CcalKVTView::makeLasers(QWidget* parent) const {
     // What the noise measurement sets and reads, per laser: the noise
     // level measured, the noise threshold set, the laser's power.
     auto* box = new QGroupBox(tr("Lasers"), parent);
-    const auto field = [box](const char* name) { return CcalView::readOnlyField(name, box); };
-    spotNoise_ = field("spotNoise");
-    lineNoise_ = field("lineNoise");
-    spotThreshold_ = field("spotNoiseThreshold");
-    lineThreshold_ = field("lineNoiseThreshold");
-    spotPower_ = field("spotPower");
-    linePower_ = field("linePower");
+    const Kvt2CounterReadings& r = *readings_;
     auto* grid = new QGridLayout(box);
     int column = 1;
     for (const QString& heading : {tr("Noise Level"), tr("Noise Threshold"), tr("Laser Power")}) {
@@ -212,8 +168,9 @@ QWidget* CcalKVTView::makeLasers(QWidget* parent) {
         grid->setColumnStretch(column++, 1);
     }
     int row = 1;
-    for (const auto& [laser, fields] : {std::pair{tr("Spot"), std::array{spotNoise_, spotThreshold_, spotPower_}},
-                                        std::pair{tr("Line"), std::array{lineNoise_, lineThreshold_, linePower_}}}) {
+    for (const auto& [laser, fields] :
+         {std::pair{tr("Spot"), std::array{r.spotNoise, r.spotNoiseThreshold, r.spotPower}},
+          std::pair{tr("Line"), std::array{r.lineNoise, r.lineNoiseThreshold, r.linePower}}}) {
         grid->addWidget(new QLabel(laser, box), row, 0);
         for (std::size_t c = 0; c < fields.size(); ++c)
             grid->addWidget(fields[c], row, int(c) + 1);
@@ -320,7 +277,7 @@ void CcalKVTView::showStateButtons(bool connected) {
 
 void CcalKVTView::refresh() {
     const bool up = view_->connected();
-    date_->setText(dateText(header()));
+    readings_->date->setText(dateText(header()));
     showStateButtons(up);
     wasConnected_ = up;
     if (!up) {
@@ -331,29 +288,7 @@ void CcalKVTView::refresh() {
     setWindowTitle(printfFormat(builtinText(Str::CalibrationTitleWithState),
                                 {builtinText(Str::Kvt2CalibrationTitle), qlonglong(k.result_test_number),
                                  stateText()}));
-    progress_->setValue(k.progress);
-    revision_->setText(InstrumentTexts::versionText(k.firmware_version));
-    serial_->setText(QString::number(k.serial));
-    reference_->setText(QString::fromLatin1(k.set.test_reference));
-    testNumber_->setText(QString::number(k.set.test_number));
-    testType_->setText(k.testTypeName());
-    code_->setText(cal_.codeLine());
-    climate_->setText(cal_.climateLine());
-    laser_->setText(QString::number(k.laser_power_uw));
-    pumped_->setText(QString::number(k.pumped_volume_ul));
-    current_->setText(QString::number(k.pump_current_ma));
-    spotNoise_->setText(QString::number(k.noise_levels[spot]));
-    lineNoise_->setText(QString::number(k.noise_levels[line]));
-    spotThreshold_->setText(QString::number(k.set.spot_noise_threshold));
-    lineThreshold_->setText(QString::number(k.set.line_noise_threshold));
-    spotPower_->setText(QString::number(k.laser_power[spot]));
-    linePower_->setText(QString::number(k.laser_power[line]));
-    emptying_->setText(QString::number(k.pump_currents[emptying]));
-    sampling_->setText(QString::number(k.pump_currents[sampling]));
-    const bool raised = (k.flags & alarmFlag) != 0;
-    const int size = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
-    alarm_->setPixmap(commandIcon(raised ? QStringLiteral("alarm-raised") : QStringLiteral("alarm-clear"))
-                          .pixmap(size, size));
+    readings_->show(k, cal_.codeLine(), cal_.climateLine());
 
     live_->clear();
     QStringList thresholds;

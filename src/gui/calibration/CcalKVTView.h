@@ -36,6 +36,7 @@ namespace corvane::gui {
 
 class CalibrationFileMenu;
 class CcalView;
+class Kvt2CounterReadings;
 class SharedRig;
 
 class CcalKVTView : public QDialog {
@@ -66,7 +67,7 @@ private:
     // What File > Save and Export Data write.
     cal::Kvt2CalibrationDocument document() const;
     QWidget* makeForm();
-    QWidget* makeLasers(QWidget* parent);
+    QWidget* makeLasers(QWidget* parent) const;
     void refresh();
     // The counter's state text; a state without one keeps the text shown.
     QString stateText();
@@ -82,27 +83,7 @@ private:
     CcalView* view_;
     CalibrationFileMenu* fileMenu_ = nullptr;
     QString stateText_;
-    QLineEdit* revision_;
-    QLineEdit* serial_;
-    QLineEdit* date_;
-    QLineEdit* reference_;
-    QLineEdit* testNumber_;
-    QLineEdit* testType_;
-    QLineEdit* code_;
-    QLineEdit* climate_;
-    QLabel* alarm_;
-    QProgressBar* progress_;
-    QLineEdit* laser_;
-    QLineEdit* pumped_;
-    QLineEdit* current_;
-    QLineEdit* spotNoise_;
-    QLineEdit* lineNoise_;
-    QLineEdit* spotThreshold_;
-    QLineEdit* lineThreshold_;
-    QLineEdit* spotPower_;
-    QLineEdit* linePower_;
-    QLineEdit* emptying_;
-    QLineEdit* sampling_;
+    std::unique_ptr<Kvt2CounterReadings> readings_;
     QPushButton* userStart_;
     QPushButton* diagStart_;
     QPushButton* flush_;
