@@ -299,8 +299,9 @@ void CcalFOJView::writeFile() {
     // Once only, on the first refresh that has the counter read.
     const Doc file = *file_;
     file_.reset();
-    const cal::CalibrationWriteBack decision(file.header, std::uint32_t(file.settings.set.serial_number),
-                                             std::uint32_t(k_->set.serial_number));
+    // The counter is known by the serial number it answers with, which no
+    // settings write can change.
+    const cal::CalibrationWriteBack decision(file.header, std::uint32_t(file.settings.set.serial_number), k_->serial);
     view_->writeFileToInstrument(decision, [&] {
         k_->set = cal::CalibrationWriteBack::settingsToWrite(file.settings, k_->set);
         // Returns once the counter took every setting.
