@@ -39,8 +39,11 @@ public:
     QString testReference() const override;
     void setTestReference(const QString& reference) override;
 
-private:
+    // What a counter's state allows of the controls; the calibration
+    // windows of the same counter follow it too.
     static Enabling enabling(unsigned state);
+
+private:
     // The instrument's time of the result as one number, YYYYMMDDhhmmss.
     std::int64_t resultTime() const;
 

@@ -3,6 +3,7 @@
 #include "calibration/CalibrationWriteBack.h"
 #include "calibration/CcalView.h"
 #include "calibration/Kvt2CounterReadings.h"
+#include "calibration/Kvt2TestButtons.h"
 #include "calibration/SharedRig.h"
 #include "comms/ConnectionChoice.h"
 #include "comms/IdentificationCycle.h"
@@ -338,34 +339,7 @@ void CcalFOJView::readNoNoise() {
 }
 
 void CcalFOJView::showStateButtons(bool connected) {
-    if (!connected) {
-        for (QPushButton* b : {userStart_, diagStart_, flush_, spot_, line_})
-            b->setEnabled(false);
-        return;
-    }
-    // The counter's state decides; the states not named leave the buttons
-    // as they were.
-    switch (k_->state) {
-    case 1:
-    case 2:
-    case 3:
-    case 5: // a test or a calibration runs
-        for (QPushButton* b : {userStart_, flush_, spot_, line_})
-            b->setEnabled(false);
-        break;
-    case 6: // flushing
-        flush_->setEnabled(false);
-        break;
-    case 0:
-    case 4:
-    case 8:
-    case 10: // ready, stalled, completed
-        for (QPushButton* b : {userStart_, diagStart_, flush_, spot_, line_})
-            b->setEnabled(true);
-        break;
-    default:
-        break;
-    }
+    Kvt2TestButtons{userStart_, diagStart_, flush_, spot_, line_}.follow(connected, k_->state);
 }
 
 void CcalFOJView::refresh() {
